@@ -1,0 +1,41 @@
+#include "browser/app_scheme.h"
+
+#include <gio/gio.h>
+#include <webkit/webkit.h>
+
+#include <string>
+
+namespace velliper::browser {
+namespace {
+
+constexpr const char* kPagesPrefix = "/com/brantover/Velliper/pages";
+
+void ServeRequest(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::string resource = std::string(kPagesPrefix) + (path != nullptr ? path : "");
+  GError* error = nullptr;
+  GInputStream* stream =
+      g_resources_open_stream(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
+  if (stream == nullptr) {
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  gsize size = 0;
+  g_resources_get_info(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &size, nullptr, nullptr);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size),
+                                   "text/html");
+  g_object_unref(stream);
+}
+
+}  // namespace
+
+void RegisterAppScheme(WebKitWebContext* context) {
+  // The engine refuses a second registration of a scheme on one context.
+  constexpr const char* kRegisteredKey = "velliper-app-scheme";
+  if (g_object_get_data(G_OBJECT(context), kRegisteredKey) != nullptr) return;
+  g_object_set_data(G_OBJECT(context), kRegisteredKey, GINT_TO_POINTER(1));
+  webkit_web_context_register_uri_scheme(context, kAppScheme, ServeRequest, nullptr, nullptr);
+}
+
+}  // namespace velliper::browser

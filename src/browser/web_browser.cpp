@@ -1,0 +1,258 @@
+#include "browser/web_browser.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webkit/webkit.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "browser/app_scheme.h"
+
+namespace velliper::browser {
+namespace {
+
+// Document reads run in a script world of their own, so that a page that
+// redefines outerHTML or outerText cannot change what they return.
+constexpr const char* kScriptWorld = "velliper";
+
+constexpr const char* kReadOuterHtml =
+    "(() => { if (!(document instanceof HTMLDocument)) return 0;"
+    " const root = document.documentElement; return root ? root.outerHTML : null; })()";
+constexpr const char* kReadOuterText =
+    "(() => { if (!(document instanceof HTMLDocument)) return 0;"
+    " const root = document.documentElement; return root ? root.outerText : null; })()";
+constexpr const char* kReadCharacterSet =
+    "document instanceof HTMLDocument ? document.characterSet : null";
+
+struct GErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+bool IsCancelled(const GError* error) {
+  return error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool WritePrivateFile(const std::string& path, const guchar* data, gsize length) {
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return false;
+  ::fchmod(fd.get(), 0600);  // an earlier file may have had a wider mode
+  while (length > 0) {
+    ssize_t n = ::write(fd.get(), data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    length -= static_cast<gsize>(n);
+  }
+  return true;
+}
+
+LoadEvent ToLoadEvent(WebKitLoadEvent event) {
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      return LoadEvent::kStarted;
+    case WEBKIT_LOAD_REDIRECTED:
+      return LoadEvent::kRedirected;
+    case WEBKIT_LOAD_COMMITTED:
+      return LoadEvent::kCommitted;
+    case WEBKIT_LOAD_FINISHED:
+      break;
+  }
+  return LoadEvent::kFinished;
+}
+
+}  // namespace
+
+struct WebBrowser::PendingRead {
+  WebBrowser* self;
+  std::uint64_t load_id;
+  std::function<void(RootRead)> done;
+};
+
+struct WebBrowser::PendingSave {
+  WebBrowser* self;
+  std::uint64_t load_id;
+  std::string path;
+  std::string character_set;
+  GObjectPtr<WebKitWebResource> resource;
+  std::function<void(SourceSave)> done;
+};
+
+WebBrowser::WebBrowser(Session session) : cancellable_(g_cancellable_new()) {
+  RegisterAppScheme(webkit_web_context_get_default());
+
+  GObjectPtr<WebKitNetworkSession> ephemeral;
+  WebKitNetworkSession* network = webkit_network_session_get_default();
+  if (session == Session::kEphemeral) {
+    ephemeral.reset(webkit_network_session_new_ephemeral());
+    network = ephemeral.get();
+  }
+
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  webkit_settings_set_enable_javascript(settings.get(), TRUE);
+  webkit_settings_set_auto_load_images(settings.get(), TRUE);
+  webkit_settings_set_enable_media(settings.get(), TRUE);
+  std::string agent = webkit_settings_get_user_agent(settings.get());
+  webkit_settings_set_user_agent(settings.get(), (agent + " " + kUserAgentToken).c_str());
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", network,
+                                            "settings", settings.get(), nullptr));
+  view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+  widget_ = Glib::wrap(GTK_WIDGET(view_.get()));
+
+  g_signal_connect(view_.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_.get(), "notify::estimated-load-progress", G_CALLBACK(OnProgressNotify),
+                   this);
+}
+
+WebBrowser::~WebBrowser() {
+  g_cancellable_cancel(cancellable_.get());
+  g_signal_handlers_disconnect_by_data(view_.get(), this);
+}
+
+void WebBrowser::Navigate(const std::string& address) {
+  webkit_web_view_load_uri(view_.get(), address.c_str());
+}
+
+void WebBrowser::GoBack() {
+  if (!webkit_web_view_can_go_back(view_.get())) throw std::runtime_error("No earlier page");
+  webkit_web_view_go_back(view_.get());
+}
+
+void WebBrowser::Refresh() { webkit_web_view_reload(view_.get()); }
+
+void WebBrowser::Stop() { webkit_web_view_stop_loading(view_.get()); }
+
+bool WebBrowser::HasDocument() const {
+  return webkit_web_view_get_main_resource(view_.get()) != nullptr &&
+         webkit_web_view_get_uri(view_.get()) != nullptr;
+}
+
+std::string WebBrowser::DocumentUrl() const {
+  const char* uri = webkit_web_view_get_uri(view_.get());
+  return uri != nullptr ? uri : "";
+}
+
+void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
+  auto* self = static_cast<WebBrowser*>(data);
+  auto load_event = static_cast<WebKitLoadEvent>(event);
+  if (load_event == WEBKIT_LOAD_STARTED) ++self->load_id_;
+  self->ready_state_.OnLoadEvent(ToLoadEvent(load_event));
+  self->progress_change_.emit();
+  if (load_event == WEBKIT_LOAD_FINISHED) self->document_complete_.emit();
+}
+
+void WebBrowser::OnProgressNotify(GObject*, GParamSpec*, gpointer data) {
+  static_cast<WebBrowser*>(data)->progress_change_.emit();
+}
+
+void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootRead)> done) {
+  if (!HasDocument()) {
+    done({RootRead::Status::kNoDocument, {}, {}});
+    return;
+  }
+  const char* script = property == RootProperty::kOuterHtml ? kReadOuterHtml : kReadOuterText;
+  auto pending = std::make_unique<PendingRead>(PendingRead{this, load_id_, std::move(done)});
+  webkit_web_view_evaluate_javascript(view_.get(), script, -1, kScriptWorld, nullptr,
+                                      cancellable_.get(), OnRootRead, pending.release());
+}
+
+void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
+  GError* raw_error = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
+  ErrorPtr error(raw_error);
+  if (IsCancelled(error.get())) return;  // the browser is gone
+  if (pending->load_id != pending->self->load_id_) return;
+
+  RootRead answer;
+  if (error) {
+    answer.status = RootRead::Status::kFailed;
+    answer.error = error->message;
+  } else if (jsc_value_is_number(value.get())) {
+    answer.status = RootRead::Status::kNotHtml;
+  } else if (jsc_value_is_string(value.get())) {
+    std::unique_ptr<char, GFree> text(jsc_value_to_string(value.get()));
+    answer.text = text.get();
+  } else {
+    answer.status = RootRead::Status::kNullRoot;
+  }
+  pending->done(std::move(answer));
+}
+
+void WebBrowser::SaveSource(const std::string& path, std::function<void(SourceSave)> done) {
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view_.get());
+  if (!HasDocument()) {
+    done({SourceSave::Status::kNoDocument, {}});
+    return;
+  }
+  // After an interrupted load the main resource may still be the previous page's.
+  const char* resource_uri = webkit_web_resource_get_uri(resource);
+  if (resource_uri == nullptr || DocumentUrl() != resource_uri) {
+    done({SourceSave::Status::kNotSaved, {}});
+    return;
+  }
+  auto pending = std::make_unique<PendingSave>(PendingSave{
+      this, load_id_, path, {},
+      GObjectPtr<WebKitWebResource>(WEBKIT_WEB_RESOURCE(g_object_ref(resource))),
+      std::move(done)});
+  webkit_web_view_evaluate_javascript(view_.get(), kReadCharacterSet, -1, kScriptWorld, nullptr,
+                                      cancellable_.get(), OnCharsetRead, pending.release());
+}
+
+void WebBrowser::OnCharsetRead(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
+  GError* raw_error = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
+  ErrorPtr error(raw_error);
+  if (IsCancelled(error.get())) return;
+  WebBrowser* self = pending->self;
+  if (pending->load_id != self->load_id_) return;
+  if (error) {
+    pending->done({SourceSave::Status::kNotSaved, {}});
+    return;
+  }
+  if (!jsc_value_is_string(value.get())) {
+    pending->done({SourceSave::Status::kNotHtml, {}});
+    return;
+  }
+  std::unique_ptr<char, GFree> charset(jsc_value_to_string(value.get()));
+  pending->character_set = charset.get();
+  WebKitWebResource* resource = pending->resource.get();
+  webkit_web_resource_get_data(resource, self->cancellable_.get(), OnSourceData,
+                               pending.release());
+}
+
+void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
+  GError* raw_error = nullptr;
+  gsize length = 0;
+  std::unique_ptr<guchar, GFree> bytes(
+      webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result, &length, &raw_error));
+  ErrorPtr error(raw_error);
+  if (IsCancelled(error.get())) return;
+  if (pending->load_id != pending->self->load_id_) return;
+  bool saved = !error && WritePrivateFile(pending->path, bytes.get(), length);
+  pending->done({saved ? SourceSave::Status::kSaved : SourceSave::Status::kNotSaved,
+                 std::move(pending->character_set)});
+}
+
+}  // namespace velliper::browser

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <gtkmm/widget.h>
+#include <sigc++/signal.h>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "browser/gobject_ptr.h"
+#include "core/ready_state.h"
+
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _GCancellable GCancellable;
+
+namespace velliper::browser {
+
+// The engine reports a document that is not an HTML document.
+class InterfaceNotSupported : public std::runtime_error {
+ public:
+  InterfaceNotSupported() : std::runtime_error("Interface not supported") {}
+};
+
+enum class Session {
+  kPersistent,  // the engine's default session: cookies survive a restart
+  kEphemeral,   // nothing is written to disk
+};
+
+// The property of the document's root element a read asks for.
+enum class RootProperty { kOuterHtml, kOuterText };
+
+// The answer to a read of the root element.
+struct RootRead {
+  enum class Status {
+    kOk,
+    kNoDocument,   // no page has been committed yet
+    kNotHtml,      // the document is not an HTML document
+    kNullRoot,     // the document has no root element
+    kFailed,       // the engine reported an error; see `error`
+  };
+  Status status = Status::kOk;
+  std::string text;  // UTF-8
+  std::string error;
+};
+
+// The answer to the saving of the page source.
+struct SourceSave {
+  enum class Status { kSaved, kNoDocument, kNotHtml, kNotSaved };
+  Status status = Status::kSaved;
+  std::string character_set;  // as the engine determined it; may be empty
+};
+
+// The web engine host: owns the web view, its settings and every signal the
+// program listens to. Answers that arrive after a newer load began, or after
+// this object is gone, are dropped.
+class WebBrowser {
+ public:
+  static constexpr const char* kUserAgentToken = "Brantover Velliper";
+
+  explicit WebBrowser(Session session);
+  ~WebBrowser();
+  WebBrowser(const WebBrowser&) = delete;
+  WebBrowser& operator=(const WebBrowser&) = delete;
+
+  Gtk::Widget& widget() { return *widget_; }
+  WebKitWebView* view() const { return view_.get(); }
+
+  void Navigate(const std::string& address);
+  // Throws when there is no earlier page.
+  void GoBack();
+  void Refresh();
+  void Stop();
+
+  int ReadyState() const { return ready_state_.value(); }
+  bool HasDocument() const;
+  // The top-level document's address; empty without a document.
+  std::string DocumentUrl() const;
+
+  void ReadRootElement(RootProperty property, std::function<void(RootRead)> done);
+  // Writes the main resource's bytes (the page as received) to `path`, mode 0600.
+  void SaveSource(const std::string& path, std::function<void(SourceSave)> done);
+
+  sigc::signal<void()>& signal_progress_change() { return progress_change_; }
+  sigc::signal<void()>& signal_document_complete() { return document_complete_; }
+
+ private:
+  struct PendingRead;
+  struct PendingSave;
+
+  static void OnLoadChanged(WebKitWebView* view, int event, gpointer self);
+  static void OnProgressNotify(GObject* view, GParamSpec* spec, gpointer self);
+  static void OnRootRead(GObject* view, GAsyncResult* result, gpointer pending);
+  static void OnCharsetRead(GObject* view, GAsyncResult* result, gpointer pending);
+  static void OnSourceData(GObject* resource, GAsyncResult* result, gpointer pending);
+
+  GObjectPtr<WebKitWebView> view_;
+  GObjectPtr<GCancellable> cancellable_;
+  Gtk::Widget* widget_ = nullptr;  // the C++ wrapper of view_, owned by it
+  ReadyStateTracker ready_state_;
+  std::uint64_t load_id_ = 0;
+  sigc::signal<void()> progress_change_;
+  sigc::signal<void()> document_complete_;
+};
+
+}  // namespace velliper::browser

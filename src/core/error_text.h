@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velliper {
+
+// The text of the application's error report: a full stop is added when the
+// message is not empty and its last character's code is above that of ".".
+std::string ErrorReportText(std::string_view message);
+
+}  // namespace velliper

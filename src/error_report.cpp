@@ -1,0 +1,35 @@
+#include "error_report.h"
+
+#include <glibmm/error.h>
+#include <gtkmm/messagedialog.h>
+
+#include <exception>
+
+#include "core/error_text.h"
+
+namespace velliper {
+
+void ShowErrorReport(Gtk::Window* parent, const std::string& message) {
+  // A managed window is deleted when it is destroyed.
+  auto* dialog = Gtk::make_managed<Gtk::MessageDialog>(ErrorReportText(message), false,
+                                                       Gtk::MessageType::ERROR,
+                                                       Gtk::ButtonsType::OK, true);
+  dialog->set_title(kApplicationTitle);
+  if (parent != nullptr) dialog->set_transient_for(*parent);
+  dialog->signal_response().connect([dialog](int) { dialog->destroy(); });
+  dialog->present();
+}
+
+std::string CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const Glib::Error& error) {
+    return error.what();
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "Unknown error";
+  }
+}
+
+}  // namespace velliper

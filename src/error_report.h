@@ -1,0 +1,19 @@
+#pragma once
+
+#include <gtkmm/window.h>
+
+#include <string>
+
+namespace velliper {
+
+inline constexpr const char* kApplicationTitle = "Velliper";
+
+// The application's default error report: a modal message box titled with
+// the application title, an error icon and one OK button. It returns at once;
+// the box closes itself when answered.
+void ShowErrorReport(Gtk::Window* parent, const std::string& message);
+
+// The message of the exception being handled; call only inside a catch block.
+std::string CurrentExceptionMessage();
+
+}  // namespace velliper

@@ -1,0 +1,189 @@
+#include "main.h"
+
+#include <gdkmm/display.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/icontheme.h>
+#include <gtkmm/stylecontext.h>
+
+#include <stdexcept>
+
+#include "core/working_folder.h"
+#include "error_report.h"
+#include "platform/cache_folder.h"
+#include "resources.h"
+#include "widgets/accessible.h"
+
+namespace velliper {
+namespace {
+
+constexpr int kDesignWidth = 559;
+constexpr int kDesignHeight = 520;
+constexpr int kLowerPaneMinHeight = 160;
+constexpr int kBrowserMinHeight = 30;
+
+constexpr const char* kStyle = R"(
+button.velliper-compact { min-height: 20px; padding: 1px 4px; }
+.velliper-status { min-height: 22px; padding: 0 4px; }
+)";
+
+const std::array<const char*, 4> kTabCaptions = {
+    "HTML Source", "Extracted HTML", "Extracted HTML without Scripts", "Extracted Text"};
+
+}  // namespace
+
+TVelliperMain::TVelliperMain(MainOptions options)
+    : WebBrowser1(options.session), options_(std::move(options)) {
+  RegisterResources();
+  BuildControls();
+  try {
+    FormCreate();
+  } catch (...) {
+    ShowErrorReport(this, CurrentExceptionMessage());
+  }
+}
+
+TVelliperMain::~TVelliperMain() = default;
+
+void TVelliperMain::BuildControls() {
+  set_title(kApplicationTitle);
+  set_default_size(kDesignWidth, kDesignHeight);
+  auto display = get_display();
+  Gtk::IconTheme::get_for_display(display)->add_resource_path("/com/brantover/Velliper/icons");
+  set_icon_name(kApplicationId);
+
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(kStyle);
+  Gtk::StyleContext::add_provider_for_display(display, css,
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+
+  // The two rows at the top.
+  for (ToolButton* button :
+       {&ToolButtonExit, &ToolButtonBack, &ToolButtonStop, &ToolButtonRefresh, &ToolButtonHelp}) {
+    ToolBar2.append(*button);
+  }
+  ToolButtonStop.set_tooltip_text("Stop");
+  ToolButtonRefresh.set_tooltip_text("Refresh");
+  txtAddress.set_size_request(345, -1);
+  txtAddress.set_hexpand(false);
+  SetAccessibleName(txtAddress, "Address");
+  ToolBar3.append(txtAddress);
+  ToolButtonGo.set_margin_start(8);
+  ToolBar3.append(ToolButtonGo);
+  ControlBar1.append(ToolBar2);
+  ControlBar1.append(ToolBar3);
+  ControlBar1.set_margin_start(11);
+
+  // The browser above the lower pane; the lower pane keeps its height when
+  // the window is resized and neither side shrinks below its limit.
+  WebBrowser1.widget().set_size_request(-1, kBrowserMinHeight);
+  WebBrowser1.widget().set_vexpand(true);
+  SetAccessibleName(WebBrowser1.widget(), "Browser");
+  panBottom.set_size_request(-1, kLowerPaneMinHeight);
+  Splitter1.set_start_child(WebBrowser1.widget());
+  Splitter1.set_end_child(panBottom);
+  Splitter1.set_resize_start_child(true);
+  Splitter1.set_shrink_start_child(false);
+  Splitter1.set_resize_end_child(false);
+  Splitter1.set_shrink_end_child(false);
+  Splitter1.set_wide_handle(true);
+  panMain.set_child(Splitter1);
+  panMain.set_vexpand(true);
+
+  // The view tabs: flat toggle buttons of which exactly one is down.
+  TabControl1.add_css_class("linked");
+  TabControl1.set_margin(4);
+  for (std::size_t i = 0; i < Tabs.size(); ++i) {
+    Tabs[i].set_label(kTabCaptions[i]);
+    Tabs[i].set_has_frame(false);
+    Tabs[i].add_css_class("velliper-compact");
+    SetAccessibleName(Tabs[i], kTabCaptions[i]);
+    if (i > 0) Tabs[i].set_group(Tabs[0]);
+    TabControl1.append(Tabs[i]);
+  }
+  Tabs[evSource].set_active(true);
+  SetAccessibleName(TabControl1, "Views");
+
+  panBottomLeft.set_size_request(91, -1);
+  for (SpeedButton* button : {&cmdCopy, &cmdSave, &cmdPreview, &cmdPrint, &cmdWordWrap}) {
+    panBottomLeft.append(*button);
+  }
+  memSource.set_hexpand(true);
+  memSource.set_vexpand(true);
+  tabArea.set_margin_start(4);
+  tabArea.set_margin_end(4);
+  tabArea.set_margin_bottom(4);
+  tabArea.append(panBottomLeft);
+  tabArea.append(memSource);
+  panBottom.append(TabControl1);
+  panBottom.append(tabArea);
+
+  StatusText.set_xalign(0);
+  StatusText.set_ellipsize(Pango::EllipsizeMode::END);
+  StatusText.set_hexpand(true);
+  SetAccessibleName(StatusText, "Status");
+  StatusBar.add_css_class("velliper-status");
+  StatusBar.append(StatusText);
+
+  layout_.append(ControlBar1);
+  layout_.append(panMain);
+  layout_.append(StatusBar);
+  set_child(layout_);
+
+  // Events.
+  ToolButtonExit.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonExitClick));
+  ToolButtonBack.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonBackClick));
+  ToolButtonStop.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonStopClick));
+  ToolButtonRefresh.signal_clicked().connect(
+      sigc::mem_fun(*this, &TVelliperMain::ToolButtonRefreshClick));
+  ToolButtonHelp.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonHelpClick));
+  ToolButtonGo.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonGoClick));
+  WebBrowser1.signal_progress_change().connect(
+      sigc::mem_fun(*this, &TVelliperMain::WebBrowser1ProgressChange));
+  WebBrowser1.signal_document_complete().connect(
+      sigc::mem_fun(*this, &TVelliperMain::WebBrowser1DocumentComplete));
+  for (auto& tab : Tabs) {
+    tab.signal_toggled().connect([this, &tab] {
+      if (tab.get_active()) TabControl1Change();
+    });
+  }
+  for (SpeedButton* button : {&cmdCopy, &cmdSave, &cmdPreview, &cmdPrint, &cmdWordWrap}) {
+    button->signal_clicked().connect([this, button] { cmdToolClick(button); });
+  }
+}
+
+int TVelliperMain::TabIndex() const {
+  for (std::size_t i = 0; i < Tabs.size(); ++i) {
+    if (Tabs[i].get_active()) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TVelliperMain::FormCreate() {
+  // Painting is double-buffered by the toolkit itself.
+  HelpURL_ = options_.help_url;
+  std::string cache = platform::UserCacheFolder();
+  TempFolder_ = cache;
+  WorkingFolder folder = SetUpWorkingFolder(cache);
+  TempFolder_ = folder.path;
+  if (folder.error) throw std::runtime_error(*folder.error);
+  WebBrowser1.Navigate(options_.start_page);
+}
+
+void TVelliperMain::ToolButtonExitClick() {
+  // Closing destroys the window, so the application is taken first.
+  auto app = get_application();
+  close();
+  if (app) app->quit();
+}
+
+void TVelliperMain::ToolButtonBackClick() {}
+void TVelliperMain::ToolButtonStopClick() {}
+void TVelliperMain::ToolButtonRefreshClick() {}
+void TVelliperMain::ToolButtonHelpClick() {}
+void TVelliperMain::ToolButtonGoClick() {}
+void TVelliperMain::WebBrowser1ProgressChange() {}
+void TVelliperMain::WebBrowser1DocumentComplete() {}
+void TVelliperMain::TabControl1Change() {}
+void TVelliperMain::cmdToolClick(Gtk::Widget*) {}
+
+}  // namespace velliper

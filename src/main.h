@@ -1,0 +1,100 @@
+#pragma once
+
+#include <gtkmm/applicationwindow.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/label.h>
+#include <gtkmm/paned.h>
+#include <gtkmm/togglebutton.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "browser/web_browser.h"
+#include "widgets/memo.h"
+#include "widgets/speed_button.h"
+
+namespace velliper {
+
+inline constexpr const char* kStartPageURL = "velliper://app/start.html";
+inline constexpr const char* kHelpURL =
+    "http://www.brantover.example/link.asp?app=velliper&ver=1&action=help";
+
+// What the window is built with; tests point the addresses at their own server.
+struct MainOptions {
+  std::string start_page = kStartPageURL;
+  std::string help_url = kHelpURL;
+  browser::Session session = browser::Session::kPersistent;
+};
+
+// The selected view: the index of the tab that shows it.
+enum TExtractionView { evSource = 0, evHTML = 1, evHTMLNoScripts = 2, evText = 3 };
+
+class TVelliperMain : public Gtk::ApplicationWindow {
+ public:
+  explicit TVelliperMain(MainOptions options = {});
+  ~TVelliperMain() override;
+
+  const std::string& HelpURL() const { return HelpURL_; }
+  const std::string& TempFolder() const { return TempFolder_; }
+
+  // The selected tab; -1 when none is.
+  int TabIndex() const;
+
+  // Controls, named as the window's design names them.
+  browser::WebBrowser WebBrowser1;
+
+  Gtk::Box ControlBar1{Gtk::Orientation::VERTICAL};
+  Gtk::Box ToolBar2{Gtk::Orientation::HORIZONTAL};
+  Gtk::Box ToolBar3{Gtk::Orientation::HORIZONTAL};
+  ToolButton ToolButtonExit{"Exit", "application-exit-symbolic"};
+  ToolButton ToolButtonBack{"Back", "go-previous-symbolic"};
+  ToolButton ToolButtonStop{"Stop", "process-stop-symbolic"};
+  ToolButton ToolButtonRefresh{"Refresh", "view-refresh-symbolic"};
+  ToolButton ToolButtonHelp{"Help", "help-browser-symbolic"};
+  Gtk::Entry txtAddress;
+  ToolButton ToolButtonGo{"Go", "view-reveal-symbolic"};
+
+  Gtk::Frame panMain;
+  Gtk::Paned Splitter1{Gtk::Orientation::VERTICAL};
+  Gtk::Box panBottom{Gtk::Orientation::VERTICAL};
+  Gtk::Box TabControl1{Gtk::Orientation::HORIZONTAL};
+  std::array<Gtk::ToggleButton, 4> Tabs;
+  Gtk::Box tabArea{Gtk::Orientation::HORIZONTAL, 4};
+  Gtk::Box panBottomLeft{Gtk::Orientation::VERTICAL};
+  SpeedButton cmdCopy{"Copy", "edit-copy-symbolic", 0};
+  SpeedButton cmdSave{"Save", "document-save-symbolic", 1};
+  SpeedButton cmdPreview{"Preview", "web-browser-symbolic", 2};
+  SpeedButton cmdPrint{"Print", "document-print-symbolic", 3};
+  SpeedButton cmdWordWrap{"Word Wrap", "format-justify-left-symbolic", 4};
+  Memo memSource;
+
+  Gtk::Box StatusBar{Gtk::Orientation::HORIZONTAL};
+  Gtk::Label StatusText;
+
+  // Handlers.
+  void FormCreate();
+  void ToolButtonExitClick();
+  void ToolButtonBackClick();
+  void ToolButtonStopClick();
+  void ToolButtonRefreshClick();
+  void ToolButtonHelpClick();
+  void ToolButtonGoClick();
+  void WebBrowser1ProgressChange();
+  void WebBrowser1DocumentComplete();
+  void TabControl1Change();
+  void cmdToolClick(Gtk::Widget* Sender);
+
+ private:
+  void BuildControls();
+
+  MainOptions options_;
+  std::string HelpURL_;
+  std::string TempFolder_;
+  Gtk::Box layout_{Gtk::Orientation::VERTICAL};
+};
+
+}  // namespace velliper

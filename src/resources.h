@@ -1,0 +1,11 @@
+#pragma once
+
+namespace velliper {
+
+inline constexpr const char* kApplicationId = "com.brantover.Velliper";
+
+// Makes the program's built-in files (start page, icon) available; once per
+// process, later calls do nothing.
+void RegisterResources();
+
+}  // namespace velliper

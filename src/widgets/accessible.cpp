@@ -1,0 +1,10 @@
+#include "widgets/accessible.h"
+
+namespace velliper {
+
+void SetAccessibleName(Gtk::Widget& widget, const std::string& name) {
+  gtk_accessible_update_property(GTK_ACCESSIBLE(widget.gobj()), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                 name.c_str(), -1);
+}
+
+}  // namespace velliper

@@ -1,0 +1,115 @@
+// The engine host on its own, with the real engine and a loopback server.
+#include <gtest/gtest.h>
+#include <webkit/webkit.h>
+
+#include <optional>
+
+#include "browser/web_browser.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+
+namespace velliper::browser {
+namespace {
+
+using test::WaitUntil;
+
+class WebBrowserTest : public testing::Test {
+ protected:
+  WebBrowserTest() {
+    browser_.signal_document_complete().connect([this] { ++completed_; });
+    server_.Serve("/a", {200, "text/html", "<html><body><p>page a</p></body></html>", ""});
+    server_.Serve("/b", {200, "text/html", "<html><body><p>page b</p></body></html>", ""});
+  }
+
+  void Load(const std::string& path) {
+    int before = completed_;
+    browser_.Navigate(server_.Url(path));
+    ASSERT_TRUE(WaitUntil([&] { return completed_ > before; })) << path;
+  }
+
+  std::optional<RootRead> ReadText() {
+    std::optional<RootRead> read;
+    browser_.ReadRootElement(RootProperty::kOuterText, [&](RootRead r) { read = std::move(r); });
+    EXPECT_TRUE(WaitUntil([&] { return read.has_value(); }));
+    return read;
+  }
+
+  test::LoopbackServer server_;
+  WebBrowser browser_{Session::kEphemeral};
+  int completed_ = 0;
+};
+
+TEST_F(WebBrowserTest, HasNoDocumentBeforeTheFirstLoad) {
+  EXPECT_EQ(browser_.ReadyState(), 0);
+  EXPECT_FALSE(browser_.HasDocument());
+  std::optional<RootRead> read = ReadText();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->status, RootRead::Status::kNoDocument);
+}
+
+TEST_F(WebBrowserTest, ReadyStateFollowsTheLoad) {
+  std::vector<int> states;
+  browser_.signal_progress_change().connect([&] { states.push_back(browser_.ReadyState()); });
+  ASSERT_NO_FATAL_FAILURE(Load("/a"));
+  // Progress may be reported before the load starts; from then on the state
+  // runs through loading and interactive to complete.
+  auto first_load = std::find(states.begin(), states.end(), 1);
+  ASSERT_NE(first_load, states.end());
+  EXPECT_TRUE(std::all_of(states.begin(), first_load, [](int s) { return s == 0; }));
+  EXPECT_TRUE(std::is_sorted(first_load, states.end()));
+  EXPECT_NE(std::find(first_load, states.end(), 3), states.end());
+  EXPECT_EQ(states.back(), 4);
+}
+
+TEST_F(WebBrowserTest, DropsTheAnswerOfAnOlderLoad) {
+  ASSERT_NO_FATAL_FAILURE(Load("/a"));
+  bool answered = false;
+  browser_.ReadRootElement(RootProperty::kOuterText, [&](RootRead) { answered = true; });
+  // The engine answers reads faster than a new load starts, so the start of
+  // the next load is announced here the way the engine announces it.
+  g_signal_emit_by_name(browser_.view(), "load-changed", WEBKIT_LOAD_STARTED);
+  ASSERT_NO_FATAL_FAILURE(Load("/b"));
+  test::DrainEvents();
+  EXPECT_FALSE(answered);
+  std::optional<RootRead> read = ReadText();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->text, "page b");
+}
+
+TEST_F(WebBrowserTest, GoBackWithoutEarlierPageFails) {
+  EXPECT_THROW(browser_.GoBack(), std::runtime_error);
+}
+
+TEST_F(WebBrowserTest, NavigatesAgainAfterTheWebProcessDied) {
+  ASSERT_NO_FATAL_FAILURE(Load("/a"));
+  bool terminated = false;
+  g_signal_connect_swapped(browser_.view(), "web-process-terminated",
+                           G_CALLBACK(+[](bool* flag) { *flag = true; }), &terminated);
+  webkit_web_view_terminate_web_process(browser_.view());
+  ASSERT_TRUE(WaitUntil([&] { return terminated; }));
+
+  ASSERT_NO_FATAL_FAILURE(Load("/b"));
+  EXPECT_EQ(browser_.DocumentUrl(), server_.Url("/b"));
+  std::optional<RootRead> read = ReadText();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->text, "page b");
+}
+
+TEST_F(WebBrowserTest, ForgetsPendingReadsWhenDestroyed) {
+  ASSERT_NO_FATAL_FAILURE(Load("/a"));
+  bool answered = false;
+  {
+    auto other = std::make_unique<WebBrowser>(Session::kEphemeral);
+    int done = 0;
+    other->signal_document_complete().connect([&] { ++done; });
+    other->Navigate(server_.Url("/a"));
+    ASSERT_TRUE(WaitUntil([&] { return done > 0; }));
+    other->ReadRootElement(RootProperty::kOuterHtml, [&](RootRead) { answered = true; });
+  }
+  test::DrainEvents();
+  ASSERT_NO_FATAL_FAILURE(Load("/b"));  // the engine keeps working
+  EXPECT_FALSE(answered);
+}
+
+}  // namespace
+}  // namespace velliper::browser

@@ -1,0 +1,251 @@
+// The real main window with the real engine, under a display.
+#include <gtest/gtest.h>
+#include <glibmm/main.h>
+#include <gtkmm/application.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/tooltip.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "main.h"
+#include "support/find.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+
+namespace velliper {
+namespace {
+
+using test::WaitUntil;
+
+MainOptions TestOptions(const std::string& start_page) {
+  MainOptions options;
+  options.start_page = start_page;
+  options.help_url = "about:blank";
+  options.session = browser::Session::kEphemeral;
+  return options;
+}
+
+std::string CacheHome() { return std::getenv("XDG_CACHE_HOME"); }
+
+// Messages of the error reports on screen, closed as they are read.
+std::vector<std::string> TakeErrorReports() {
+  std::vector<std::string> messages;
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window);
+    if (dialog == nullptr || !dialog->get_visible()) continue;
+    EXPECT_EQ(dialog->get_title(), "Velliper");
+    messages.push_back(dialog->property_text().get_value());
+    dialog->response(Gtk::ResponseType::OK);
+  }
+  test::DrainEvents();
+  return messages;
+}
+
+TEST(MainWindow, HasEveryControlWithItsCaption) {
+  test::LoopbackServer server;
+  TVelliperMain window(TestOptions(server.Url("/")));
+
+  EXPECT_EQ(window.get_title(), "Velliper");
+  int width = 0, height = 0;
+  window.get_default_size(width, height);
+  EXPECT_EQ(width, 559);
+  EXPECT_EQ(height, 520);
+
+  struct Control {
+    const char* name;
+    const char* tooltip;  // nullptr: none
+  } controls[] = {
+      {"Exit", nullptr},
+      {"Back", nullptr},
+      {"Stop", "Stop"},
+      {"Refresh", "Refresh"},
+      {"Help", nullptr},
+      {"Address", nullptr},
+      {"Go", nullptr},
+      {"HTML Source", nullptr},
+      {"Extracted HTML", nullptr},
+      {"Extracted HTML without Scripts", nullptr},
+      {"Extracted Text", nullptr},
+      {"Copy", nullptr},
+      {"Save", nullptr},
+      {"Preview", nullptr},
+      {"Print", nullptr},
+      {"Word Wrap", nullptr},
+      {"Extracted text", nullptr},
+      {"Status", nullptr},
+  };
+  for (const Control& c : controls) {
+    Gtk::Widget* widget = test::FindByName(window, c.name);
+    ASSERT_NE(widget, nullptr) << c.name;
+    if (c.tooltip != nullptr) {
+      EXPECT_EQ(widget->get_tooltip_text(), c.tooltip) << c.name;
+    } else {
+      EXPECT_FALSE(widget->get_has_tooltip()) << c.name;
+    }
+  }
+
+  struct Tagged {
+    const char* name;
+    int tag;
+  } tagged[] = {{"Copy", 0}, {"Save", 1}, {"Preview", 2}, {"Print", 3}, {"Word Wrap", 4}};
+  for (const Tagged& t : tagged) {
+    auto* button = dynamic_cast<SpeedButton*>(test::FindByName(window, t.name));
+    ASSERT_NE(button, nullptr) << t.name;
+    EXPECT_EQ(button->Tag, t.tag) << t.name;
+  }
+  for (const char* name : {"Exit", "Back", "Stop", "Refresh", "Help", "Go"}) {
+    EXPECT_EQ(dynamic_cast<SpeedButton*>(test::FindByName(window, name)), nullptr)
+        << name << " is not a tool button of the pane";
+  }
+
+  // Initial states.
+  EXPECT_EQ(window.TabIndex(), evSource);
+  EXPECT_TRUE(window.txtAddress.get_text().empty());
+  EXPECT_TRUE(window.StatusText.get_text().empty());
+  EXPECT_TRUE(window.memSource.Text().empty());
+  EXPECT_TRUE(window.memSource.WordWrap());
+  EXPECT_FALSE(window.memSource.text_view().get_editable());
+  Gtk::PolicyType horizontal, vertical;
+  window.memSource.get_policy(horizontal, vertical);
+  EXPECT_EQ(horizontal, Gtk::PolicyType::NEVER);
+  EXPECT_NE(vertical, Gtk::PolicyType::NEVER);
+}
+
+TEST(MainWindow, LowerPaneKeepsItsHeightAndItsLimits) {
+  test::LoopbackServer server;
+  TVelliperMain window(TestOptions(server.Url("/")));
+  window.present();
+  auto lower = [&] { return window.panBottom.get_height(); };
+  auto browser = [&] { return window.WebBrowser1.widget().get_height(); };
+  ASSERT_TRUE(WaitUntil([&] { return lower() > 0 && browser() > 0; }));
+  EXPECT_GE(lower(), 160);
+  int lower_before = lower();
+  int browser_before = browser();
+
+  // A taller window gives the whole change to the browser.
+  window.set_default_size(559, 720);
+  ASSERT_TRUE(WaitUntil([&] { return browser() > browser_before; }));
+  EXPECT_EQ(lower(), lower_before);
+
+  // Dragging the splitter to either end stops at the limits.
+  window.Splitter1.set_position(100000);
+  ASSERT_TRUE(WaitUntil([&] { return browser() > browser_before + 100; }));
+  test::DrainEvents();
+  EXPECT_GE(lower(), 160);
+  window.Splitter1.set_position(0);
+  ASSERT_TRUE(WaitUntil([&] { return lower() > 200; }));
+  test::DrainEvents();
+  EXPECT_GE(browser(), 30);
+}
+
+TEST(MainWindow, LoadsTheStartPageWithTheUserAgentToken) {
+  test::LoopbackServer server;
+  server.Serve("/start", {200, "text/html", "<html><body><p>start</p></body></html>", ""});
+  TVelliperMain window(TestOptions(server.Url("/start")));
+  int completed = 0;
+  window.WebBrowser1.signal_document_complete().connect([&] { ++completed; });
+
+  ASSERT_TRUE(WaitUntil([&] { return completed > 0; }));
+  EXPECT_EQ(window.WebBrowser1.DocumentUrl(), server.Url("/start"));
+  EXPECT_EQ(window.WebBrowser1.ReadyState(), 4);
+  EXPECT_NE(server.UserAgentOf("/start").find("Brantover Velliper"), std::string::npos)
+      << server.UserAgentOf("/start");
+  EXPECT_EQ(window.HelpURL(), "about:blank");
+}
+
+TEST(MainWindow, BuiltInStartPageDescribesTheViews) {
+  MainOptions options;
+  options.session = browser::Session::kEphemeral;
+  TVelliperMain window(options);
+  int completed = 0;
+  window.WebBrowser1.signal_document_complete().connect([&] { ++completed; });
+  ASSERT_TRUE(WaitUntil([&] { return completed > 0; }));
+  EXPECT_EQ(window.WebBrowser1.DocumentUrl(), kStartPageURL);
+
+  std::optional<browser::RootRead> read;
+  window.WebBrowser1.ReadRootElement(browser::RootProperty::kOuterText,
+                                     [&](browser::RootRead r) { read = std::move(r); });
+  ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }));
+  ASSERT_EQ(read->status, browser::RootRead::Status::kOk) << read->error;
+  for (const char* view :
+       {"HTML Source", "Extracted HTML", "Extracted HTML without Scripts", "Extracted Text"}) {
+    EXPECT_NE(read->text.find(view), std::string::npos) << view;
+  }
+  EXPECT_EQ(options.help_url,
+            "http://www.brantover.example/link.asp?app=velliper&ver=1&action=help");
+}
+
+TEST(MainWindow, CreatesTheWorkingFolderPrivately) {
+  test::LoopbackServer server;
+  TVelliperMain window(TestOptions(server.Url("/")));
+  std::string expected = CacheHome() + "/VelliperFiles";
+  EXPECT_EQ(window.TempFolder(), expected);
+  struct stat st {};
+  ASSERT_EQ(stat(expected.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(TakeErrorReports().empty());
+}
+
+TEST(MainWindow, ReportsAWorkingFolderThatCannotBeCreated) {
+  std::string saved = CacheHome();
+  std::string cache = saved + "/blocked";
+  std::filesystem::create_directories(cache);
+  std::ofstream(cache + "/VelliperFiles") << "a file in the way";
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+
+  test::LoopbackServer server;
+  TVelliperMain window(TestOptions(server.Url("/start")));
+  setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+
+  EXPECT_EQ(window.TempFolder(), cache);
+  std::vector<std::string> reports;
+  ASSERT_TRUE(WaitUntil([&] {
+    reports = TakeErrorReports();
+    return !reports.empty();
+  }));
+  EXPECT_EQ(reports, std::vector<std::string>{"Cannot create temporary folder " + cache +
+                                              "/VelliperFiles."});
+  // No start page is requested.
+  test::DrainEvents();
+  EXPECT_EQ(server.RequestsOf("/start"), 0);
+  EXPECT_EQ(window.WebBrowser1.ReadyState(), 0);
+}
+
+TEST(MainWindow, ExitEndsTheApplication) {
+  test::LoopbackServer server;
+  auto app = Gtk::Application::create("com.brantover.Velliper.Test",
+                                      Gio::Application::Flags::NON_UNIQUE);
+  std::unique_ptr<TVelliperMain> window;
+  bool clicked = false;
+  app->signal_activate().connect([&] {
+    window = std::make_unique<TVelliperMain>(TestOptions(server.Url("/")));
+    app->add_window(*window);
+    window->present();
+    Glib::signal_idle().connect_once([&] {
+      clicked = true;
+      window->ToolButtonExit.activate();
+    });
+  });
+  // A watchdog, so that a window that does not close fails instead of hanging.
+  bool timed_out = false;
+  auto watchdog = Glib::signal_timeout().connect_seconds(
+      [&] {
+        timed_out = true;
+        app->quit();
+        return false;
+      },
+      30);
+  int status = app->run(0, nullptr);
+  watchdog.disconnect();
+  EXPECT_TRUE(clicked);
+  EXPECT_FALSE(timed_out);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(app->get_windows().empty());
+}
+
+}  // namespace
+}  // namespace velliper

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The installed program starts with a fresh home, shows its window, and exits
+# with code 0 when the window is closed.
+set -u
+build=$1
+xwin=$build/tests/xwin
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null || exit 1
+export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache
+mkdir -p "$HOME"
+
+"$work/prefix/bin/velliper" &
+pid=$!
+if ! "$xwin" wait Velliper 60; then
+  echo "the window did not appear"
+  kill "$pid" 2>/dev/null
+  exit 1
+fi
+[[ -d $XDG_CACHE_HOME/VelliperFiles ]] || { echo "no working folder"; kill "$pid"; exit 1; }
+"$xwin" close Velliper
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "the program did not end after its window was closed"
+  kill "$pid"
+  exit 1
+fi
+wait "$pid"
+status=$?
+echo "exit code $status"
+[[ $status -eq 0 ]]

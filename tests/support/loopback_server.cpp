@@ -1,0 +1,67 @@
+#include "support/loopback_server.h"
+
+#include <libsoup/soup.h>
+
+#include <stdexcept>
+
+namespace velliper::test {
+
+LoopbackServer::LoopbackServer() : server_(soup_server_new(nullptr, nullptr)) {
+  soup_server_add_handler(server_, nullptr, Handle, this, nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot listen on loopback: " + message);
+  }
+  GSList* uris = soup_server_get_uris(server_);
+  port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+}
+
+LoopbackServer::~LoopbackServer() {
+  soup_server_disconnect(server_);
+  g_object_unref(server_);
+}
+
+std::string LoopbackServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::string LoopbackServer::UserAgentOf(const std::string& path) const {
+  auto it = user_agents_.find(path);
+  return it == user_agents_.end() ? "" : it->second;
+}
+
+int LoopbackServer::RequestsOf(const std::string& path) const {
+  auto it = requests_.find(path);
+  return it == requests_.end() ? 0 : it->second;
+}
+
+void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char* path,
+                            GHashTable*, void* data) {
+  auto* self = static_cast<LoopbackServer*>(data);
+  const char* agent =
+      soup_message_headers_get_one(soup_server_message_get_request_headers(message), "User-Agent");
+  self->user_agents_[path] = agent != nullptr ? agent : "";
+  ++self->requests_[path];
+
+  auto it = self->routes_.find(path);
+  if (it == self->routes_.end()) {
+    soup_server_message_set_status(message, 404, nullptr);
+    static constexpr char kNotFound[] = "<html><body>Not found</body></html>";
+    soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, kNotFound,
+                                     sizeof kNotFound - 1);
+    return;
+  }
+  const Response& response = it->second;
+  soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
+  if (!response.location.empty()) {
+    soup_message_headers_replace(soup_server_message_get_response_headers(message), "Location",
+                                 response.location.c_str());
+  }
+  soup_server_message_set_response(message, response.content_type.c_str(), SOUP_MEMORY_COPY,
+                                   response.body.data(), response.body.size());
+}
+
+}  // namespace velliper::test

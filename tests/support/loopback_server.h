@@ -1,0 +1,45 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+typedef struct _SoupServer SoupServer;
+typedef struct _SoupServerMessage SoupServerMessage;
+typedef struct _GHashTable GHashTable;
+
+namespace velliper::test {
+
+// An HTTP server on 127.0.0.1 with a port the system picks, answering in the
+// test's own main context.
+class LoopbackServer {
+ public:
+  struct Response {
+    int status = 200;
+    std::string content_type = "text/html";
+    std::string body;
+    std::string location;  // for redirects
+  };
+
+  LoopbackServer();
+  ~LoopbackServer();
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  void Serve(const std::string& path, Response response) { routes_[path] = std::move(response); }
+  std::string Url(const std::string& path) const;
+  // The User-Agent header of the last request of `path`; empty if none came.
+  std::string UserAgentOf(const std::string& path) const;
+  int RequestsOf(const std::string& path) const;
+
+ private:
+  static void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                     void* self);
+
+  SoupServer* server_;
+  int port_ = 0;
+  std::map<std::string, Response> routes_;
+  std::map<std::string, std::string> user_agents_;
+  std::map<std::string, int> requests_;
+};
+
+}  // namespace velliper::test

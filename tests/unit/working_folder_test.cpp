@@ -1,0 +1,85 @@
+#include "core/working_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velliper {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WorkingFolderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/velliper-wf-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    root_ = name;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  static mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  }
+
+  std::string root_;
+};
+
+TEST_F(WorkingFolderTest, CreatesTheFolderUnderTheCacheFolder) {
+  struct Case {
+    const char* cache;  // below the test's root
+    const char* expected;
+  } cases[] = {
+      {"/cache", "/cache/VelliperFiles"},
+      {"/cache2/", "/cache2//VelliperFiles"},  // the name is appended as text
+      {"/missing/deeper", "/missing/deeper/VelliperFiles"},
+  };
+  for (const Case& c : cases) {
+    std::string cache = root_ + c.cache;
+    if (std::string(c.cache).rfind("/missing", 0) != 0) fs::create_directory(cache);
+    WorkingFolder folder = SetUpWorkingFolder(cache);
+    EXPECT_EQ(folder.path, root_ + c.expected);
+    EXPECT_FALSE(folder.error) << *folder.error;
+    EXPECT_TRUE(fs::is_directory(folder.path)) << folder.path;
+    EXPECT_EQ(ModeOf(folder.path), 0700u) << folder.path;
+  }
+  EXPECT_EQ(ModeOf(root_ + "/missing"), 0700u);
+  EXPECT_EQ(ModeOf(root_ + "/missing/deeper"), 0700u);
+}
+
+TEST_F(WorkingFolderTest, LeavesAnExistingFolderAsItIs) {
+  fs::create_directories(root_ + "/VelliperFiles");
+  chmod((root_ + "/VelliperFiles").c_str(), 0755);
+  std::ofstream(root_ + "/VelliperFiles/kept") << "x";
+
+  WorkingFolder folder = SetUpWorkingFolder(root_);
+  EXPECT_EQ(folder.path, root_ + "/VelliperFiles");
+  EXPECT_FALSE(folder.error);
+  EXPECT_EQ(ModeOf(folder.path), 0755u);
+  EXPECT_TRUE(fs::exists(root_ + "/VelliperFiles/kept"));
+}
+
+TEST_F(WorkingFolderTest, FallsBackToTheCacheFolderWhenTheFolderCannotBeMade) {
+  std::ofstream(root_ + "/file") << "x";
+  std::ofstream(root_ + "/VelliperFiles") << "a file, not a folder";
+  struct Case {
+    std::string cache;
+  } cases[] = {
+      {root_},            // the name is taken by a file
+      {root_ + "/file"},  // the cache folder is a file
+      {root_ + "/file/sub"},
+  };
+  for (const Case& c : cases) {
+    WorkingFolder folder = SetUpWorkingFolder(c.cache);
+    EXPECT_EQ(folder.path, c.cache);
+    ASSERT_TRUE(folder.error) << c.cache;
+    EXPECT_EQ(*folder.error, "Cannot create temporary folder " + c.cache + "/VelliperFiles");
+  }
+}
+
+}  // namespace
+}  // namespace velliper
