@@ -6,6 +6,10 @@
 
 #include "extract/strip_scripts_levels.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define VELLIPER_X86 1
@@ -143,6 +147,22 @@ FindFunction FinderFor(ScanLevel level) {
   return FindPlain;
 }
 
+// A result of many megabytes lands in freshly mapped memory, where faulting
+// in one small page after the other costs more than the scan; huge pages
+// take that cost away where the system offers them.
+void PreferHugePages(std::string& buffer) {
+#ifdef __linux__
+  constexpr std::uintptr_t kHugePage = 2u << 20;
+  if (buffer.capacity() < 4 * kHugePage) return;
+  auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+  std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  std::uintptr_t last = (begin + buffer.capacity()) & ~(kHugePage - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)buffer;
+#endif
+}
+
 std::string Strip(FindFunction find, std::string_view html) {
   const char* data = html.data();
   const std::size_t size = html.size();
@@ -151,6 +171,7 @@ std::string Strip(FindFunction find, std::string_view html) {
 
   std::string result;
   result.reserve(size);  // the only allocation: the result is never longer
+  PreferHugePages(result);
   std::size_t kept = 0;  // start of the text not yet copied
   while (open != size) {
     std::size_t close = find(data, open + kOpen.size, size, kClose);

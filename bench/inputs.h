@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace velliper::bench {
+
+// About `size` bytes of pages where most bytes are inside hundreds of
+// scripts, the largest some hundred kilobytes, with "<" and ">" in their text.
+std::string ScriptHeavyPage(std::size_t size);
+
+// About `size` bytes of ordinary markup, tens of thousands of elements, with
+// about 2% of its bytes in scripts.
+std::string MarkupPage(std::size_t size);
+
+}  // namespace velliper::bench
