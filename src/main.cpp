@@ -2,12 +2,20 @@
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/icontheme.h>
 #include <gtkmm/stylecontext.h>
 
 #include <stdexcept>
 
+#include "core/address_completion.h"
+#include "core/error_text.h"
+#include "core/ready_state.h"
 #include "core/working_folder.h"
+#include "extract/line_breaks.h"
+#include "extract/source_file.h"
+#include "extract/strip_scripts.h"
+#include "extract/text_decoding.h"
 #include "error_report.h"
 #include "platform/cache_folder.h"
 #include "resources.h"
@@ -25,6 +33,8 @@ constexpr const char* kStyle = R"(
 button.velliper-compact { min-height: 20px; padding: 1px 4px; }
 .velliper-status { min-height: 22px; padding: 0 4px; }
 )";
+
+constexpr const char* kSourceFileName = "VelliperTempFile.htm";
 
 const std::array<const char*, 4> kTabCaptions = {
     "HTML Source", "Extracted HTML", "Extracted HTML without Scripts", "Extracted Text"};
@@ -149,6 +159,17 @@ void TVelliperMain::BuildControls() {
   for (SpeedButton* button : {&cmdCopy, &cmdSave, &cmdPreview, &cmdPrint, &cmdWordWrap}) {
     button->signal_clicked().connect([this, button] { cmdToolClick(button); });
   }
+
+  // Captured before the entry's text widget sees them; nothing is consumed.
+  auto address_keys = Gtk::EventControllerKey::create();
+  address_keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  address_keys->signal_key_released().connect(
+      [this](guint key, guint, Gdk::ModifierType state) { txtAddressKeyUp(key, state); });
+  txtAddress.add_controller(address_keys);
+  auto window_keys = Gtk::EventControllerKey::create();
+  window_keys->signal_key_released().connect(
+      [this](guint key, guint, Gdk::ModifierType) { FormKeyUp(key); });
+  add_controller(window_keys);
 }
 
 int TVelliperMain::TabIndex() const {
@@ -176,14 +197,147 @@ void TVelliperMain::ToolButtonExitClick() {
   if (app) app->quit();
 }
 
-void TVelliperMain::ToolButtonBackClick() {}
-void TVelliperMain::ToolButtonStopClick() {}
-void TVelliperMain::ToolButtonRefreshClick() {}
-void TVelliperMain::ToolButtonHelpClick() {}
-void TVelliperMain::ToolButtonGoClick() {}
-void TVelliperMain::WebBrowser1ProgressChange() {}
-void TVelliperMain::WebBrowser1DocumentComplete() {}
-void TVelliperMain::TabControl1Change() {}
+void TVelliperMain::GoToAddress() {
+  std::string address = CompleteAddress(txtAddress.get_text());
+  txtAddress.set_text(address);
+  WebBrowser1.Navigate(address);
+}
+
+void TVelliperMain::txtAddressKeyUp(guint key, Gdk::ModifierType state) {
+  if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter) return;
+  if ((state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK) {
+    txtAddress.set_text(WrapAddress(txtAddress.get_text()));
+  }
+  GoToAddress();
+}
+
+void TVelliperMain::FormKeyUp(guint key) {
+  // Keys go to the focused control; the window sees them only when none has the focus.
+  if (key == GDK_KEY_F1 && get_focus() == nullptr) ToolButtonHelpClick();
+}
+
+void TVelliperMain::ToolButtonGoClick() { GoToAddress(); }
+
+void TVelliperMain::ToolButtonBackClick() {
+  try {
+    WebBrowser1.GoBack();
+  } catch (...) {
+  }
+}
+
+void TVelliperMain::ToolButtonStopClick() {
+  try {
+    WebBrowser1.Stop();
+    StatusText.set_text("Transfer Stopped");
+  } catch (...) {
+  }
+}
+
+void TVelliperMain::ToolButtonRefreshClick() {
+  StatusText.set_text("Refreshing...");
+  try {
+    WebBrowser1.Refresh();
+  } catch (...) {
+  }
+}
+
+void TVelliperMain::ToolButtonHelpClick() { WebBrowser1.Navigate(HelpURL_); }
+
+void TVelliperMain::WebBrowser1ProgressChange() {
+  StatusText.set_text(ReadyStateText(WebBrowser1.ReadyState()));
+}
+
+void TVelliperMain::WebBrowser1DocumentComplete() {
+  try {
+    txtAddress.set_text(WebBrowser1.DocumentUrl());
+    ShowExtraction(FailureRoute::kDrop);
+  } catch (...) {
+  }
+}
+
+void TVelliperMain::TabControl1Change() { ShowExtraction(FailureRoute::kReport); }
+
+void TVelliperMain::ShowExtraction(FailureRoute route) {
+  // Every run makes the answers of the runs before it stale.
+  const std::uint64_t run = ++extraction_run_;
+  memSource.Clear();
+  memSource.ResetCaret();
+
+  const int view = TabIndex();
+  if (view == evSource) {
+    if (!WebBrowser1.HasDocument() || TempFolder_.empty()) return;
+    std::string path = TempFolder_ + "/" + kSourceFileName;
+    WebBrowser1.SaveSource(path, [this, run, route, path](browser::SourceSave saved) {
+      using Status = browser::SourceSave::Status;
+      switch (saved.status) {
+        case Status::kSaved:
+          ShowSourceFile(run, route, path, saved.character_set);
+          break;
+        case Status::kNotHtml:
+          ExtractionFailed(run, route, browser::InterfaceNotSupported().what());
+          break;
+        case Status::kNoDocument:
+        case Status::kNotSaved:
+          // A file of an earlier page at the path is not this page's source.
+          break;
+      }
+    });
+    return;
+  }
+  if (view < evHTML || view > evText) return;
+
+  auto property = view == evText ? browser::RootProperty::kOuterText
+                                 : browser::RootProperty::kOuterHtml;
+  WebBrowser1.ReadRootElement(property, [this, run, route, view](browser::RootRead read) {
+    using Status = browser::RootRead::Status;
+    switch (read.status) {
+      case Status::kOk:
+        FillPane(run, [&] {
+          memSource.AddLine(view == evHTMLNoScripts ? StripScripts(read.text) : read.text);
+        });
+        break;
+      case Status::kNoDocument:
+        // With no document the script-free view still shows its one empty line.
+        if (view == evHTMLNoScripts) FillPane(run, [&] { memSource.AddLine(""); });
+        break;
+      case Status::kNullRoot:
+        break;
+      case Status::kNotHtml:
+        ExtractionFailed(run, route, browser::InterfaceNotSupported().what());
+        break;
+      case Status::kFailed:
+        ExtractionFailed(run, route, ErrorMessageText(read.error));
+        break;
+    }
+  });
+}
+
+void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
+                                   const std::string& character_set) {
+  if (run != extraction_run_) return;
+  SourceFile file = ReadSourceFile(path);
+  if (file.status == SourceFile::Status::kMissing) return;
+  if (file.status == SourceFile::Status::kFailed) {
+    ExtractionFailed(run, route, file.error);
+    return;
+  }
+  FillPane(run, [&] {
+    memSource.SetText(UniformLineBreaks(DecodeText(file.bytes, character_set)));
+  });
+}
+
+void TVelliperMain::FillPane(std::uint64_t run, const std::function<void()>& fill) {
+  if (run != extraction_run_) return;
+  fill();
+  memSource.ResetCaret();
+}
+
+void TVelliperMain::ExtractionFailed(std::uint64_t run, FailureRoute route,
+                                     const std::string& message) {
+  if (run != extraction_run_ || route == FailureRoute::kDrop) return;
+  ShowErrorReport(this, message);
+}
+
 void TVelliperMain::cmdToolClick(Gtk::Widget*) {}
 
 }  // namespace velliper

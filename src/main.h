@@ -10,6 +10,8 @@
 #include <gtkmm/togglebutton.h>
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,8 +77,17 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   Gtk::Box StatusBar{Gtk::Orientation::HORIZONTAL};
   Gtk::Label StatusText;
 
+  // Where a failure of ShowExtraction goes: to the error report after a tab
+  // change, nowhere after a completed document.
+  enum class FailureRoute { kReport, kDrop };
+
+  void GoToAddress();
+  void ShowExtraction(FailureRoute route);
+
   // Handlers.
   void FormCreate();
+  void FormKeyUp(guint key);
+  void txtAddressKeyUp(guint key, Gdk::ModifierType state);
   void ToolButtonExitClick();
   void ToolButtonBackClick();
   void ToolButtonStopClick();
@@ -90,10 +101,16 @@ class TVelliperMain : public Gtk::ApplicationWindow {
 
  private:
   void BuildControls();
+  // Ends the run `run` of ShowExtraction with `message`, unless a later run began.
+  void ExtractionFailed(std::uint64_t run, FailureRoute route, const std::string& message);
+  void ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
+                      const std::string& character_set);
+  void FillPane(std::uint64_t run, const std::function<void()>& fill);
 
   MainOptions options_;
   std::string HelpURL_;
   std::string TempFolder_;
+  std::uint64_t extraction_run_ = 0;
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
 };
 

@@ -11,3 +11,13 @@ std::string ErrorReportText(std::string_view message) {
 }
 
 }  // namespace velliper
+
+namespace velliper {
+
+std::string ErrorMessageText(std::string_view description) {
+  std::size_t end = description.find_last_not_of(" .");
+  return std::string(end == std::string_view::npos ? std::string_view{}
+                                                   : description.substr(0, end + 1));
+}
+
+}  // namespace velliper

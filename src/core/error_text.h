@@ -10,3 +10,11 @@ namespace velliper {
 std::string ErrorReportText(std::string_view message);
 
 }  // namespace velliper
+
+namespace velliper {
+
+// An engine's error description as a message: without trailing blanks and
+// full stops.
+std::string ErrorMessageText(std::string_view description);
+
+}  // namespace velliper

@@ -27,3 +27,24 @@ TEST(ErrorReportText, AddsFullStopAfterCharactersAboveIt) {
 
 }  // namespace
 }  // namespace velliper
+
+namespace velliper {
+namespace {
+
+TEST(ErrorMessageText, DropsTrailingBlanksAndFullStops) {
+  struct Case {
+    const char* description;
+    const char* message;
+  } cases[] = {
+      {"TypeError: null is not an object.", "TypeError: null is not an object"},
+      {"Failed . . .  ", "Failed"},
+      {"No full stop", "No full stop"},
+      {"...", ""},
+      {"", ""},
+      {"v1.2 failed", "v1.2 failed"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorMessageText(c.description), c.message);
+}
+
+}  // namespace
+}  // namespace velliper

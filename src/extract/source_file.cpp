@@ -1,0 +1,57 @@
+#include "extract/source_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace velliper {
+namespace {
+
+int SystemOpen(const char* path, int flags) { return ::open(path, flags); }
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+const FileIo& SystemFileIo() {
+  static constexpr FileIo kSystem{SystemOpen, ::read};
+  return kSystem;
+}
+
+SourceFile ReadSourceFile(const std::string& path, const FileIo& io) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return {SourceFile::Status::kMissing, {}, {}};
+  }
+  Descriptor fd(io.open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return {SourceFile::Status::kFailed, {}, "Cannot open file " + path};
+
+  SourceFile file;
+  file.bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char chunk[64 * 1024];
+  for (;;) {
+    ssize_t n = io.read(fd.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return {SourceFile::Status::kFailed, {}, std::strerror(errno)};
+    if (n == 0) break;
+    file.bytes.append(chunk, static_cast<std::size_t>(n));
+  }
+  return file;
+}
+
+}  // namespace velliper

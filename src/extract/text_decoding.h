@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velliper {
+
+// Decodes the bytes of a page into UTF-8 from its character set as the engine
+// determined it. Where the set is unknown, or a byte does not convert, valid
+// UTF-8 passes as it is and every other byte is taken as the Latin-1
+// character of the same value. NUL becomes U+FFFD. Nothing fails and nothing
+// after an odd byte is lost.
+std::string DecodeText(std::string_view bytes, std::string_view character_set);
+
+// The UTF-8 rule of DecodeText on its own.
+std::string DecodeUtf8(std::string_view bytes);
+
+}  // namespace velliper
