@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ pkg-config make
-  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libx11-dev
+  libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libx11-dev libxtst-dev
   libglib2.0-dev-bin adwaita-icon-theme hicolor-icon-theme
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
   xvfb xauth dbus dbus-x11 poppler-utils

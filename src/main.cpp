@@ -265,26 +265,24 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
 
   const int view = TabIndex();
   if (view == evSource) {
-    if (!WebBrowser1.HasDocument() || TempFolder_.empty()) return;
+    if (!WebBrowser1.HasDocument() || TempFolder_.empty()) return FinishRun(run, nullptr);
     std::string path = TempFolder_ + "/" + kSourceFileName;
     WebBrowser1.SaveSource(path, [this, run, route, path](browser::SourceSave saved) {
       using Status = browser::SourceSave::Status;
       switch (saved.status) {
         case Status::kSaved:
-          ShowSourceFile(run, route, path, saved.character_set);
-          break;
+          return ShowSourceFile(run, route, path, saved.character_set);
         case Status::kNotHtml:
-          ExtractionFailed(run, route, browser::InterfaceNotSupported().what());
-          break;
+          return FailRun(run, route, browser::InterfaceNotSupported().what());
         case Status::kNoDocument:
         case Status::kNotSaved:
           // A file of an earlier page at the path is not this page's source.
-          break;
+          return FinishRun(run, nullptr);
       }
     });
     return;
   }
-  if (view < evHTML || view > evText) return;
+  if (view < evHTML || view > evText) return FinishRun(run, nullptr);
 
   auto property = view == evText ? browser::RootProperty::kOuterText
                                  : browser::RootProperty::kOuterHtml;
@@ -292,22 +290,19 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
     using Status = browser::RootRead::Status;
     switch (read.status) {
       case Status::kOk:
-        FillPane(run, [&] {
+        return FinishRun(run, [&] {
           memSource.AddLine(view == evHTMLNoScripts ? StripScripts(read.text) : read.text);
         });
-        break;
       case Status::kNoDocument:
         // With no document the script-free view still shows its one empty line.
-        if (view == evHTMLNoScripts) FillPane(run, [&] { memSource.AddLine(""); });
-        break;
+        if (view == evHTMLNoScripts) return FinishRun(run, [&] { memSource.AddLine(""); });
+        return FinishRun(run, nullptr);
       case Status::kNullRoot:
-        break;
+        return FinishRun(run, nullptr);
       case Status::kNotHtml:
-        ExtractionFailed(run, route, browser::InterfaceNotSupported().what());
-        break;
+        return FailRun(run, route, browser::InterfaceNotSupported().what());
       case Status::kFailed:
-        ExtractionFailed(run, route, ErrorMessageText(read.error));
-        break;
+        return FailRun(run, route, ErrorMessageText(read.error));
     }
   });
 }
@@ -316,26 +311,31 @@ void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const 
                                    const std::string& character_set) {
   if (run != extraction_run_) return;
   SourceFile file = ReadSourceFile(path);
-  if (file.status == SourceFile::Status::kMissing) return;
-  if (file.status == SourceFile::Status::kFailed) {
-    ExtractionFailed(run, route, file.error);
-    return;
+  switch (file.status) {
+    case SourceFile::Status::kOk:
+      return FinishRun(run, [&] {
+        memSource.SetText(UniformLineBreaks(DecodeText(file.bytes, character_set)));
+      });
+    case SourceFile::Status::kMissing:
+      return FinishRun(run, nullptr);
+    case SourceFile::Status::kFailed:
+      return FailRun(run, route, file.error);
   }
-  FillPane(run, [&] {
-    memSource.SetText(UniformLineBreaks(DecodeText(file.bytes, character_set)));
-  });
 }
 
-void TVelliperMain::FillPane(std::uint64_t run, const std::function<void()>& fill) {
+void TVelliperMain::FinishRun(std::uint64_t run, const std::function<void()>& fill) {
   if (run != extraction_run_) return;
-  fill();
-  memSource.ResetCaret();
+  if (fill) {
+    fill();
+    memSource.ResetCaret();
+  }
+  extraction_done_.emit();
 }
 
-void TVelliperMain::ExtractionFailed(std::uint64_t run, FailureRoute route,
-                                     const std::string& message) {
-  if (run != extraction_run_ || route == FailureRoute::kDrop) return;
-  ShowErrorReport(this, message);
+void TVelliperMain::FailRun(std::uint64_t run, FailureRoute route, const std::string& message) {
+  if (run != extraction_run_) return;
+  if (route == FailureRoute::kReport) ShowErrorReport(this, message);
+  extraction_done_.emit();
 }
 
 void TVelliperMain::cmdToolClick(Gtk::Widget*) {}

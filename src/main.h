@@ -83,6 +83,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
 
   void GoToAddress();
   void ShowExtraction(FailureRoute route);
+  // Emitted when the latest run of ShowExtraction has ended, however it ended.
+  sigc::signal<void()>& signal_extraction_done() { return extraction_done_; }
 
   // Handlers.
   void FormCreate();
@@ -101,16 +103,18 @@ class TVelliperMain : public Gtk::ApplicationWindow {
 
  private:
   void BuildControls();
-  // Ends the run `run` of ShowExtraction with `message`, unless a later run began.
-  void ExtractionFailed(std::uint64_t run, FailureRoute route, const std::string& message);
   void ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
                       const std::string& character_set);
-  void FillPane(std::uint64_t run, const std::function<void()>& fill);
+  // End a run of ShowExtraction, filling the pane or failing, unless a later
+  // run began meanwhile.
+  void FinishRun(std::uint64_t run, const std::function<void()>& fill);
+  void FailRun(std::uint64_t run, FailureRoute route, const std::string& message);
 
   MainOptions options_;
   std::string HelpURL_;
   std::string TempFolder_;
   std::uint64_t extraction_run_ = 0;
+  sigc::signal<void()> extraction_done_;
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
 };
 

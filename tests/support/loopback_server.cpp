@@ -55,6 +55,10 @@ void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char*
     return;
   }
   const Response& response = it->second;
+  if (response.hang) {
+    soup_server_message_pause(message);
+    return;
+  }
   soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
   if (!response.location.empty()) {
     soup_message_headers_replace(soup_server_message_get_response_headers(message), "Location",

@@ -18,6 +18,7 @@ class LoopbackServer {
     std::string content_type = "text/html";
     std::string body;
     std::string location;  // for redirects
+    bool hang = false;     // never answer
   };
 
   LoopbackServer();

@@ -1,0 +1,333 @@
+// The main job end to end: addresses, navigation, and the four views of real
+// pages from a loopback server, in the real window.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <gtkmm/messagedialog.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "extract/strip_scripts.h"
+#include "main.h"
+#include "support/keyboard.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+
+namespace velliper {
+namespace {
+
+using test::WaitUntil;
+using Response = test::LoopbackServer::Response;
+
+std::vector<std::string> TakeErrorReports() {
+  std::vector<std::string> messages;
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window);
+    if (dialog == nullptr || !dialog->get_visible()) continue;
+    messages.push_back(dialog->property_text().get_value());
+    dialog->response(Gtk::ResponseType::OK);
+  }
+  test::DrainEvents();
+  return messages;
+}
+
+// A loopback port that nothing listens on.
+int ClosedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Clicks a button as the pointer does: its clicked signal at once.
+void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+Response Html(std::string body, std::string type = "text/html") {
+  return {200, std::move(type), std::move(body), "", false};
+}
+
+class ExtractionTest : public testing::Test {
+ protected:
+  ExtractionTest() {
+    server_.Serve("/start", Html("<html><body>start</body></html>"));
+    server_.Serve("/hang", {200, "text/html", "", "", true});
+  }
+
+  // A window whose start page has loaded and been shown (or, with "/hang",
+  // whose start page never arrives).
+  void Open(const std::string& start = "/start") {
+    MainOptions options;
+    options.start_page = server_.Url(start);
+    options.help_url = server_.Url("/help");
+    options.session = browser::Session::kEphemeral;
+    window_ = std::make_unique<TVelliperMain>(options);
+    window_->WebBrowser1.signal_document_complete().connect([this] { ++completed_; });
+    window_->signal_extraction_done().connect([this] { ++shown_; });
+    window_->present();
+    if (start != "/hang") {
+      ASSERT_TRUE(WaitUntil([&] { return completed_ > 0 && shown_ > 0; }));
+    }
+  }
+
+  // Types an address into the box and clicks Go; waits until the page's view is shown.
+  void Go(const std::string& address) {
+    int completed = completed_;
+    window_->txtAddress.set_text(address);
+    Click(window_->ToolButtonGo);
+    ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; })) << address;
+    ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.ReadyState() == 4; }));
+    WaitShown();
+  }
+
+  // Selects a tab and waits until its view is shown.
+  std::string View(int tab) {
+    int shown = shown_;
+    window_->Tabs[static_cast<std::size_t>(tab)].set_active(true);
+    if (window_->TabIndex() == tab && shown_ == shown) window_->TabControl1Change();
+    EXPECT_TRUE(WaitUntil([&] { return shown_ > shown; })) << "view " << tab;
+    return window_->memSource.Text();
+  }
+
+  void WaitShown() {
+    // The view of the latest run; a run that started later counts anew.
+    int shown = shown_;
+    WaitUntil([&] { return shown_ > shown; }, std::chrono::milliseconds(300));
+  }
+
+  test::LoopbackServer server_;
+  std::unique_ptr<TVelliperMain> window_;
+  int completed_ = 0;
+  int shown_ = 0;
+};
+
+TEST_F(ExtractionTest, SourceViewMakesLineBreaksUniformAndHtmlViewKeepsThem) {
+  server_.Serve("/lf", Html("<html>\n<body>\n<p>one</p>\n<p>two</p>\n</body>\n</html>\n"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/lf")));
+  EXPECT_EQ(View(evSource), "<html>\r\n<body>\r\n<p>one</p>\r\n<p>two</p>\r\n</body>\r\n</html>\r\n");
+  std::string html = View(evHTML);
+  EXPECT_NE(html.find("<p>one</p>\n<p>two</p>"), std::string::npos) << html;
+  EXPECT_EQ(html.substr(html.size() - 2), "\r\n");
+  EXPECT_EQ(html.find("\r\n"), html.size() - 2);
+
+  // The source file is private to the user and replaced on every run.
+  std::string path = window_->TempFolder() + "/VelliperTempFile.htm";
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::ofstream(path) << "stale";
+  EXPECT_EQ(View(evSource).substr(0, 8), "<html>\r\n");
+}
+
+TEST_F(ExtractionTest, DecodesEveryViewFromThePagesCharacterSet) {
+  server_.Serve("/utf8", Html("<html><head><meta charset=\"utf-8\"></head>"
+                              "<body><p>Příliš žluťoučký kůň €</p></body></html>"));
+  server_.Serve("/cp1250", Html("<html><head><meta charset=\"windows-1250\"></head>"
+                                "<body><p>P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2</p></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  for (const char* page : {"/utf8", "/cp1250"}) {
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url(page)));
+    for (int view : {evSource, evHTML, evHTMLNoScripts, evText}) {
+      std::string text = View(view);
+      EXPECT_NE(text.find("Příliš žluťoučký kůň"), std::string::npos)
+          << page << " view " << view << ": " << text;
+    }
+  }
+}
+
+TEST_F(ExtractionTest, ScriptFreeViewIsTheHtmlViewWithoutScripts) {
+  server_.Serve("/scripts", Html("<html><head><SCRIPT>var a = '<b>';</SCRIPT></head><body>"
+                                 "<p>kept</p><Script type='text/javascript'>\nf();\n</sCrIpT>"
+                                 "<noscript>n</noscript></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/scripts")));
+  std::string html = View(evHTML);
+  std::string stripped = View(evHTMLNoScripts);
+  ASSERT_GE(html.size(), 2u);
+  EXPECT_EQ(stripped, StripScripts(html.substr(0, html.size() - 2)) + "\r\n");
+  EXPECT_EQ(stripped.find("f();"), std::string::npos);
+  EXPECT_NE(stripped.find("<p>kept</p>"), std::string::npos);
+  EXPECT_NE(stripped.find("<noscript>"), std::string::npos);
+}
+
+TEST_F(ExtractionTest, APageCannotFoolTheViewsByRedefiningThem) {
+  server_.Serve("/liar", Html(
+      "<html><body><p>truth</p><script>"
+      "Object.defineProperty(Element.prototype, 'outerHTML', {get() { return 'lie'; }});"
+      "Object.defineProperty(HTMLElement.prototype, 'outerText', {get() { return 'lie'; }});"
+      "</script></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/liar")));
+  EXPECT_NE(View(evHTML).find("<p>truth</p>"), std::string::npos);
+  EXPECT_EQ(View(evText).substr(0, 5), "truth");
+}
+
+TEST_F(ExtractionTest, HtmlViewShowsTheLiveTreeAndSourceViewTheSource) {
+  server_.Serve("/live", Html("<html><body><p>static</p><script>"
+                              "document.body.appendChild(document.createElement('p')).id = 'added';"
+                              "</script></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/live")));
+  EXPECT_NE(View(evHTML).find("<p id=\"added\"></p>"), std::string::npos);
+  std::string source = View(evSource);
+  EXPECT_EQ(source.find("id=\"added\""), std::string::npos);
+  EXPECT_NE(source.find("createElement"), std::string::npos);
+}
+
+TEST_F(ExtractionTest, AddressBoxShowsTheFinalAddressOfARedirect) {
+  server_.Serve("/old", {302, "text/html", "", server_.Url("/new"), false});
+  server_.Serve("/new", Html("<html><body>moved here</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/old")));
+  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/new"));
+  EXPECT_EQ(View(evText), "moved here\r\n");
+}
+
+TEST_F(ExtractionTest, ErrorPagesAreDocumentsLikeAnyOther) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/missing")));
+  EXPECT_NE(View(evText).find("Not found"), std::string::npos);
+
+  // A refused connection: the engine's own error page.
+  std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  ASSERT_NO_FATAL_FAILURE(Go(refused));
+  WaitUntil([&] { return !View(evText).empty(); });
+  EXPECT_FALSE(View(evText).empty());
+  EXPECT_TRUE(TakeErrorReports().empty());
+
+  // The window goes on working.
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/start")));
+  EXPECT_EQ(View(evText), "start\r\n");
+}
+
+TEST_F(ExtractionTest, ADocumentThatIsNotHtmlIsReportedAfterATabChange) {
+  server_.Serve("/doc.xml", Html("<?xml version=\"1.0\"?><root><item>x</item></root>",
+                                 "application/xml"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/doc.xml")));
+  EXPECT_TRUE(TakeErrorReports().empty());  // after a completed document: dropped
+  for (int view : {evHTML, evText, evSource}) {
+    EXPECT_EQ(View(view), "") << view;
+    EXPECT_EQ(TakeErrorReports(), std::vector<std::string>{"Interface not supported."}) << view;
+  }
+}
+
+TEST_F(ExtractionTest, ViewsBeforeAnyPage) {
+  ASSERT_NO_FATAL_FAILURE(Open("/hang"));
+  EXPECT_EQ(View(evHTML), "");
+  EXPECT_EQ(View(evHTMLNoScripts), "\r\n");
+  EXPECT_EQ(View(evText), "");
+  EXPECT_EQ(View(evSource), "");
+  EXPECT_TRUE(TakeErrorReports().empty());
+}
+
+TEST_F(ExtractionTest, TwoQuickNavigationsShowTheSecondPage) {
+  server_.Serve("/first", Html("<html><body>first page</body></html>"));
+  server_.Serve("/second", Html("<html><body>second page</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  View(evText);
+  bool first_seen = false;
+  window_->memSource.text_view().get_buffer()->signal_changed().connect([&] {
+    if (window_->memSource.Text().find("first page") != std::string::npos) first_seen = true;
+  });
+  window_->WebBrowser1.Navigate(server_.Url("/first"));
+  window_->WebBrowser1.Navigate(server_.Url("/second"));
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Text() == "second page\r\n"; }));
+  test::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(window_->memSource.Text(), "second page\r\n");
+  EXPECT_FALSE(first_seen);
+}
+
+TEST_F(ExtractionTest, BackReturnsToTheEarlierPage) {
+  server_.Serve("/one", Html("<html><body>page one</body></html>"));
+  server_.Serve("/two", Html("<html><body>page two</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  View(evText);
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/one")));
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/two")));
+  int completed = completed_;
+  Click(window_->ToolButtonBack);
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Text() == "page one\r\n"; }));
+  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/one"));
+}
+
+TEST_F(ExtractionTest, StatusLineFollowsTheLoadAndTheCommands) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(window_->StatusText.get_text(), "Done");
+  Click(window_->ToolButtonStop);
+  EXPECT_EQ(window_->StatusText.get_text(), "Transfer Stopped");
+
+  // Refresh writes its text before the engine is asked; the engine's progress
+  // then writes over it.
+  std::vector<std::string> texts;
+  window_->StatusText.property_label().signal_changed().connect(
+      [&] { texts.push_back(window_->StatusText.get_text()); });
+  int completed = completed_;
+  Click(window_->ToolButtonRefresh);
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "Refreshing...");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Loading..."), texts.end());
+  EXPECT_EQ(texts.back(), "Done");
+  EXPECT_EQ(server_.RequestsOf("/start"), 2);
+
+  // Back with no earlier page fails silently.
+  Click(window_->ToolButtonBack);
+  test::DrainEvents();
+  EXPECT_TRUE(TakeErrorReports().empty());
+}
+
+TEST_F(ExtractionTest, HelpOpensTheHelpAddressUnchanged) {
+  server_.Serve("/help", Html("<html><body>help</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  int completed = completed_;
+  Click(window_->ToolButtonHelp);
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  EXPECT_EQ(window_->WebBrowser1.DocumentUrl(), server_.Url("/help"));
+}
+
+TEST_F(ExtractionTest, EnterInTheAddressBoxCompletesAndNavigates) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  struct Case {
+    std::string typed;
+    bool ctrl;
+    bool ctrl_up_first;  // Ctrl released before Enter
+    std::string navigated;
+  } cases[] = {
+      {"example.org", false, false, "http://www.example.org.com/"},
+      {"example", true, false, "http://www.example.com/"},
+      {"example.com", true, false, "http://www.example.com.com/"},
+      {"example.com", true, true, "http://example.com/"},
+      {server_.Url("/start"), false, false, server_.Url("/start")},
+  };
+  test::Keyboard keyboard(*window_);
+  for (const Case& c : cases) {
+    window_->txtAddress.grab_focus();
+    window_->txtAddress.set_text(c.typed);
+    test::DrainEvents();
+    if (c.ctrl) keyboard.Press(XK_Control_L);
+    keyboard.Press(XK_Return);
+    if (c.ctrl && c.ctrl_up_first) keyboard.Release(XK_Control_L);
+    keyboard.Release(XK_Return);
+    if (c.ctrl && !c.ctrl_up_first) keyboard.Release(XK_Control_L);
+    ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == c.navigated; }))
+        << c.typed << " went to " << window_->WebBrowser1.DocumentUrl();
+    // The box shows the completed address until the document's own replaces it.
+    window_->WebBrowser1.Stop();
+    test::DrainEvents();
+  }
+}
+
+}  // namespace
+}  // namespace velliper
