@@ -28,7 +28,8 @@ void AppendElement(std::string& out, std::mt19937& random) {
   switch (random() % 5) {
     case 0:
       out += "<div class=\"item c" + std::to_string(random() % 1000) + "\"><span>Some text";
-      out += "</span> <a href=\"/page/" + std::to_string(random() % 10000) + "\">a link</a></div>\n";
+      out +=
+          "</span> <a href=\"/page/" + std::to_string(random() % 10000) + "\">a link</a></div>\n";
       break;
     case 1:
       out += "<p>A paragraph of ordinary words &amp; entities, <strong>bold</strong> ";
@@ -54,8 +55,8 @@ std::string ScriptHeavyPage(std::size_t size) {
   out.reserve(size + 400 * 1024);
   while (out.size() < size) {
     // Mostly scripts of a few kilobytes, now and then one of some hundred.
-    std::size_t body = random() % 20 == 0 ? 100 * 1024 + random() % (200 * 1024)
-                                          : 1024 + random() % (8 * 1024);
+    std::size_t body =
+        random() % 20 == 0 ? 100 * 1024 + random() % (200 * 1024) : 1024 + random() % (8 * 1024);
     AppendScript(out, random, body);
     for (int i = 0; i < 3; ++i) AppendElement(out, random);
   }

@@ -11,9 +11,8 @@ namespace velliper {
 
 void ShowErrorReport(Gtk::Window* parent, const std::string& message) {
   // A managed window is deleted when it is destroyed.
-  auto* dialog = Gtk::make_managed<Gtk::MessageDialog>(ErrorReportText(message), false,
-                                                       Gtk::MessageType::ERROR,
-                                                       Gtk::ButtonsType::OK, true);
+  auto* dialog = Gtk::make_managed<Gtk::MessageDialog>(
+      ErrorReportText(message), false, Gtk::MessageType::ERROR, Gtk::ButtonsType::OK, true);
   dialog->set_title(kApplicationTitle);
   if (parent != nullptr) dialog->set_transient_for(*parent);
   dialog->signal_response().connect([dialog](int) { dialog->destroy(); });

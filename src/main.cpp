@@ -12,11 +12,11 @@
 #include "core/error_text.h"
 #include "core/ready_state.h"
 #include "core/working_folder.h"
+#include "error_report.h"
 #include "extract/line_breaks.h"
 #include "extract/source_file.h"
 #include "extract/strip_scripts.h"
 #include "extract/text_decoding.h"
-#include "error_report.h"
 #include "platform/cache_folder.h"
 #include "resources.h"
 #include "widgets/accessible.h"
@@ -140,12 +140,16 @@ void TVelliperMain::BuildControls() {
   set_child(layout_);
 
   // Events.
-  ToolButtonExit.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonExitClick));
-  ToolButtonBack.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonBackClick));
-  ToolButtonStop.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonStopClick));
+  ToolButtonExit.signal_clicked().connect(
+      sigc::mem_fun(*this, &TVelliperMain::ToolButtonExitClick));
+  ToolButtonBack.signal_clicked().connect(
+      sigc::mem_fun(*this, &TVelliperMain::ToolButtonBackClick));
+  ToolButtonStop.signal_clicked().connect(
+      sigc::mem_fun(*this, &TVelliperMain::ToolButtonStopClick));
   ToolButtonRefresh.signal_clicked().connect(
       sigc::mem_fun(*this, &TVelliperMain::ToolButtonRefreshClick));
-  ToolButtonHelp.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonHelpClick));
+  ToolButtonHelp.signal_clicked().connect(
+      sigc::mem_fun(*this, &TVelliperMain::ToolButtonHelpClick));
   ToolButtonGo.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonGoClick));
   WebBrowser1.signal_progress_change().connect(
       sigc::mem_fun(*this, &TVelliperMain::WebBrowser1ProgressChange));
@@ -216,7 +220,9 @@ void TVelliperMain::FormKeyUp(guint key) {
   if (key == GDK_KEY_F1 && get_focus() == nullptr) ToolButtonHelpClick();
 }
 
-void TVelliperMain::ToolButtonGoClick() { GoToAddress(); }
+void TVelliperMain::ToolButtonGoClick() {
+  GoToAddress();
+}
 
 void TVelliperMain::ToolButtonBackClick() {
   try {
@@ -241,7 +247,9 @@ void TVelliperMain::ToolButtonRefreshClick() {
   }
 }
 
-void TVelliperMain::ToolButtonHelpClick() { WebBrowser1.Navigate(HelpURL_); }
+void TVelliperMain::ToolButtonHelpClick() {
+  WebBrowser1.Navigate(HelpURL_);
+}
 
 void TVelliperMain::WebBrowser1ProgressChange() {
   StatusText.set_text(ReadyStateText(WebBrowser1.ReadyState()));
@@ -255,7 +263,9 @@ void TVelliperMain::WebBrowser1DocumentComplete() {
   }
 }
 
-void TVelliperMain::TabControl1Change() { ShowExtraction(FailureRoute::kReport); }
+void TVelliperMain::TabControl1Change() {
+  ShowExtraction(FailureRoute::kReport);
+}
 
 void TVelliperMain::ShowExtraction(FailureRoute route) {
   // Every run makes the answers of the runs before it stale.
@@ -284,8 +294,8 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
   }
   if (view < evHTML || view > evText) return FinishRun(run, nullptr);
 
-  auto property = view == evText ? browser::RootProperty::kOuterText
-                                 : browser::RootProperty::kOuterHtml;
+  auto property =
+      view == evText ? browser::RootProperty::kOuterText : browser::RootProperty::kOuterHtml;
   WebBrowser1.ReadRootElement(property, [this, run, route, view](browser::RootRead read) {
     using Status = browser::RootRead::Status;
     switch (read.status) {

@@ -34,8 +34,7 @@ int main() {
       app->add_window(*window);
       window->present();
     } catch (...) {
-      std::cerr << "velliper: cannot build the main window: " << CurrentExceptionMessage()
-                << '\n';
+      std::cerr << "velliper: cannot build the main window: " << CurrentExceptionMessage() << '\n';
       build_failed = true;
       app->quit();
     }

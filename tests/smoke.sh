@@ -11,6 +11,14 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null || exit 1
 export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME"
 
+# Without a display: a message and exit code 1.
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/prefix/bin/velliper" 2>&1)
+status=$?
+if [[ $status -ne 1 || $message != *"cannot open a display"* ]]; then
+  echo "without a display: exit code $status, message: $message"
+  exit 1
+fi
+
 "$work/prefix/bin/velliper" &
 pid=$!
 if ! "$xwin" wait Velliper 60; then

@@ -23,8 +23,7 @@ void ServeRequest(WebKitURISchemeRequest* request, gpointer) {
   }
   gsize size = 0;
   g_resources_get_info(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &size, nullptr, nullptr);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size),
-                                   "text/html");
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size), "text/html");
   g_object_unref(stream);
 }
 

@@ -135,9 +135,13 @@ void WebBrowser::GoBack() {
   webkit_web_view_go_back(view_.get());
 }
 
-void WebBrowser::Refresh() { webkit_web_view_reload(view_.get()); }
+void WebBrowser::Refresh() {
+  webkit_web_view_reload(view_.get());
+}
 
-void WebBrowser::Stop() { webkit_web_view_stop_loading(view_.get()); }
+void WebBrowser::Stop() {
+  webkit_web_view_stop_loading(view_.get());
+}
 
 bool WebBrowser::HasDocument() const {
   return webkit_web_view_get_main_resource(view_.get()) != nullptr &&
@@ -209,10 +213,13 @@ void WebBrowser::SaveSource(const std::string& path, std::function<void(SourceSa
     done({SourceSave::Status::kNotSaved, {}});
     return;
   }
-  auto pending = std::make_unique<PendingSave>(PendingSave{
-      this, load_id_, path, {},
-      GObjectPtr<WebKitWebResource>(WEBKIT_WEB_RESOURCE(g_object_ref(resource))),
-      std::move(done)});
+  auto pending = std::make_unique<PendingSave>(
+      PendingSave{this,
+                  load_id_,
+                  path,
+                  {},
+                  GObjectPtr<WebKitWebResource>(WEBKIT_WEB_RESOURCE(g_object_ref(resource))),
+                  std::move(done)});
   webkit_web_view_evaluate_javascript(view_.get(), kReadCharacterSet, -1, kScriptWorld, nullptr,
                                       cancellable_.get(), OnCharsetRead, pending.release());
 }
@@ -237,16 +244,15 @@ void WebBrowser::OnCharsetRead(GObject* view, GAsyncResult* result, gpointer dat
   std::unique_ptr<char, GFree> charset(jsc_value_to_string(value.get()));
   pending->character_set = charset.get();
   WebKitWebResource* resource = pending->resource.get();
-  webkit_web_resource_get_data(resource, self->cancellable_.get(), OnSourceData,
-                               pending.release());
+  webkit_web_resource_get_data(resource, self->cancellable_.get(), OnSourceData, pending.release());
 }
 
 void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
   GError* raw_error = nullptr;
   gsize length = 0;
-  std::unique_ptr<guchar, GFree> bytes(
-      webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result, &length, &raw_error));
+  std::unique_ptr<guchar, GFree> bytes(webkit_web_resource_get_data_finish(
+      WEBKIT_WEB_RESOURCE(resource), result, &length, &raw_error));
   ErrorPtr error(raw_error);
   if (IsCancelled(error.get())) return;
   if (pending->load_id != pending->self->load_id_) return;

@@ -34,10 +34,10 @@ enum class RootProperty { kOuterHtml, kOuterText };
 struct RootRead {
   enum class Status {
     kOk,
-    kNoDocument,   // no page has been committed yet
-    kNotHtml,      // the document is not an HTML document
-    kNullRoot,     // the document has no root element
-    kFailed,       // the engine reported an error; see `error`
+    kNoDocument,  // no page has been committed yet
+    kNotHtml,     // the document is not an HTML document
+    kNullRoot,    // the document has no root element
+    kFailed,      // the engine reported an error; see `error`
   };
   Status status = Status::kOk;
   std::string text;  // UTF-8

@@ -3,7 +3,9 @@
 namespace velliper {
 namespace {
 
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
 
 bool EndsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() &&
@@ -21,6 +23,8 @@ std::string CompleteAddress(const std::string& typed) {
   return "http://" + address;
 }
 
-std::string WrapAddress(const std::string& typed) { return "http://www." + typed + ".com"; }
+std::string WrapAddress(const std::string& typed) {
+  return "http://www." + typed + ".com";
+}
 
 }  // namespace velliper

@@ -23,8 +23,8 @@ void ReadyStateTracker::OnLoadEvent(LoadEvent event) {
 }
 
 std::string ReadyStateText(int ready_state) {
-  static constexpr std::array<const char*, 5> kTexts = {
-      "Uninitialized", "Loading...", "Loaded", "Communicating...", "Done"};
+  static constexpr std::array<const char*, 5> kTexts = {"Uninitialized", "Loading...", "Loaded",
+                                                        "Communicating...", "Done"};
   if (ready_state < 0 || ready_state >= static_cast<int>(kTexts.size())) return {};
   return kTexts[static_cast<std::size_t>(ready_state)];
 }

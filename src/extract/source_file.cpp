@@ -10,7 +10,9 @@
 namespace velliper {
 namespace {
 
-int SystemOpen(const char* path, int flags) { return ::open(path, flags); }
+int SystemOpen(const char* path, int flags) {
+  return ::open(path, flags);
+}
 
 class Descriptor {
  public:

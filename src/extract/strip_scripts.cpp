@@ -28,7 +28,9 @@ struct Pattern {
 constexpr Pattern kOpen{"<script", 7};
 constexpr Pattern kClose{"/script>", 8};
 
-constexpr bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
+constexpr bool IsLetter(char c) {
+  return c >= 'a' && c <= 'z';
+}
 
 inline bool MatchesAt(const char* p, const Pattern& pattern) {
   for (std::size_t k = 0; k < pattern.size; ++k) {
@@ -58,8 +60,7 @@ std::size_t FindPlain(const char* data, std::size_t from, std::size_t size,
 // The vector scans filter on three bytes of the pattern at once (the first,
 // the second and the last), then check each candidate in full.
 
-std::size_t FindSse2(const char* data, std::size_t from, std::size_t size,
-                     const Pattern& pattern) {
+std::size_t FindSse2(const char* data, std::size_t from, std::size_t size, const Pattern& pattern) {
   constexpr std::size_t kWidth = 16;
   const std::size_t tail = pattern.size - 1;
   const __m128i first = _mm_set1_epi8(pattern.text[0]);
@@ -97,10 +98,10 @@ __attribute__((target("avx2"))) inline std::uint32_t Avx2Candidates(const Avx2Fi
   __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1));
   __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + tail));
-  __m256i hits = _mm256_and_si256(
-      _mm256_and_si256(_mm256_cmpeq_epi8(a, f.first),
-                       _mm256_cmpeq_epi8(_mm256_or_si256(b, f.fold), f.second)),
-      _mm256_cmpeq_epi8(_mm256_or_si256(c, f.last_fold), f.last));
+  __m256i hits =
+      _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, f.first),
+                                        _mm256_cmpeq_epi8(_mm256_or_si256(b, f.fold), f.second)),
+                       _mm256_cmpeq_epi8(_mm256_or_si256(c, f.last_fold), f.last));
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(hits));
 }
 

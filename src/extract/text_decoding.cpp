@@ -21,8 +21,8 @@ std::size_t SkipPlainAscii(const unsigned char* data, std::size_t from, std::siz
   const __m128i zero = _mm_setzero_si128();
   for (; i + 16 <= size; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(v) |
-                                      _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+    auto mask =
+        static_cast<unsigned>(_mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
     if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
   }
 #endif
@@ -30,7 +30,9 @@ std::size_t SkipPlainAscii(const unsigned char* data, std::size_t from, std::siz
   return i;
 }
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
 
 // Length of the well-formed UTF-8 sequence at p (2 to 4), or 0 if there is none.
 std::size_t SequenceLength(const unsigned char* p, std::size_t left) {

@@ -29,7 +29,9 @@ Memo::Memo() {
   SetAccessibleName(*this, "Extracted text");
 }
 
-void Memo::Clear() { view_.get_buffer()->set_text(""); }
+void Memo::Clear() {
+  view_.get_buffer()->set_text("");
+}
 
 void Memo::SetText(const std::string& text) {
   std::string valid = ValidUtf8(text);
@@ -57,7 +59,8 @@ void Memo::ResetCaret() {
 
 void Memo::Select(int start, int length) {
   auto buffer = view_.get_buffer();
-  buffer->select_range(buffer->get_iter_at_offset(start + length), buffer->get_iter_at_offset(start));
+  buffer->select_range(buffer->get_iter_at_offset(start + length),
+                       buffer->get_iter_at_offset(start));
 }
 
 int Memo::SelectionLength() const {
@@ -77,9 +80,13 @@ void Memo::SelectAll() {
   buffer->select_range(buffer->begin(), buffer->end());
 }
 
-void Memo::CopyToClipboard() { view_.get_buffer()->copy_clipboard(view_.get_clipboard()); }
+void Memo::CopyToClipboard() {
+  view_.get_buffer()->copy_clipboard(view_.get_clipboard());
+}
 
-bool Memo::WordWrap() const { return view_.get_wrap_mode() != Gtk::WrapMode::NONE; }
+bool Memo::WordWrap() const {
+  return view_.get_wrap_mode() != Gtk::WrapMode::NONE;
+}
 
 void Memo::SetWordWrap(bool wrap) {
   view_.set_wrap_mode(wrap ? Gtk::WrapMode::CHAR : Gtk::WrapMode::NONE);

@@ -1,7 +1,7 @@
 // Differential fuzzing: every scan level of StripScripts against PCRE2.
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "extract/strip_scripts.h"

@@ -1,9 +1,9 @@
 // The main job end to end: addresses, navigation, and the four views of real
 // pages from a loopback server, in the real window.
 #include <X11/keysym.h>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <gtkmm/messagedialog.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -50,7 +50,9 @@ int ClosedPort() {
 }
 
 // Clicks a button as the pointer does: its clicked signal at once.
-void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+void Click(Gtk::Button& button) {
+  g_signal_emit_by_name(button.gobj(), "clicked");
+}
 
 Response Html(std::string body, std::string type = "text/html") {
   return {200, std::move(type), std::move(body), "", false};
@@ -114,7 +116,8 @@ TEST_F(ExtractionTest, SourceViewMakesLineBreaksUniformAndHtmlViewKeepsThem) {
   server_.Serve("/lf", Html("<html>\n<body>\n<p>one</p>\n<p>two</p>\n</body>\n</html>\n"));
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/lf")));
-  EXPECT_EQ(View(evSource), "<html>\r\n<body>\r\n<p>one</p>\r\n<p>two</p>\r\n</body>\r\n</html>\r\n");
+  EXPECT_EQ(View(evSource),
+            "<html>\r\n<body>\r\n<p>one</p>\r\n<p>two</p>\r\n</body>\r\n</html>\r\n");
   std::string html = View(evHTML);
   EXPECT_NE(html.find("<p>one</p>\n<p>two</p>"), std::string::npos) << html;
   EXPECT_EQ(html.substr(html.size() - 2), "\r\n");
@@ -132,8 +135,9 @@ TEST_F(ExtractionTest, SourceViewMakesLineBreaksUniformAndHtmlViewKeepsThem) {
 TEST_F(ExtractionTest, DecodesEveryViewFromThePagesCharacterSet) {
   server_.Serve("/utf8", Html("<html><head><meta charset=\"utf-8\"></head>"
                               "<body><p>Příliš žluťoučký kůň €</p></body></html>"));
-  server_.Serve("/cp1250", Html("<html><head><meta charset=\"windows-1250\"></head>"
-                                "<body><p>P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2</p></body></html>"));
+  server_.Serve("/cp1250",
+                Html("<html><head><meta charset=\"windows-1250\"></head>"
+                     "<body><p>P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2</p></body></html>"));
   ASSERT_NO_FATAL_FAILURE(Open());
   for (const char* page : {"/utf8", "/cp1250"}) {
     ASSERT_NO_FATAL_FAILURE(Go(server_.Url(page)));
@@ -161,11 +165,12 @@ TEST_F(ExtractionTest, ScriptFreeViewIsTheHtmlViewWithoutScripts) {
 }
 
 TEST_F(ExtractionTest, APageCannotFoolTheViewsByRedefiningThem) {
-  server_.Serve("/liar", Html(
-      "<html><body><p>truth</p><script>"
-      "Object.defineProperty(Element.prototype, 'outerHTML', {get() { return 'lie'; }});"
-      "Object.defineProperty(HTMLElement.prototype, 'outerText', {get() { return 'lie'; }});"
-      "</script></body></html>"));
+  server_.Serve(
+      "/liar",
+      Html("<html><body><p>truth</p><script>"
+           "Object.defineProperty(Element.prototype, 'outerHTML', {get() { return 'lie'; }});"
+           "Object.defineProperty(HTMLElement.prototype, 'outerText', {get() { return 'lie'; }});"
+           "</script></body></html>"));
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/liar")));
   EXPECT_NE(View(evHTML).find("<p>truth</p>"), std::string::npos);
@@ -211,8 +216,8 @@ TEST_F(ExtractionTest, ErrorPagesAreDocumentsLikeAnyOther) {
 }
 
 TEST_F(ExtractionTest, ADocumentThatIsNotHtmlIsReportedAfterATabChange) {
-  server_.Serve("/doc.xml", Html("<?xml version=\"1.0\"?><root><item>x</item></root>",
-                                 "application/xml"));
+  server_.Serve("/doc.xml",
+                Html("<?xml version=\"1.0\"?><root><item>x</item></root>", "application/xml"));
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/doc.xml")));
   EXPECT_TRUE(TakeErrorReports().empty());  // after a completed document: dropped

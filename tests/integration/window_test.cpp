@@ -1,6 +1,6 @@
 // The real main window with the real engine, under a display.
-#include <gtest/gtest.h>
 #include <glibmm/main.h>
+#include <gtest/gtest.h>
 #include <gtkmm/application.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/tooltip.h>
@@ -28,7 +28,9 @@ MainOptions TestOptions(const std::string& start_page) {
   return options;
 }
 
-std::string CacheHome() { return std::getenv("XDG_CACHE_HOME"); }
+std::string CacheHome() {
+  return std::getenv("XDG_CACHE_HOME");
+}
 
 // Messages of the error reports on screen, closed as they are read.
 std::vector<std::string> TakeErrorReports() {
@@ -217,8 +219,8 @@ TEST(MainWindow, ReportsAWorkingFolderThatCannotBeCreated) {
 
 TEST(MainWindow, ExitEndsTheApplication) {
   test::LoopbackServer server;
-  auto app = Gtk::Application::create("com.brantover.Velliper.Test",
-                                      Gio::Application::Flags::NON_UNIQUE);
+  auto app =
+      Gtk::Application::create("com.brantover.Velliper.Test", Gio::Application::Flags::NON_UNIQUE);
   std::unique_ptr<TVelliperMain> window;
   bool clicked = false;
   app->signal_activate().connect([&] {

@@ -38,8 +38,8 @@ int LoopbackServer::RequestsOf(const std::string& path) const {
   return it == requests_.end() ? 0 : it->second;
 }
 
-void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char* path,
-                            GHashTable*, void* data) {
+void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                            void* data) {
   auto* self = static_cast<LoopbackServer*>(data);
   const char* agent =
       soup_message_headers_get_one(soup_server_message_get_request_headers(message), "User-Agent");

@@ -17,9 +17,9 @@ class Pcre2Strip {
   explicit Pcre2Strip(bool jit) {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>("<script(.*?)/script>"),
-                          PCRE2_ZERO_TERMINATED, PCRE2_CASELESS | PCRE2_DOTALL, &error, &offset,
-                          nullptr);
+    code_ =
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>("<script(.*?)/script>"), PCRE2_ZERO_TERMINATED,
+                      PCRE2_CASELESS | PCRE2_DOTALL, &error, &offset, nullptr);
     if (code_ == nullptr) throw std::runtime_error("pcre2_compile failed");
     if (jit && pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE) != 0) {
       throw std::runtime_error("pcre2_jit_compile failed");
@@ -36,10 +36,10 @@ class Pcre2Strip {
   std::string operator()(std::string_view input) {
     std::string out(input.size() + 1, '\0');
     PCRE2_SIZE length = out.size();
-    int rc = pcre2_substitute(code_, reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), 0,
-                              PCRE2_SUBSTITUTE_GLOBAL, match_, nullptr,
-                              reinterpret_cast<PCRE2_SPTR>(""), 0,
-                              reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
+    int rc =
+        pcre2_substitute(code_, reinterpret_cast<PCRE2_SPTR>(input.data()), input.size(), 0,
+                         PCRE2_SUBSTITUTE_GLOBAL, match_, nullptr, reinterpret_cast<PCRE2_SPTR>(""),
+                         0, reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
     if (rc < 0) throw std::runtime_error("pcre2_substitute failed: " + std::to_string(rc));
     out.resize(length);
     return out;

@@ -23,8 +23,8 @@ std::string TitleOf(Display* display, Window window) {
   unsigned long count, after;
   unsigned char* data = nullptr;
   std::string title;
-  if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format,
-                         &count, &after, &data) == Success &&
+  if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count,
+                         &after, &data) == Success &&
       data != nullptr) {
     title.assign(reinterpret_cast<char*>(data), count);
     XFree(data);
@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
   Window root = DefaultRootWindow(display);
   int status = 1;
   if (command == "wait") {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(argc > 3 ? std::atoi(argv[3]) : 30);
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(argc > 3 ? std::atoi(argv[3]) : 30);
     while (std::chrono::steady_clock::now() < deadline) {
       if (Find(display, root, title) != 0) {
         status = 0;

@@ -12,7 +12,8 @@ TEST(ErrorReportText, AddsFullStopAfterCharactersAboveIt) {
   } cases[] = {
       {"", ""},
       {"Interface not supported", "Interface not supported."},
-      {"Cannot create temporary folder /c/VelliperFiles", "Cannot create temporary folder /c/VelliperFiles."},
+      {"Cannot create temporary folder /c/VelliperFiles",
+       "Cannot create temporary folder /c/VelliperFiles."},
       {"Invalid data type for 'Cache'", "Invalid data type for 'Cache'"},  // ' is below .
       {"Done.", "Done."},
       {"range 1-", "range 1-"},  // - is just below .

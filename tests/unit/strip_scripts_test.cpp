@@ -50,7 +50,7 @@ std::vector<Case> Cases() {
       {"<\xC5\xBF"
        "cript>a</script>",
        "<\xC5\xBF"
-       "cript>a</script>"},  // U+017F is not an s
+       "cript>a</script>"},                                        // U+017F is not an s
       {"<scr\xC4\xB0pt>a</script>", "<scr\xC4\xB0pt>a</script>"},  // U+0130 is not an i
       {"<script>a</scr\xC4\xB0pt>", "<script>a</scr\xC4\xB0pt>"},
       {"<script/script>", ""},
@@ -82,8 +82,9 @@ TEST(StripScripts, FollowsTheRuleAtEveryLevel) {
 TEST(StripScripts, AgreesWithPcre2OnRandomInputs) {
   test::Pcre2Strip reference(false);
   std::mt19937 random(20261220);
-  const std::string pieces[] = {"<script", "<SCRIPT", "/script>", "</sCrIpT>", "<", "/", ">", "s",
-                                "t", "x", "\r\n", "script", "<scrip", "cript>", "\xC5\xBF"};
+  const std::string pieces[] = {"<script", "<SCRIPT", "/script>", "</sCrIpT>", "<",
+                                "/",       ">",       "s",        "t",         "x",
+                                "\r\n",    "script",  "<scrip",   "cript>",    "\xC5\xBF"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(pieces) - 1);
   for (int round = 0; round < 20000; ++round) {
     std::string input;
@@ -102,15 +103,15 @@ TEST(StripScripts, KeepsAnInputOfOnlyOpeningsOrOnlyCloses) {
   } rows[] = {
       {std::string(100000, '<')},
       {[] {
-         std::string s;
-         for (int i = 0; i < 5000; ++i) s += "<script";
-         return s;
-       }()},
+        std::string s;
+        for (int i = 0; i < 5000; ++i) s += "<script";
+        return s;
+      }()},
       {[] {
-         std::string s;
-         for (int i = 0; i < 5000; ++i) s += "/script>";
-         return s;
-       }()},
+        std::string s;
+        for (int i = 0; i < 5000; ++i) s += "/script>";
+        return s;
+      }()},
   };
   for (const Row& row : rows) {
     for (ScanLevel level : AvailableScanLevels()) {

@@ -12,14 +12,17 @@ TEST(DecodeText, ConvertsFromTheCharacterSetWithLatin1Fallback) {
     std::string text;
   } cases[] = {
       {"plain", "UTF-8", "plain"},
-      {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "UTF-8", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "UTF-8",
+       "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
       // Odd bytes in UTF-8 become their Latin-1 characters; the rest is kept.
       {"a\xE9z", "UTF-8", "a\xC3\xA9z"},
-      {"\xC3", "utf-8", "\xC3\x83"},                   // cut sequence at the end
-      {"\xC0\xAF", "UTF-8", "\xC3\x80\xC2\xAF"},        // overlong
-      {"\xED\xA0\x80", "UTF-8", "\xC3\xAD\xC2\xA0\xC2\x80"},  // surrogate
+      {"\xC3", "utf-8", "\xC3\x83"},                                      // cut sequence at the end
+      {"\xC0\xAF", "UTF-8", "\xC3\x80\xC2\xAF"},                          // overlong
+      {"\xED\xA0\x80", "UTF-8", "\xC3\xAD\xC2\xA0\xC2\x80"},              // surrogate
       {"\xF4\x90\x80\x80", "UTF-8", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
-      {std::string("a\0b", 3), "UTF-8", "a\xEF\xBF\xBD" "b"},
+      {std::string("a\0b", 3), "UTF-8",
+       "a\xEF\xBF\xBD"
+       "b"},
       // The document's own set.
       {"\x9A\x9D\xE8", "windows-1250", "\xC5\xA1\xC5\xA5\xC4\x8D"},  // š ť č
       {"\xB9\xBB", "ISO-8859-2", "\xC5\xA1\xC5\xA5"},
@@ -27,7 +30,11 @@ TEST(DecodeText, ConvertsFromTheCharacterSetWithLatin1Fallback) {
       {"\x82\xA0", "Shift_JIS", "\xE3\x81\x82"},  // あ
       {std::string("x\0y", 3), "windows-1250", "x\xEF\xBF\xBDy"},
       // A byte the set lacks: Latin-1 for it, and the text after it stays.
-      {"a\x81" "b\x9A", "windows-1250", "a\xC2\x81" "b\xC5\xA1"},
+      {"a\x81"
+       "b\x9A",
+       "windows-1250",
+       "a\xC2\x81"
+       "b\xC5\xA1"},
       // An unknown set: the UTF-8 rule.
       {"\xC3\xA9\xE9", "x-no-such-set", "\xC3\xA9\xC3\xA9"},
       {"\xC3\xA9", "", "\xC3\xA9"},

@@ -1,0 +1,186 @@
+// The views of a 5 MB page from loopback, in the real window: the time the
+// engine takes to answer a read, against the time from its answer to the pane
+// holding the text. Run under a display (xvfb-run).
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+#include <gtkmm/init.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "extract/line_breaks.h"
+#include "extract/source_file.h"
+#include "extract/strip_scripts.h"
+#include "extract/text_decoding.h"
+#include "inputs.h"
+#include "main.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using velliper::TVelliperMain;
+namespace browser = velliper::browser;
+
+// Peak resident memory of this process so far, in bytes.
+long PeakResidentBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long kilobytes = 0;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      status >> kilobytes;
+      break;
+    }
+  }
+  return kilobytes * 1024;
+}
+
+struct Fixture {
+  Fixture() {
+    page = velliper::bench::MarkupPage(5 << 20);
+    server.Serve("/page", {200, "text/html; charset=utf-8", page, "", false});
+    server.Serve("/start", {200, "text/html", "<html><body>idle</body></html>", "", false});
+    velliper::MainOptions options;
+    options.start_page = server.Url("/start");
+    options.session = browser::Session::kEphemeral;
+    window = std::make_unique<TVelliperMain>(options);
+    window->present();
+    int shown = 0;
+    window->signal_extraction_done().connect([&shown] { ++shown; });
+    velliper::test::WaitUntil([&] { return shown > 0; });
+    idle_peak = PeakResidentBytes();
+    window->Tabs[velliper::evText].set_active(true);  // the cheapest view while loading
+    int completed = 0;
+    auto connection =
+        window->WebBrowser1.signal_document_complete().connect([&completed] { ++completed; });
+    window->WebBrowser1.Navigate(server.Url("/page"));
+    velliper::test::WaitUntil([&] { return completed > 0; }, std::chrono::seconds(60));
+    connection.disconnect();
+    velliper::test::WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+  }
+
+  std::string page;
+  velliper::test::LoopbackServer server;
+  std::unique_ptr<TVelliperMain> window;
+  long idle_peak = 0;
+};
+
+Fixture& Shared() {
+  static Fixture fixture;
+  return fixture;
+}
+
+// The engine's part: from the request to its answer.
+void BM_EngineRead(benchmark::State& state) {
+  Fixture& f = Shared();
+  auto property = state.range(0) == velliper::evText ? browser::RootProperty::kOuterText
+                                                     : browser::RootProperty::kOuterHtml;
+  for (auto _ : state) {
+    bool answered = false;
+    auto start = Clock::now();
+    f.window->WebBrowser1.ReadRootElement(property, [&](browser::RootRead) { answered = true; });
+    velliper::test::WaitUntil([&] { return answered; });
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  state.SetLabel(state.range(0) == velliper::evText ? "outerText" : "outerHTML");
+}
+
+// The engine's part of the source view: the main resource written to the file.
+void BM_EngineSaveSource(benchmark::State& state) {
+  Fixture& f = Shared();
+  std::string path = f.window->TempFolder() + "/VelliperTempFile.htm";
+  for (auto _ : state) {
+    bool saved = false;
+    auto start = Clock::now();
+    f.window->WebBrowser1.SaveSource(path, [&](browser::SourceSave) { saved = true; });
+    velliper::test::WaitUntil([&] { return saved; });
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+}
+
+// Ours: from the engine's answer to the pane holding the text, as each view does it.
+void BM_AnswerToPane(benchmark::State& state) {
+  Fixture& f = Shared();
+  const int view = static_cast<int>(state.range(0));
+  std::string answer;
+  std::string path = f.window->TempFolder() + "/VelliperTempFile.htm";
+  if (view == velliper::evSource) {
+    bool saved = false;
+    f.window->WebBrowser1.SaveSource(path, [&](browser::SourceSave) { saved = true; });
+    velliper::test::WaitUntil([&] { return saved; });
+  } else {
+    auto property = view == velliper::evText ? browser::RootProperty::kOuterText
+                                             : browser::RootProperty::kOuterHtml;
+    f.window->WebBrowser1.ReadRootElement(property,
+                                          [&](browser::RootRead read) { answer = read.text; });
+    velliper::test::WaitUntil([&] { return !answer.empty(); });
+  }
+  for (auto _ : state) {
+    f.window->memSource.Clear();
+    auto start = Clock::now();
+    if (view == velliper::evSource) {
+      velliper::SourceFile file = velliper::ReadSourceFile(path);
+      f.window->memSource.SetText(
+          velliper::UniformLineBreaks(velliper::DecodeText(file.bytes, "UTF-8")));
+    } else if (view == velliper::evHTMLNoScripts) {
+      f.window->memSource.AddLine(velliper::StripScripts(answer));
+    } else {
+      f.window->memSource.AddLine(answer);
+    }
+    f.window->memSource.ResetCaret();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  static const char* const kNames[] = {"HTML Source", "Extracted HTML",
+                                       "Extracted HTML without Scripts", "Extracted Text"};
+  state.SetLabel(kNames[view]);
+}
+
+// Peak memory while the real window shows each view of the page in turn.
+void BM_PeakMemoryOfTheViews(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    for (int view : {velliper::evSource, velliper::evHTML, velliper::evHTMLNoScripts,
+                     velliper::evText}) {
+      int shown = 0;
+      auto connection = f.window->signal_extraction_done().connect([&shown] { ++shown; });
+      f.window->Tabs[static_cast<std::size_t>(view)].set_active(true);
+      velliper::test::WaitUntil([&] { return shown > 0; }, std::chrono::seconds(60));
+      connection.disconnect();
+    }
+  }
+  state.counters["page_MB"] = static_cast<double>(f.page.size()) / 1e6;
+  state.counters["peak_above_idle_MB"] =
+      static_cast<double>(PeakResidentBytes() - f.idle_peak) / 1e6;
+  state.counters["times_page"] =
+      static_cast<double>(PeakResidentBytes() - f.idle_peak) / static_cast<double>(f.page.size());
+}
+
+BENCHMARK(BM_PeakMemoryOfTheViews)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineSaveSource)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineRead)
+    ->Arg(velliper::evHTML)
+    ->Arg(velliper::evText)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerToPane)
+    ->DenseRange(0, 3)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init();
+  Gtk::init_gtkmm_internals();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
