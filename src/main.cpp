@@ -130,7 +130,7 @@ void TVelliperMain::BuildControls() {
   StatusText.set_xalign(0);
   StatusText.set_ellipsize(Pango::EllipsizeMode::END);
   StatusText.set_hexpand(true);
-  SetAccessibleName(StatusText, "Status");
+  SetAccessibleName(StatusBar, "Status");
   StatusBar.add_css_class("velliper-status");
   StatusBar.append(StatusText);
 
@@ -301,7 +301,8 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
     switch (read.status) {
       case Status::kOk:
         return FinishRun(run, [&] {
-          memSource.AddLine(view == evHTMLNoScripts ? StripScripts(read.text) : read.text);
+          memSource.AddLine(view == evHTMLNoScripts ? StripScripts(read.text)
+                                                    : std::move(read.text));
         });
       case Status::kNoDocument:
         // With no document the script-free view still shows its one empty line.
@@ -324,7 +325,12 @@ void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const 
   switch (file.status) {
     case SourceFile::Status::kOk:
       return FinishRun(run, [&] {
-        memSource.SetText(UniformLineBreaks(DecodeText(file.bytes, character_set)));
+        // Each step's input is let go once the next one has it: a page of
+        // many megabytes is held at most twice.
+        std::string text = DecodeText(file.bytes, character_set);
+        file.bytes = {};
+        text = UniformLineBreaks(text);
+        memSource.SetText(std::move(text));
       });
     case SourceFile::Status::kMissing:
       return FinishRun(run, nullptr);

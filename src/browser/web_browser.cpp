@@ -6,6 +6,7 @@
 #include <webkit/webkit.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "browser/app_scheme.h"
@@ -194,7 +195,10 @@ void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) 
     answer.status = RootRead::Status::kNotHtml;
   } else if (jsc_value_is_string(value.get())) {
     std::unique_ptr<char, GFree> text(jsc_value_to_string(value.get()));
-    answer.text = text.get();
+    std::size_t length = std::strlen(text.get());
+    // Room for the line break the pane adds, so that it is added in place.
+    answer.text.reserve(length + 2);
+    answer.text.assign(text.get(), length);
   } else {
     answer.status = RootRead::Status::kNullRoot;
   }

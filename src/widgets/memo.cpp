@@ -1,15 +1,25 @@
 #include "widgets/memo.h"
 
+#include <gdkmm/clipboard.h>
+#include <giomm/menu.h>
+#include <giomm/simpleactiongroup.h>
 #include <glib.h>
+#include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/eventcontrollerscroll.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/gesturedrag.h>
+#include <pangomm/tabarray.h>
 
-#include <utility>
+#include <algorithm>
+#include <cmath>
 
 #include "widgets/accessible.h"
 
 namespace velliper {
 namespace {
 
-// The buffer refuses text that is not UTF-8 as a whole.
+// The buffer of a pane holds UTF-8 only.
 std::string ValidUtf8(std::string text) {
   if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
   char* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
@@ -18,79 +28,336 @@ std::string ValidUtf8(std::string text) {
   return text;
 }
 
+std::size_t CharactersIn(std::string_view text) {
+  return static_cast<std::size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+}
+
 }  // namespace
 
-Memo::Memo() {
-  view_.set_editable(false);
-  set_child(view_);
-  set_has_frame(true);
-  SetWordWrap(true);
-  SetAccessibleName(view_, "Extracted text");
+Memo::Memo()
+    : font_("Monospace 10"),
+      vadjustment_(Gtk::Adjustment::create(0, 0, 1, 1, 1, 1)),
+      hadjustment_(Gtk::Adjustment::create(0, 0, 1, 1, 1, 1)),
+      vbar_(vadjustment_, Gtk::Orientation::VERTICAL),
+      hbar_(hadjustment_, Gtk::Orientation::HORIZONTAL) {
+  add_css_class("frame");
+  canvas_.add_css_class("view");
+  canvas_.set_hexpand(true);
+  canvas_.set_vexpand(true);
+  canvas_.set_focusable(true);
+  canvas_.set_focus_on_click(true);
+  canvas_.set_cursor("text");
+  attach(canvas_, 0, 0);
+  attach(vbar_, 1, 0);
+  attach(hbar_, 0, 1);
   SetAccessibleName(*this, "Extracted text");
+  SetAccessibleName(canvas_, "Extracted text");
+
+  layout_ = canvas_.create_pango_layout("");
+  layout_->set_font_description(font_);
+  SetLayoutText("MMMMMMMMMM");
+  Pango::Rectangle ink, logical;
+  layout_->get_extents(ink, logical);
+  char_width_ = static_cast<double>(logical.get_width()) / PANGO_SCALE / 10.0;
+  line_height_ = std::max(1, static_cast<int>(std::ceil(static_cast<double>(logical.get_height()) /
+                                                        PANGO_SCALE)));
+  Pango::TabArray tabs(1, true);
+  tabs.set_tab(0, Pango::TabAlign::LEFT,
+               static_cast<int>(std::lround(char_width_ * TextRows::kTabCells)));
+  layout_->set_tabs(tabs);
+
+  canvas_.set_draw_func(sigc::mem_fun(*this, &Memo::Draw));
+  canvas_.signal_resize().connect([this](int, int) { Relayout(); });
+  vadjustment_->signal_value_changed().connect([this] { canvas_.queue_draw(); });
+  hadjustment_->signal_value_changed().connect([this] { canvas_.queue_draw(); });
+
+  auto scroll = Gtk::EventControllerScroll::create();
+  scroll->set_flags(Gtk::EventControllerScroll::Flags::BOTH_AXES);
+  scroll->signal_scroll().connect(
+      [this](double dx, double dy) {
+        if (dy != 0) ScrollRows(dy * 3);
+        if (dx != 0) hadjustment_->set_value(hadjustment_->get_value() + dx * 3 * char_width_);
+        return true;
+      },
+      false);
+  canvas_.add_controller(scroll);
+
+  auto drag = Gtk::GestureDrag::create();
+  drag->signal_drag_begin().connect([this, drag](double x, double y) {
+    canvas_.grab_focus();
+    bool extend = (drag->get_current_event_state() & Gdk::ModifierType::SHIFT_MASK) ==
+                  Gdk::ModifierType::SHIFT_MASK;
+    cursor_ = OffsetAt(x, y);
+    if (!extend) anchor_ = cursor_;
+    canvas_.queue_draw();
+  });
+  drag->signal_drag_update().connect([this, drag](double dx, double dy) {
+    double x = 0, y = 0;
+    drag->get_start_point(x, y);
+    cursor_ = OffsetAt(x + dx, y + dy);
+    canvas_.queue_draw();
+  });
+  canvas_.add_controller(drag);
+
+  auto focus = Gtk::EventControllerFocus::create();
+  focus->signal_enter().connect([this] { canvas_.queue_draw(); });
+  focus->signal_leave().connect([this] { canvas_.queue_draw(); });
+  canvas_.add_controller(focus);
+
+  auto keys = Gtk::EventControllerKey::create();
+  keys->signal_key_pressed().connect(
+      [this](guint key, guint, Gdk::ModifierType state) { return OnKey(key, state); }, false);
+  canvas_.add_controller(keys);
+
+  // The standard menu of a read-only text: Copy and Select All.
+  auto actions = Gio::SimpleActionGroup::create();
+  actions->add_action("copy", [this] { CopyToClipboard(); });
+  actions->add_action("select-all", [this] { SelectAll(); });
+  insert_action_group("memo", actions);
+  auto model = Gio::Menu::create();
+  model->append("_Copy", "memo.copy");
+  model->append("Select _All", "memo.select-all");
+  menu_.set_menu_model(model);
+  menu_.set_parent(canvas_);
+  menu_.set_has_arrow(false);
+  auto right_click = Gtk::GestureClick::create();
+  right_click->set_button(GDK_BUTTON_SECONDARY);
+  right_click->signal_pressed().connect([this](int, double x, double y) {
+    menu_.set_pointing_to(Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), 1, 1));
+    menu_.popup();
+  });
+  canvas_.add_controller(right_click);
+
+  SetWordWrap(true);
 }
 
-void Memo::Clear() {
-  view_.get_buffer()->set_text("");
+Memo::~Memo() { menu_.unparent(); }
+
+void Memo::Clear() { Replace(std::string()); }
+
+void Memo::SetText(std::string text) { Replace(ValidUtf8(std::move(text))); }
+
+void Memo::AddLine(std::string text) {
+  std::string line = ValidUtf8(std::move(text));
+  const std::string& rest = rows_.text();
+  // Grown in place where the string has room, so that a large line is not
+  // held twice while it is added.
+  if (line.capacity() < line.size() + 2 + rest.size()) {
+    std::string larger;
+    larger.reserve(line.size() + 2 + rest.size());
+    larger += line;
+    line = std::move(larger);
+  }
+  line += "\r\n";
+  line += rest;
+  Replace(std::move(line));
 }
 
-void Memo::SetText(const std::string& text) {
-  std::string valid = ValidUtf8(text);
-  view_.get_buffer()->set_text(valid.data(), valid.data() + valid.size());
+void Memo::Replace(std::string text) {
+  rows_.SetText(std::move(text));
+  anchor_ = cursor_ = 0;
+  Relayout();
+  changed_.emit();
 }
 
-void Memo::AddLine(const std::string& text) {
-  auto buffer = view_.get_buffer();
-  std::string line = ValidUtf8(text + "\r\n");
-  buffer->insert(buffer->begin(), line.data(), line.data() + line.size());
+void Memo::Relayout() {
+  int width = canvas_.get_width();
+  std::size_t columns = 0;
+  if (wrap_) {
+    double usable = std::max(0, width - 2 * kPadding);
+    columns = std::max<std::size_t>(1, static_cast<std::size_t>(usable / char_width_));
+  }
+  if (columns != rows_.columns()) {
+    rows_.SetColumns(columns);
+  }
+  UpdateAdjustments();
+  canvas_.queue_draw();
 }
 
-std::string Memo::Text() const {
-  auto buffer = view_.get_buffer();
-  return buffer->get_text(buffer->begin(), buffer->end(), true);
+void Memo::UpdateAdjustments() {
+  double height = std::max(1, canvas_.get_height());
+  double width = std::max(1, canvas_.get_width());
+  double content = static_cast<double>(rows_.RowCount()) * line_height_ + 2 * kPadding;
+  vadjustment_->configure(std::min(vadjustment_->get_value(), std::max(0.0, content - height)), 0,
+                          std::max(content, height), line_height_, height * 0.9, height);
+  double wide = wrap_ ? width : static_cast<double>(rows_.WidestLineCells()) * char_width_ + 2 * kPadding;
+  hadjustment_->configure(std::min(hadjustment_->get_value(), std::max(0.0, wide - width)), 0,
+                          std::max(wide, width), char_width_, width * 0.9, width);
+}
+
+std::size_t Memo::TopRow() const {
+  return static_cast<std::size_t>(vadjustment_->get_value() / line_height_);
+}
+
+void Memo::SetLayoutText(std::string_view text) {
+  pango_layout_set_text(layout_->gobj(), text.data(), static_cast<int>(text.size()));
+}
+
+void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
+  const double top = vadjustment_->get_value();
+  const double left = hadjustment_->get_value();
+  const std::size_t count = rows_.RowCount();
+  const std::size_t selection_begin = std::min(anchor_, cursor_);
+  const std::size_t selection_end = std::max(anchor_, cursor_);
+  auto color = get_style_context()->get_color();
+
+  std::size_t first = static_cast<std::size_t>(std::max(0.0, top - kPadding) / line_height_);
+  for (std::size_t row = first; row < count; ++row) {
+    double y = kPadding + static_cast<double>(row) * line_height_ - top;
+    if (y > height) break;
+    TextRows::Row bytes = rows_.RowAt(row);
+    SetLayoutText(rows_.RowText(bytes));
+    double x = kPadding - left;
+
+    // The selected part of the row, and a cell for its break when that is selected too.
+    if (selection_begin < selection_end && selection_end > bytes.begin &&
+        selection_begin <= bytes.end) {
+      std::size_t from = std::max(selection_begin, bytes.begin);
+      std::size_t to = std::min(selection_end, bytes.end);
+      int line = 0, x_from = 0, x_to = 0;
+      layout_->index_to_line_x(static_cast<int>(from - bytes.begin), false, line, x_from);
+      layout_->index_to_line_x(static_cast<int>(to - bytes.begin), false, line, x_to);
+      double selected = static_cast<double>(x_to - x_from) / PANGO_SCALE;
+      if (selection_end > bytes.end) selected += char_width_;
+      cr->set_source_rgba(0.21, 0.52, 0.89, 0.35);
+      cr->rectangle(x + static_cast<double>(x_from) / PANGO_SCALE, y, selected, line_height_);
+      cr->fill();
+    }
+    cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha());
+    cr->move_to(x, y);
+    layout_->show_in_cairo_context(cr);
+  }
+
+  // The caret, where nothing is selected.
+  if (canvas_.has_focus() && anchor_ == cursor_ && count > 0) {
+    std::size_t row = rows_.RowOf(cursor_);
+    TextRows::Row bytes = rows_.RowAt(row);
+    SetLayoutText(rows_.RowText(bytes));
+    int line = 0, x_caret = 0;
+    layout_->index_to_line_x(static_cast<int>(std::min(cursor_, bytes.end) - bytes.begin), false,
+                             line, x_caret);
+    double x = kPadding - left + static_cast<double>(x_caret) / PANGO_SCALE;
+    double y = kPadding + static_cast<double>(row) * line_height_ - top;
+    cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha());
+    cr->rectangle(std::floor(x), y, 1, line_height_);
+    cr->fill();
+  }
+  (void)width;
+}
+
+std::size_t Memo::OffsetAt(double x, double y) {
+  if (rows_.RowCount() == 0) return 0;
+  double row_f = (y + vadjustment_->get_value() - kPadding) / line_height_;
+  std::size_t row = static_cast<std::size_t>(std::clamp(row_f, 0.0, static_cast<double>(rows_.RowCount() - 1)));
+  TextRows::Row bytes = rows_.RowAt(row);
+  SetLayoutText(rows_.RowText(bytes));
+  int index = 0, trailing = 0;
+  layout_->xy_to_index(static_cast<int>((x + hadjustment_->get_value() - kPadding) * PANGO_SCALE), 0,
+                       index, trailing);
+  std::size_t offset = bytes.begin + static_cast<std::size_t>(index);
+  const char* p = rows_.text().data() + offset;
+  while (trailing-- > 0 && offset < bytes.end) {
+    const char* next = g_utf8_next_char(p);
+    offset += static_cast<std::size_t>(next - p);
+    p = next;
+  }
+  return std::min(offset, bytes.end);
+}
+
+void Memo::ScrollRows(double rows) {
+  vadjustment_->set_value(std::clamp(vadjustment_->get_value() + rows * line_height_, 0.0,
+                                     vadjustment_->get_upper() - vadjustment_->get_page_size()));
+}
+
+bool Memo::OnKey(guint key, Gdk::ModifierType state) {
+  bool ctrl = (state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK;
+  double page = vadjustment_->get_page_size() / line_height_;
+  switch (key) {
+    case GDK_KEY_a:
+    case GDK_KEY_A:
+      if (!ctrl) return false;
+      SelectAll();
+      return true;
+    case GDK_KEY_c:
+    case GDK_KEY_C:
+    case GDK_KEY_Insert:
+      if (!ctrl) return false;
+      CopyToClipboard();
+      return true;
+    case GDK_KEY_Up:
+      ScrollRows(-1);
+      return true;
+    case GDK_KEY_Down:
+      ScrollRows(1);
+      return true;
+    case GDK_KEY_Page_Up:
+      ScrollRows(-page);
+      return true;
+    case GDK_KEY_Page_Down:
+      ScrollRows(page);
+      return true;
+    case GDK_KEY_Home:
+      if (ctrl) vadjustment_->set_value(0);
+      hadjustment_->set_value(0);
+      return true;
+    case GDK_KEY_End:
+      if (ctrl) ScrollRows(static_cast<double>(rows_.RowCount()));
+      return true;
+    case GDK_KEY_Left:
+      hadjustment_->set_value(std::max(0.0, hadjustment_->get_value() - 4 * char_width_));
+      return true;
+    case GDK_KEY_Right:
+      hadjustment_->set_value(std::min(hadjustment_->get_upper() - hadjustment_->get_page_size(),
+                                       hadjustment_->get_value() + 4 * char_width_));
+      return true;
+    default:
+      return false;
+  }
 }
 
 void Memo::ResetCaret() {
-  auto buffer = view_.get_buffer();
-  buffer->place_cursor(buffer->begin());
-  get_vadjustment()->set_value(get_vadjustment()->get_lower());
-  get_hadjustment()->set_value(get_hadjustment()->get_lower());
-  view_.scroll_to(buffer->get_insert());
+  anchor_ = cursor_ = 0;
+  vadjustment_->set_value(0);
+  hadjustment_->set_value(0);
+  canvas_.queue_draw();
 }
 
-void Memo::Select(int start, int length) {
-  auto buffer = view_.get_buffer();
-  buffer->select_range(buffer->get_iter_at_offset(start + length),
-                       buffer->get_iter_at_offset(start));
+void Memo::Select(std::size_t start, std::size_t length) {
+  const std::string& text = rows_.text();
+  auto byte_of = [&](std::size_t characters) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (characters-- > 0 && p < end) p = g_utf8_next_char(p);
+    return static_cast<std::size_t>(std::min(p, end) - text.data());
+  };
+  anchor_ = byte_of(start);
+  cursor_ = byte_of(start + length);
+  canvas_.queue_draw();
 }
 
-int Memo::SelectionLength() const {
-  Gtk::TextBuffer::const_iterator start, end;
-  std::as_const(*view_.get_buffer()).get_selection_bounds(start, end);
-  return end.get_offset() - start.get_offset();
-}
+std::size_t Memo::SelectionLength() const { return CharactersIn(SelectedText()); }
 
 std::string Memo::SelectedText() const {
-  Gtk::TextBuffer::const_iterator start, end;
-  std::as_const(*view_.get_buffer()).get_selection_bounds(start, end);
-  return view_.get_buffer()->get_text(start, end, true);
+  std::size_t begin = std::min(anchor_, cursor_);
+  std::size_t end = std::max(anchor_, cursor_);
+  return rows_.text().substr(begin, end - begin);
 }
 
 void Memo::SelectAll() {
-  auto buffer = view_.get_buffer();
-  buffer->select_range(buffer->begin(), buffer->end());
+  anchor_ = 0;
+  cursor_ = rows_.text().size();
+  canvas_.queue_draw();
 }
 
 void Memo::CopyToClipboard() {
-  view_.get_buffer()->copy_clipboard(view_.get_clipboard());
-}
-
-bool Memo::WordWrap() const {
-  return view_.get_wrap_mode() != Gtk::WrapMode::NONE;
+  std::string selected = SelectedText();
+  if (!selected.empty()) get_clipboard()->set_text(selected);
 }
 
 void Memo::SetWordWrap(bool wrap) {
-  view_.set_wrap_mode(wrap ? Gtk::WrapMode::CHAR : Gtk::WrapMode::NONE);
-  set_policy(wrap ? Gtk::PolicyType::NEVER : Gtk::PolicyType::ALWAYS, Gtk::PolicyType::ALWAYS);
+  wrap_ = wrap;
+  hbar_.set_visible(!wrap);
+  Relayout();
 }
 
 }  // namespace velliper

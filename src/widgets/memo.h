@@ -1,41 +1,85 @@
 #pragma once
 
-#include <gtkmm/scrolledwindow.h>
-#include <gtkmm/textview.h>
+#include <gtkmm/adjustment.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/popovermenu.h>
+#include <gtkmm/scrollbar.h>
+#include <pangomm/fontdescription.h>
+#include <pangomm/layout.h>
+#include <sigc++/signal.h>
 
 #include <string>
 
+#include "core/text_rows.h"
+
 namespace velliper {
 
-// The read-only text pane. It offers exactly the operations the window needs,
-// so that the widget inside can change without touching its users.
-class Memo : public Gtk::ScrolledWindow {
+// The read-only text pane. It keeps its text as rows and lays out only the
+// rows it shows, so that a text of many megabytes is shown at once. It offers
+// exactly the operations the window needs.
+class Memo : public Gtk::Grid {
  public:
   Memo();
+  ~Memo() override;
 
   void Clear();
-  // Replaces the whole text; `text` is UTF-8.
-  void SetText(const std::string& text);
+  // Replaces the whole text; text that is not UTF-8 is made so. The pane
+  // keeps the string it is given, so that a large text is not copied.
+  void SetText(std::string text);
   // Inserts `text` and one CR LF at the start of the pane.
-  void AddLine(const std::string& text);
-  std::string Text() const;
+  void AddLine(std::string text);
+  const std::string& Text() const { return rows_.text(); }
 
   // Caret at the start, nothing selected, scrolled to the top left.
   void ResetCaret();
-  void Select(int start, int length);
-  int SelectionLength() const;
+  // Selection and its length in characters.
+  void Select(std::size_t start, std::size_t length);
+  std::size_t SelectionLength() const;
   std::string SelectedText() const;
   void SelectAll();
   void CopyToClipboard();
 
-  bool WordWrap() const;
+  bool WordWrap() const { return wrap_; }
   // Wrapping shows the vertical scroll bar only; not wrapping shows both.
   void SetWordWrap(bool wrap);
+  bool HorizontalScrollBarShown() const { return hbar_.get_visible(); }
 
-  Gtk::TextView& text_view() { return view_; }
+  // The rows as shown: display rows when wrapping, the text's lines when not.
+  const TextRows& Rows() const { return rows_; }
+  // First row shown at the top.
+  std::size_t TopRow() const;
+
+  sigc::signal<void()>& signal_changed() { return changed_; }
 
  private:
-  Gtk::TextView view_;
+  void Replace(std::string text);
+  void Relayout();
+  void UpdateAdjustments();
+  void Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
+  std::size_t OffsetAt(double x, double y);
+  void SetLayoutText(std::string_view text);
+  void ScrollRows(double rows);
+  bool OnKey(guint key, Gdk::ModifierType state);
+
+  TextRows rows_;
+  bool wrap_ = true;
+  std::size_t anchor_ = 0;  // selection, in bytes of the text
+  std::size_t cursor_ = 0;
+
+  Pango::FontDescription font_;
+  Glib::RefPtr<Pango::Layout> layout_;
+  double char_width_ = 8;
+  int line_height_ = 16;
+  static constexpr int kPadding = 3;
+
+  Gtk::DrawingArea canvas_;
+  Glib::RefPtr<Gtk::Adjustment> vadjustment_;
+  Glib::RefPtr<Gtk::Adjustment> hadjustment_;
+  Gtk::Scrollbar vbar_;
+  Gtk::Scrollbar hbar_;
+  Gtk::PopoverMenu menu_;
+  sigc::signal<void()> changed_;
 };
 
 }  // namespace velliper

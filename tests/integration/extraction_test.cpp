@@ -242,7 +242,7 @@ TEST_F(ExtractionTest, TwoQuickNavigationsShowTheSecondPage) {
   ASSERT_NO_FATAL_FAILURE(Open());
   View(evText);
   bool first_seen = false;
-  window_->memSource.text_view().get_buffer()->signal_changed().connect([&] {
+  window_->memSource.signal_changed().connect([&] {
     if (window_->memSource.Text().find("first page") != std::string::npos) first_seen = true;
   });
   window_->WebBrowser1.Navigate(server_.Url("/first"));

@@ -106,14 +106,9 @@ TEST(MainWindow, HasEveryControlWithItsCaption) {
   // Initial states.
   EXPECT_EQ(window.TabIndex(), evSource);
   EXPECT_TRUE(window.txtAddress.get_text().empty());
-  EXPECT_TRUE(window.StatusText.get_text().empty());
   EXPECT_TRUE(window.memSource.Text().empty());
   EXPECT_TRUE(window.memSource.WordWrap());
-  EXPECT_FALSE(window.memSource.text_view().get_editable());
-  Gtk::PolicyType horizontal, vertical;
-  window.memSource.get_policy(horizontal, vertical);
-  EXPECT_EQ(horizontal, Gtk::PolicyType::NEVER);
-  EXPECT_NE(vertical, Gtk::PolicyType::NEVER);
+  EXPECT_FALSE(window.memSource.HorizontalScrollBarShown());
 }
 
 TEST(MainWindow, LowerPaneKeepsItsHeightAndItsLimits) {
@@ -215,6 +210,7 @@ TEST(MainWindow, ReportsAWorkingFolderThatCannotBeCreated) {
   test::DrainEvents();
   EXPECT_EQ(server.RequestsOf("/start"), 0);
   EXPECT_EQ(window.WebBrowser1.ReadyState(), 0);
+  EXPECT_TRUE(window.StatusText.get_text().empty());
 }
 
 TEST(MainWindow, ExitEndsTheApplication) {

@@ -24,6 +24,11 @@ LoopbackServer::~LoopbackServer() {
   g_object_unref(server_);
 }
 
+void LoopbackServer::Serve(const std::string& path, Response response) {
+  responses_.push_back(std::move(response));
+  routes_[path] = &responses_.back();
+}
+
 std::string LoopbackServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(port_) + path;
 }
@@ -54,7 +59,7 @@ void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char*
                                      sizeof kNotFound - 1);
     return;
   }
-  const Response& response = it->second;
+  const Response& response = *it->second;
   if (response.hang) {
     soup_server_message_pause(message);
     return;
@@ -64,7 +69,7 @@ void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char*
     soup_message_headers_replace(soup_server_message_get_response_headers(message), "Location",
                                  response.location.c_str());
   }
-  soup_server_message_set_response(message, response.content_type.c_str(), SOUP_MEMORY_COPY,
+  soup_server_message_set_response(message, response.content_type.c_str(), SOUP_MEMORY_STATIC,
                                    response.body.data(), response.body.size());
 }
 

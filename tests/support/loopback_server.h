@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <map>
 #include <string>
 
@@ -26,7 +27,7 @@ class LoopbackServer {
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-  void Serve(const std::string& path, Response response) { routes_[path] = std::move(response); }
+  void Serve(const std::string& path, Response response);
   std::string Url(const std::string& path) const;
   // The User-Agent header of the last request of `path`; empty if none came.
   std::string UserAgentOf(const std::string& path) const;
@@ -38,7 +39,10 @@ class LoopbackServer {
 
   SoupServer* server_;
   int port_ = 0;
-  std::map<std::string, Response> routes_;
+  // Every response stays until the server goes, so that answers in flight
+  // can send their bodies without a copy.
+  std::list<Response> responses_;
+  std::map<std::string, const Response*> routes_;
   std::map<std::string, std::string> user_agents_;
   std::map<std::string, int> requests_;
 };

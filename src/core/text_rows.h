@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velliper {
+
+// The text of a pane split into rows: its own lines (broken at CR LF, CR or
+// LF), or with wrapping those lines cut into rows of at most `columns` cells,
+// at a character. A character takes one cell; a tab runs to the next multiple
+// of eight cells from the start of its row. Built once per text in one pass,
+// so that a view of a text of many megabytes lays out only the rows it shows.
+class TextRows {
+ public:
+  // Bytes of text() from begin to end, without the line break.
+  struct Row {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+
+  static constexpr std::size_t kTabCells = 8;
+
+  // `text` must be UTF-8.
+  void SetText(std::string text);
+  const std::string& text() const { return text_; }
+  std::string_view RowText(Row row) const { return {text_.data() + row.begin, row.end - row.begin}; }
+
+  // 0 turns wrapping off.
+  void SetColumns(std::size_t columns);
+  std::size_t columns() const { return columns_; }
+
+  // The text's own lines; an empty last line counts.
+  std::size_t LineCount() const { return lines_.size(); }
+  Row Line(std::size_t index) const { return {lines_[index].begin, lines_[index].end}; }
+
+  std::size_t RowCount() const { return rows_before_.back(); }
+  Row RowAt(std::size_t index) const;
+  // The row that holds byte `offset`; the last row for the end of the text.
+  std::size_t RowOf(std::size_t offset) const;
+
+  // Cells of the widest line, tabs expanded.
+  std::size_t WidestLineCells() const { return widest_; }
+
+ private:
+  struct LineInfo {
+    std::size_t begin;
+    std::size_t end;
+    std::size_t characters;
+    bool ascii;  // one byte per character
+    bool tabs;
+  };
+
+  std::size_t RowsOf(const LineInfo& line) const;
+  // Byte where each row of `line` begins, up to `limit` rows.
+  std::vector<std::size_t> RowStarts(const LineInfo& line, std::size_t limit) const;
+
+  std::string text_;
+  std::vector<LineInfo> lines_{LineInfo{0, 0, 0, true, false}};
+  std::vector<std::size_t> rows_before_{0, 1};  // rows before line i; size lines + 1
+  std::size_t columns_ = 0;
+  std::size_t widest_ = 0;
+};
+
+}  // namespace velliper
