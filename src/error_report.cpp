@@ -10,10 +10,14 @@
 namespace velliper {
 
 void ShowErrorReport(Gtk::Window* parent, const std::string& message) {
+  ShowErrorBox(parent, kApplicationTitle, ErrorReportText(message));
+}
+
+void ShowErrorBox(Gtk::Window* parent, const std::string& title, const std::string& text) {
   // A managed window is deleted when it is destroyed.
-  auto* dialog = Gtk::make_managed<Gtk::MessageDialog>(
-      ErrorReportText(message), false, Gtk::MessageType::ERROR, Gtk::ButtonsType::OK, true);
-  dialog->set_title(kApplicationTitle);
+  auto* dialog = Gtk::make_managed<Gtk::MessageDialog>(text, false, Gtk::MessageType::ERROR,
+                                                       Gtk::ButtonsType::OK, true);
+  dialog->set_title(title);
   if (parent != nullptr) dialog->set_transient_for(*parent);
   dialog->signal_response().connect([dialog](int) { dialog->destroy(); });
   dialog->present();

@@ -13,6 +13,9 @@ inline constexpr const char* kApplicationTitle = "Velliper";
 // the box closes itself when answered.
 void ShowErrorReport(Gtk::Window* parent, const std::string& message);
 
+// A modal message box with an error icon and one OK button.
+void ShowErrorBox(Gtk::Window* parent, const std::string& title, const std::string& text);
+
 // The message of the exception being handled; call only inside a catch block.
 std::string CurrentExceptionMessage();
 

@@ -17,7 +17,9 @@
 #include "extract/source_file.h"
 #include "extract/strip_scripts.h"
 #include "extract/text_decoding.h"
+#include "output/view_file.h"
 #include "platform/cache_folder.h"
+#include "platform/default_program.h"
 #include "resources.h"
 #include "widgets/accessible.h"
 
@@ -45,6 +47,7 @@ TVelliperMain::TVelliperMain(MainOptions options)
     : WebBrowser1(options.session), options_(std::move(options)) {
   RegisterResources();
   BuildControls();
+  BuildSaveDialog();
   try {
     FormCreate();
   } catch (...) {
@@ -52,7 +55,10 @@ TVelliperMain::TVelliperMain(MainOptions options)
   }
 }
 
-TVelliperMain::~TVelliperMain() = default;
+TVelliperMain::~TVelliperMain() {
+  // The dialog is a member: it must not go with the window as its transient child.
+  SaveDialog1.unset_transient_for();
+}
 
 void TVelliperMain::BuildControls() {
   set_title(kApplicationTitle);
@@ -354,6 +360,89 @@ void TVelliperMain::FailRun(std::uint64_t run, FailureRoute route, const std::st
   extraction_done_.emit();
 }
 
-void TVelliperMain::cmdToolClick(Gtk::Widget*) {}
+void TVelliperMain::cmdToolClick(Gtk::Widget* Sender) {
+  // Every failure of a command ends here, silently; a failed write is the one
+  // failure the commands report themselves.
+  try {
+    auto* button = dynamic_cast<SpeedButton*>(Sender);
+    if (button == nullptr) return;
+    switch (button->Tag) {
+      case 0:
+        return cmdCopyClick();
+      case 1:
+        return cmdSaveClick();
+      case 2:
+        return cmdPreviewClick();
+      case 3:
+        return cmdPrintClick();
+      case 4:
+        return cmdWordWrapClick();
+      default:
+        return;
+    }
+  } catch (...) {
+  }
+}
+
+void TVelliperMain::cmdCopyClick() {
+  if (memSource.SelectionLength() == 0) memSource.SelectAll();
+  memSource.CopyToClipboard();
+}
+
+void TVelliperMain::cmdWordWrapClick() { memSource.SetWordWrap(!memSource.WordWrap()); }
+
+void TVelliperMain::BuildSaveDialog() {
+  const std::array<std::pair<const char*, const char*>, 3> filters = {
+      {{"HTML Files (*.html)", "*.html"}, {"Text Files (*.txt)", "*.txt"}, {"All Files", "*.*"}}};
+  for (std::size_t i = 0; i < filters.size(); ++i) {
+    save_filters_[i] = Gtk::FileFilter::create();
+    save_filters_[i]->set_name(filters[i].first);
+    save_filters_[i]->add_pattern(filters[i].second);
+    SaveDialog1.add_filter(save_filters_[i]);
+  }
+  SaveDialog1.add_button("_Cancel", Gtk::ResponseType::CANCEL);
+  SaveDialog1.add_button("_Save", Gtk::ResponseType::ACCEPT);
+  SaveDialog1.set_default_response(Gtk::ResponseType::ACCEPT);
+  SaveDialog1.set_modal(true);
+  SaveDialog1.set_transient_for(*this);
+  SaveDialog1.set_hide_on_close(true);
+  SaveDialog1.signal_response().connect([this](int response) {
+    SaveDialog1.hide();
+    if (response != Gtk::ResponseType::ACCEPT) return;
+    // The dialog's answer arrives outside the dispatcher: its guard is here.
+    try {
+      if (auto file = SaveDialog1.get_file()) WritePaneLines(file->get_path());
+    } catch (...) {
+    }
+  });
+}
+
+void TVelliperMain::cmdSaveClick() {
+  ViewFile file = ViewFileFor(TabIndex());
+  // The view's own name every time, never the one chosen last.
+  SaveDialog1.set_current_name(file.name);
+  SaveDialog1.set_filter(save_filters_[file.filter_index - 1]);
+  SaveDialog1.show();
+}
+
+void TVelliperMain::cmdPreviewClick() {
+  std::string path = TempFolder_ + "/" + ViewFileFor(TabIndex()).name;
+  WriteResult result = WritePaneLines(path);
+  // A file whose writing stopped half-way is still opened, with what it holds.
+  if (result.stage == WriteResult::Stage::kWritten ||
+      result.stage == WriteResult::Stage::kWriteFailed) {
+    platform::OpenWithDefaultProgram(path);
+  }
+}
+
+void TVelliperMain::cmdPrintClick() {}
+
+WriteResult TVelliperMain::WritePaneLines(const std::string& path) {
+  WriteResult result = WriteTextFile(path, memSource.PaneLines());
+  if (result.stage != WriteResult::Stage::kWritten) {
+    ShowErrorBox(this, "Error", SaveErrorText(result.error));
+  }
+  return result;
+}
 
 }  // namespace velliper

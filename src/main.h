@@ -4,6 +4,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/filechooserdialog.h>
+#include <gtkmm/filefilter.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/paned.h>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "browser/web_browser.h"
+#include "output/text_file_writer.h"
 #include "widgets/memo.h"
 #include "widgets/speed_button.h"
 
@@ -100,9 +103,20 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void WebBrowser1DocumentComplete();
   void TabControl1Change();
   void cmdToolClick(Gtk::Widget* Sender);
+  void cmdCopyClick();
+  void cmdSaveClick();
+  void cmdPreviewClick();
+  void cmdPrintClick();
+  void cmdWordWrapClick();
+
+  Gtk::FileChooserDialog SaveDialog1{"Save Extracted Text to File",
+                                     Gtk::FileChooser::Action::SAVE};
 
  private:
   void BuildControls();
+  void BuildSaveDialog();
+  // Writes the pane lines to `path` and reports a failure in the error box.
+  WriteResult WritePaneLines(const std::string& path);
   void ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
                       const std::string& character_set);
   // End a run of ShowExtraction, filling the pane or failing, unless a later
@@ -116,6 +130,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   std::uint64_t extraction_run_ = 0;
   sigc::signal<void()> extraction_done_;
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
+  std::array<Glib::RefPtr<Gtk::FileFilter>, 3> save_filters_;
 };
 
 }  // namespace velliper

@@ -21,3 +21,11 @@ std::string ErrorMessageText(std::string_view description) {
 }
 
 }  // namespace velliper
+
+namespace velliper {
+
+std::string SaveErrorText(int error_number) {
+  return "Save aborted with error: " + std::to_string(error_number);
+}
+
+}  // namespace velliper

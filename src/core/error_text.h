@@ -18,3 +18,10 @@ namespace velliper {
 std::string ErrorMessageText(std::string_view description);
 
 }  // namespace velliper
+
+namespace velliper {
+
+// The message of a Save or Preview whose file could not be written.
+std::string SaveErrorText(int error_number);
+
+}  // namespace velliper

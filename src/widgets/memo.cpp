@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "output/pane_lines.h"
 #include "widgets/accessible.h"
 
 namespace velliper {
@@ -160,10 +161,13 @@ void Memo::Replace(std::string text) {
   changed_.emit();
 }
 
+std::vector<std::string_view> Memo::PaneLines() const { return velliper::PaneLines(rows_); }
+
 void Memo::Relayout() {
   int width = canvas_.get_width();
   std::size_t columns = 0;
-  if (wrap_) {
+  // A pane that has no width yet is not shown, and wraps nothing.
+  if (wrap_ && width > 0) {
     double usable = std::max(0, width - 2 * kPadding);
     columns = std::max<std::size_t>(1, static_cast<std::size_t>(usable / char_width_));
   }

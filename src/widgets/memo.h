@@ -10,6 +10,8 @@
 #include <sigc++/signal.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/text_rows.h"
 
@@ -47,6 +49,9 @@ class Memo : public Gtk::Grid {
 
   // The rows as shown: display rows when wrapping, the text's lines when not.
   const TextRows& Rows() const { return rows_; }
+  // The lines Save, Preview and Print take: the rows as shown, each cut at
+  // 4096 characters, an empty last line not counted.
+  std::vector<std::string_view> PaneLines() const;
   // First row shown at the top.
   std::size_t TopRow() const;
 

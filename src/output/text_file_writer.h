@@ -1,0 +1,37 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velliper {
+
+// The system calls the writer uses; tests replace them to fail on purpose.
+struct WriterIo {
+  int (*open)(const char* path, int flags, mode_t mode);
+  ssize_t (*write)(int fd, const void* data, std::size_t size);
+  int (*close)(int fd);
+};
+
+const WriterIo& SystemWriterIo();
+
+struct WriteResult {
+  enum class Stage {
+    kWritten,    // every line reached the file
+    kNotCreated, // the file could not be created; nothing was written
+    kWriteFailed,  // a write failed; what was written before stays
+    kCloseFailed,  // the last buffered data or the close failed
+  };
+  Stage stage = Stage::kWritten;
+  int error = 0;  // the system's error number
+};
+
+// Writes each line followed by CR LF to the file at `path`, created or
+// truncated, in blocks. The file is closed on every path.
+WriteResult WriteTextFile(const std::string& path, const std::vector<std::string_view>& lines,
+                          const WriterIo& io = SystemWriterIo());
+
+}  // namespace velliper

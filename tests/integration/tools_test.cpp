@@ -1,0 +1,264 @@
+// The tool buttons of the pane in the real window: clipboard, word wrap, the
+// save dialog, and the default program launched through a test desktop entry.
+#include <gdkmm/clipboard.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/text.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "main.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+
+namespace velliper {
+namespace {
+
+namespace fs = std::filesystem;
+using test::WaitUntil;
+
+void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Visible message boxes other than the file chooser.
+std::vector<Gtk::MessageDialog*> MessageBoxes() {
+  std::vector<Gtk::MessageDialog*> boxes;
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (auto* box = dynamic_cast<Gtk::MessageDialog*>(window); box && box->get_visible()) {
+      boxes.push_back(box);
+    }
+  }
+  return boxes;
+}
+
+template <typename T>
+T* FindWidget(Gtk::Widget& root, const std::function<bool(T&)>& match) {
+  if (auto* widget = dynamic_cast<T*>(&root); widget && match(*widget)) return widget;
+  for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+    if (T* found = FindWidget<T>(*child, match)) return found;
+  }
+  return nullptr;
+}
+
+class ToolsTest : public testing::Test {
+ protected:
+  ToolsTest() {
+    server_.Serve("/hang", {200, "text/html", "", "", true});
+    MainOptions options;
+    options.start_page = server_.Url("/hang");
+    options.session = browser::Session::kEphemeral;
+    window_ = std::make_unique<TVelliperMain>(options);
+    window_->set_default_size(559, 520);
+    window_->present();
+    EXPECT_TRUE(WaitUntil([&] { return window_->memSource.get_width() > 0; }));
+    root_ = std::string(std::getenv("HOME")) + "/tools";
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+
+  std::string Clipboard() {
+    std::optional<std::string> text;
+    auto clipboard = window_->get_clipboard();
+    clipboard->read_text_async([&](const Glib::RefPtr<Gio::AsyncResult>& result) {
+      try {
+        text = clipboard->read_text_finish(result);
+      } catch (const Glib::Error&) {
+        text = "";
+      }
+    });
+    EXPECT_TRUE(WaitUntil([&] { return text.has_value(); }));
+    return text.value_or("");
+  }
+
+  // Types `path` as the file name into the save dialog and activates Save.
+  void AnswerSaveDialog(const std::string& path) {
+    ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.get_visible(); }));
+    std::string proposed = window_->SaveDialog1.get_current_name();
+    auto* name = FindWidget<Gtk::Text>(window_->SaveDialog1, [&](Gtk::Text& text) {
+      return std::string(text.get_text()) == proposed;
+    });
+    ASSERT_NE(name, nullptr) << "no file name box holding " << proposed;
+    name->set_text(path);
+    auto* save = FindWidget<Gtk::Button>(window_->SaveDialog1,
+                                         [](Gtk::Button& b) { return std::string(b.get_label()) == "_Save"; });
+    ASSERT_NE(save, nullptr);
+    Click(*save);
+  }
+
+  test::LoopbackServer server_;
+  std::unique_ptr<TVelliperMain> window_;
+  std::string root_;
+};
+
+TEST_F(ToolsTest, CopyPutsTheSelectionOrTheWholeTextOnTheClipboard) {
+  window_->memSource.SetText("first line\r\nsecond line");
+  window_->memSource.Select(6, 4);
+  Click(window_->cmdCopy);
+  EXPECT_EQ(Clipboard(), "line");
+  EXPECT_EQ(window_->memSource.SelectedText(), "line");  // the selection stays
+
+  window_->memSource.Select(0, 0);
+  Click(window_->cmdCopy);
+  EXPECT_EQ(Clipboard(), "first line\r\nsecond line");
+  EXPECT_EQ(window_->memSource.SelectionLength(), 23u);  // all of it is now selected
+
+  window_->memSource.Clear();
+  window_->get_clipboard()->set_text("kept");
+  Click(window_->cmdCopy);
+  EXPECT_EQ(Clipboard(), "kept");
+}
+
+TEST_F(ToolsTest, WordWrapSwitchesWrappingAndScrollBars) {
+  std::string text = std::string(3000, 'w') + "\r\nshort";
+  window_->memSource.SetText(text);
+  test::DrainEvents();
+  std::size_t columns = window_->memSource.Rows().columns();
+  ASSERT_GT(columns, 10u);
+  EXPECT_EQ(window_->memSource.PaneLines().size(), (3000 + columns - 1) / columns + 1);
+
+  Click(window_->cmdWordWrap);
+  EXPECT_FALSE(window_->memSource.WordWrap());
+  EXPECT_TRUE(window_->memSource.HorizontalScrollBarShown());
+  EXPECT_EQ(window_->memSource.PaneLines().size(), 2u);
+  EXPECT_EQ(window_->memSource.Text(), text);
+
+  Click(window_->cmdWordWrap);
+  EXPECT_TRUE(window_->memSource.WordWrap());
+  EXPECT_FALSE(window_->memSource.HorizontalScrollBarShown());
+  EXPECT_EQ(window_->memSource.PaneLines().size(), (3000 + columns - 1) / columns + 1);
+  EXPECT_EQ(window_->memSource.Text(), text);
+}
+
+TEST_F(ToolsTest, OtherTagsAndSendersDoNothing) {
+  window_->memSource.SetText("text");
+  window_->get_clipboard()->set_text("untouched");
+  SpeedButton five("Five", "edit-copy-symbolic", 5);
+  SpeedButton minus("Minus", "edit-copy-symbolic", -1);
+  for (Gtk::Widget* sender :
+       std::initializer_list<Gtk::Widget*>{&five, &minus, &window_->ToolButtonExit, nullptr}) {
+    window_->cmdToolClick(sender);
+  }
+  test::DrainEvents();
+  EXPECT_EQ(Clipboard(), "untouched");
+  EXPECT_TRUE(window_->memSource.WordWrap());
+  EXPECT_FALSE(window_->SaveDialog1.get_visible());
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_TRUE(window_->get_visible());
+}
+
+TEST_F(ToolsTest, SaveWritesThePaneLinesWhereTheUserSays) {
+  window_->memSource.SetText("a\r\nb");
+  Click(window_->cmdSave);
+  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.get_visible(); }));
+  EXPECT_EQ(window_->SaveDialog1.get_title(), "Save Extracted Text to File");
+  EXPECT_EQ(window_->SaveDialog1.get_current_name(), "ExtractedSource.html");
+  EXPECT_EQ(window_->SaveDialog1.get_filter()->get_name(), "HTML Files (*.html)");
+  EXPECT_EQ(window_->SaveDialog1.get_filters()->get_n_items(), 3u);
+
+  std::string path = root_ + "/saved";  // no extension is added
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
+  EXPECT_EQ(ReadAll(path), "a\r\nb\r\n");
+
+  // Again over the same file: the dialog proposes the view's name anew and
+  // asks before it replaces the file.
+  window_->memSource.SetText("new");
+  Click(window_->cmdSave);
+  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.get_visible(); }));
+  EXPECT_EQ(window_->SaveDialog1.get_current_name(), "ExtractedSource.html");
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
+  ASSERT_TRUE(WaitUntil([&] { return !MessageBoxes().empty(); }));
+  EXPECT_EQ(ReadAll(path), "a\r\nb\r\n");  // not yet replaced
+  MessageBoxes().front()->response(Gtk::ResponseType::ACCEPT);
+  ASSERT_TRUE(WaitUntil([&] { return ReadAll(path) == "new\r\n"; }));
+
+  // Cancel writes nothing.
+  window_->memSource.SetText("cancelled");
+  Click(window_->cmdSave);
+  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.get_visible(); }));
+  window_->SaveDialog1.response(Gtk::ResponseType::CANCEL);
+  test::DrainEvents();
+  EXPECT_EQ(ReadAll(path), "new\r\n");
+}
+
+TEST_F(ToolsTest, SaveProposesTheTextFileForTheTextView) {
+  window_->Tabs[evText].set_active(true);
+  Click(window_->cmdSave);
+  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.get_visible(); }));
+  EXPECT_EQ(window_->SaveDialog1.get_current_name(), "ExtractedText.txt");
+  EXPECT_EQ(window_->SaveDialog1.get_filter()->get_name(), "Text Files (*.txt)");
+  window_->SaveDialog1.response(Gtk::ResponseType::CANCEL);
+}
+
+TEST_F(ToolsTest, AFullDiskIsReported) {
+  window_->memSource.SetText("a");
+  Click(window_->cmdSave);
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog("/dev/full"));
+  // It exists, so the dialog asks first; then the write fails.
+  ASSERT_TRUE(WaitUntil([&] { return !MessageBoxes().empty(); }));
+  MessageBoxes().front()->response(Gtk::ResponseType::ACCEPT);
+  Gtk::MessageDialog* box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (Gtk::MessageDialog* candidate : MessageBoxes()) {
+      if (candidate->get_title() == "Error") box = candidate;
+    }
+    return box != nullptr;
+  }));
+  EXPECT_EQ(box->property_text().get_value(), "Save aborted with error: 28");
+  box->response(Gtk::ResponseType::OK);
+}
+
+TEST_F(ToolsTest, PreviewOpensTheViewsFileWithTheDefaultProgram) {
+  // A program registered for HTML and text that records what it was given.
+  std::string data = std::getenv("XDG_DATA_HOME");
+  std::string config = std::getenv("XDG_CONFIG_HOME");
+  std::string record = root_ + "/launched";
+  std::string viewer = root_ + "/viewer.sh";
+  std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >> '" << record << "'\n";
+  chmod(viewer.c_str(), 0755);
+  fs::create_directories(data + "/applications");
+  std::ofstream(data + "/applications/velliper-test-viewer.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test viewer\nExec=" << viewer
+      << " %f\nMimeType=text/html;text/plain;\n";
+  fs::create_directories(config);
+  std::ofstream(config + "/mimeapps.list")
+      << "[Default Applications]\ntext/html=velliper-test-viewer.desktop\n"
+         "text/plain=velliper-test-viewer.desktop\n";
+  ASSERT_TRUE(WaitUntil([] {
+    GAppInfo* app = g_app_info_get_default_for_type("text/html", FALSE);
+    bool ours = app && std::string(g_app_info_get_id(app)) == "velliper-test-viewer.desktop";
+    if (app) g_object_unref(app);
+    return ours;
+  }));
+
+  struct Case {
+    int view;
+    const char* name;
+  } cases[] = {{evSource, "ExtractedSource.html"}, {evText, "ExtractedText.txt"}};
+  std::string expected_record;
+  for (const Case& c : cases) {
+    window_->Tabs[static_cast<std::size_t>(c.view)].set_active(true);
+    window_->memSource.SetText(std::string("shown in ") + c.name);
+    Click(window_->cmdPreview);
+    std::string path = window_->TempFolder() + "/" + c.name;
+    expected_record += path + "\n";
+    ASSERT_TRUE(WaitUntil([&] { return ReadAll(record) == expected_record; }))
+        << ReadAll(record);
+    EXPECT_EQ(ReadAll(path), std::string("shown in ") + c.name + "\r\n");
+  }
+  EXPECT_TRUE(MessageBoxes().empty());
+}
+
+}  // namespace
+}  // namespace velliper
