@@ -96,6 +96,23 @@ class ToolsTest : public testing::Test {
     Click(*save);
   }
 
+  // Answers the dialog's own question whether to replace a file.
+  void ConfirmReplace() {
+    Gtk::MessageDialog* question = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      for (Gtk::MessageDialog* box : MessageBoxes()) {
+        if (box->get_transient_for() == &window_->SaveDialog1) question = box;
+      }
+      return question != nullptr;
+    }));
+    question->response(Gtk::ResponseType::ACCEPT);
+  }
+
+  ~ToolsTest() override {
+    for (Gtk::MessageDialog* box : MessageBoxes()) box->destroy();
+    test::DrainEvents();
+  }
+
   test::LoopbackServer server_;
   std::unique_ptr<TVelliperMain> window_;
   std::string root_;
@@ -178,9 +195,9 @@ TEST_F(ToolsTest, SaveWritesThePaneLinesWhereTheUserSays) {
   ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.get_visible(); }));
   EXPECT_EQ(window_->SaveDialog1.get_current_name(), "ExtractedSource.html");
   ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
-  ASSERT_TRUE(WaitUntil([&] { return !MessageBoxes().empty(); }));
+  test::DrainEvents();
   EXPECT_EQ(ReadAll(path), "a\r\nb\r\n");  // not yet replaced
-  MessageBoxes().front()->response(Gtk::ResponseType::ACCEPT);
+  ASSERT_NO_FATAL_FAILURE(ConfirmReplace());
   ASSERT_TRUE(WaitUntil([&] { return ReadAll(path) == "new\r\n"; }));
 
   // Cancel writes nothing.
@@ -206,8 +223,7 @@ TEST_F(ToolsTest, AFullDiskIsReported) {
   Click(window_->cmdSave);
   ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog("/dev/full"));
   // It exists, so the dialog asks first; then the write fails.
-  ASSERT_TRUE(WaitUntil([&] { return !MessageBoxes().empty(); }));
-  MessageBoxes().front()->response(Gtk::ResponseType::ACCEPT);
+  ASSERT_NO_FATAL_FAILURE(ConfirmReplace());
   Gtk::MessageDialog* box = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
     for (Gtk::MessageDialog* candidate : MessageBoxes()) {
