@@ -17,6 +17,8 @@
 #include "extract/source_file.h"
 #include "extract/strip_scripts.h"
 #include "extract/text_decoding.h"
+#include "output/print_layout.h"
+#include "output/print_render.h"
 #include "output/view_file.h"
 #include "platform/cache_folder.h"
 #include "platform/default_program.h"
@@ -435,7 +437,62 @@ void TVelliperMain::cmdPreviewClick() {
   }
 }
 
-void TVelliperMain::cmdPrintClick() {}
+void TVelliperMain::cmdPrintClick() { PrintPane(Gtk::PrintOperation::Action::PRINT_DIALOG); }
+
+void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file) {
+  if (print_operation_) throw std::runtime_error("A print job is under way");
+  auto operation = Gtk::PrintOperation::create();
+  operation->set_job_name("");
+  operation->set_allow_async(true);  // the dialog and the job run in the main loop
+  if (!export_file.empty()) operation->set_export_filename(export_file);
+
+  // The job's state, shared by its handlers, which may run after the pane changed.
+  struct Job {
+    std::vector<std::string> lines;
+    std::vector<PrintPage> pages;
+    Glib::RefPtr<Pango::Layout> layout;
+  };
+  auto job = std::make_shared<Job>();
+  Gtk::PrintOperation* op = operation.get();
+  Pango::FontDescription font = memSource.Font();
+
+  // A failure inside the job ends it, unreported, like every print failure.
+  operation->signal_begin_print().connect(
+      [this, job, op, font](const Glib::RefPtr<Gtk::PrintContext>& context) {
+        try {
+          for (std::string_view line : memSource.PaneLines()) job->lines.emplace_back(line);
+          job->layout = context->create_pango_layout();
+          job->layout->set_font_description(font);
+          std::vector<std::string_view> lines(job->lines.begin(), job->lines.end());
+          job->pages = LayOutPages(lines, static_cast<int>(context->get_width()),
+                                   static_cast<int>(context->get_height()),
+                                   MeasurePrintFont(job->layout));
+          op->set_n_pages(static_cast<int>(job->pages.size()));
+        } catch (...) {
+          op->cancel();
+        }
+      });
+  operation->signal_draw_page().connect(
+      [job, op](const Glib::RefPtr<Gtk::PrintContext>& context, int page) {
+        try {
+          DrawPrintPage(context->get_cairo_context(), job->layout,
+                        job->pages.at(static_cast<std::size_t>(page)));
+        } catch (...) {
+          op->cancel();
+        }
+      });
+  operation->signal_done().connect([this](Gtk::PrintOperation::Result result) {
+    print_operation_.reset();
+    print_done_.emit(result);
+  });
+  print_operation_ = operation;
+  try {
+    operation->run(action, *this);
+  } catch (...) {
+    print_operation_.reset();
+    throw;
+  }
+}
 
 WriteResult TVelliperMain::WritePaneLines(const std::string& path) {
   WriteResult result = WriteTextFile(path, memSource.PaneLines());

@@ -9,6 +9,7 @@
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/paned.h>
+#include <gtkmm/printoperation.h>
 #include <gtkmm/togglebutton.h>
 
 #include <array>
@@ -109,6 +110,12 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void cmdPrintClick();
   void cmdWordWrapClick();
 
+  // Prints the pane lines: through the print dialog, or (for tests, which
+  // cannot use a printer) straight to a PDF file.
+  void PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file = {});
+  // Emitted when a print job has ended, with how it ended.
+  sigc::signal<void(Gtk::PrintOperation::Result)>& signal_print_done() { return print_done_; }
+
   Gtk::FileChooserDialog SaveDialog1{"Save Extracted Text to File",
                                      Gtk::FileChooser::Action::SAVE};
 
@@ -131,6 +138,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   sigc::signal<void()> extraction_done_;
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
   std::array<Glib::RefPtr<Gtk::FileFilter>, 3> save_filters_;
+  Glib::RefPtr<Gtk::PrintOperation> print_operation_;  // the job under way
+  sigc::signal<void(Gtk::PrintOperation::Result)> print_done_;
 };
 
 }  // namespace velliper

@@ -52,6 +52,8 @@ class Memo : public Gtk::Grid {
   // The lines Save, Preview and Print take: the rows as shown, each cut at
   // 4096 characters, an empty last line not counted.
   std::vector<std::string_view> PaneLines() const;
+  // The pane's font, which printing takes too.
+  const Pango::FontDescription& Font() const { return font_; }
   // First row shown at the top.
   std::size_t TopRow() const;
 

@@ -1,0 +1,146 @@
+// Printing the pane for real: the print path exporting to PDF, read back with
+// pdftotext, and the real print dialog cancelled.
+#include <gtest/gtest.h>
+#include <gtkmm/pagesetup.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <regex>
+
+#include "main.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+
+namespace velliper {
+namespace {
+
+using test::WaitUntil;
+
+struct Word {
+  int page;
+  double x_min, y_min, x_max, y_max;
+  std::string text;
+};
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return out;
+  char buffer[4096];
+  while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
+  return out;
+}
+
+// The words of a PDF with their boxes, in points from the page's top left.
+std::vector<Word> WordsOf(const std::string& pdf, int* pages) {
+  std::string html = RunCommand("pdftotext -bbox '" + pdf + "' -");
+  std::vector<Word> words;
+  *pages = 0;
+  std::regex tag(R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator();
+       ++it) {
+    const std::smatch& m = *it;
+    if (m.str(0) == "<page ") {
+      ++*pages;
+      continue;
+    }
+    words.push_back({*pages, std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)),
+                     std::stod(m.str(4)), m.str(5)});
+  }
+  return words;
+}
+
+class PrintTest : public testing::Test {
+ protected:
+  PrintTest() {
+    server_.Serve("/hang", {200, "text/html", "", "", true});
+    MainOptions options;
+    options.start_page = server_.Url("/hang");
+    options.session = browser::Session::kEphemeral;
+    window_ = std::make_unique<TVelliperMain>(options);
+    window_->present();
+    EXPECT_TRUE(WaitUntil([&] { return window_->memSource.get_width() > 0; }));
+    window_->signal_print_done().connect(
+        [this](Gtk::PrintOperation::Result result) { done_ = result; });
+  }
+
+  test::LoopbackServer server_;
+  std::unique_ptr<TVelliperMain> window_;
+  std::optional<Gtk::PrintOperation::Result> done_;
+};
+
+TEST_F(PrintTest, PrintsThePaneLinesInThePanesFont) {
+  window_->memSource.SetWordWrap(false);
+  window_->memSource.SetText("first line\r\n" + std::string(400, 'x') + "\r\n\fafter feed\r\n");
+  std::string pdf = std::string(std::getenv("HOME")) + "/printed.pdf";
+  std::remove(pdf.c_str());
+  window_->PrintPane(Gtk::PrintOperation::Action::EXPORT, pdf);
+  ASSERT_TRUE(WaitUntil([&] { return done_.has_value(); }));
+  ASSERT_EQ(*done_, Gtk::PrintOperation::Result::APPLY);
+
+  int pages = 0;
+  std::vector<Word> words = WordsOf(pdf, &pages);
+  EXPECT_EQ(pages, 2);  // the form feed starts the second
+  ASSERT_GE(words.size(), 4u);
+
+  // The first line at the printable area's corner, in the pane's face and size.
+  auto setup = Gtk::PageSetup::create();
+  double left = setup->get_left_margin(Gtk::Unit::POINTS);
+  double top = setup->get_top_margin(Gtk::Unit::POINTS);
+  EXPECT_EQ(words[0].text, "first");
+  EXPECT_NEAR(words[0].x_min, left, 1.5);
+  EXPECT_NEAR(words[0].y_min, top, 3.0);
+  EXPECT_GT(words[0].y_max - words[0].y_min, 8.0);  // a 10 point font
+  EXPECT_LT(words[0].y_max - words[0].y_min, 15.0);
+  EXPECT_NE(RunCommand("pdffonts '" + pdf + "'").find("Mono"), std::string::npos);
+
+  // The long line runs on at the left edge of the following lines.
+  std::size_t xs = 0;
+  double previous_y = words[0].y_min;
+  for (const Word& w : words) {
+    if (w.text.find_first_not_of('x') != std::string::npos) continue;
+    xs += w.text.size();
+    EXPECT_NEAR(w.x_min, left, 1.5);
+    EXPECT_GT(w.y_min, previous_y);
+    previous_y = w.y_min;
+  }
+  EXPECT_EQ(xs, 400u);
+
+  // After the form feed, at the top of page two.
+  auto after = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "after"; });
+  ASSERT_NE(after, words.end());
+  EXPECT_EQ(after->page, 2);
+  EXPECT_NEAR(after->y_min, top, 3.0);
+}
+
+TEST_F(PrintTest, AnEmptyPanePrintsOneBlankPage) {
+  std::string pdf = std::string(std::getenv("HOME")) + "/blank.pdf";
+  window_->PrintPane(Gtk::PrintOperation::Action::EXPORT, pdf);
+  ASSERT_TRUE(WaitUntil([&] { return done_.has_value(); }));
+  int pages = 0;
+  EXPECT_TRUE(WordsOf(pdf, &pages).empty());
+  EXPECT_EQ(pages, 1);
+}
+
+TEST_F(PrintTest, CancelInThePrintDialogStartsNoJob) {
+  window_->memSource.SetText("not printed");
+  g_signal_emit_by_name(window_->cmdPrint.gobj(), "clicked");
+  GtkWidget* dialog = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      if (window->get_visible() &&
+          std::string(G_OBJECT_TYPE_NAME(window->gobj())) == "GtkPrintUnixDialog") {
+        dialog = GTK_WIDGET(window->gobj());
+      }
+    }
+    return dialog != nullptr;
+  }));
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return done_.has_value(); }));
+  EXPECT_EQ(*done_, Gtk::PrintOperation::Result::CANCEL);
+}
+
+}  // namespace
+}  // namespace velliper
