@@ -2,6 +2,7 @@
 
 #include <gdkmm/display.h>
 #include <gtkmm/cssprovider.h>
+#include <glibmm/main.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/icontheme.h>
 #include <gtkmm/stylecontext.h>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/address_completion.h"
+#include "core/caption_rebrand.h"
 #include "core/error_text.h"
 #include "core/ready_state.h"
 #include "core/working_folder.h"
@@ -22,6 +24,7 @@
 #include "output/view_file.h"
 #include "platform/cache_folder.h"
 #include "platform/default_program.h"
+#include "platform/x11_windows.h"
 #include "resources.h"
 #include "widgets/accessible.h"
 
@@ -58,6 +61,7 @@ TVelliperMain::TVelliperMain(MainOptions options)
 }
 
 TVelliperMain::~TVelliperMain() {
+  rebrand_idle_.disconnect();
   // The dialog is a member: it must not go with the window as its transient child.
   SaveDialog1.unset_transient_for();
 }
@@ -178,6 +182,9 @@ void TVelliperMain::BuildControls() {
   address_keys->signal_key_released().connect(
       [this](guint key, guint, Gdk::ModifierType state) { txtAddressKeyUp(key, state); });
   txtAddress.add_controller(address_keys);
+  WebBrowser1.SetNewWindowHandler([this] { return OpenPopup(); });
+  property_is_active().signal_changed().connect([this] { WMActivate(is_active()); });
+
   auto window_keys = Gtk::EventControllerKey::create();
   window_keys->signal_key_released().connect(
       [this](guint key, guint, Gdk::ModifierType) { FormKeyUp(key); });
@@ -269,6 +276,58 @@ void TVelliperMain::WebBrowser1DocumentComplete() {
     ShowExtraction(FailureRoute::kDrop);
   } catch (...) {
   }
+}
+
+browser::WebBrowser* TVelliperMain::OpenPopup() {
+  popups_.push_back(std::make_unique<PopupWindow>(WebBrowser1));
+  PopupWindow* popup = popups_.back().get();
+  popup->browser().SetNewWindowHandler([this] { return OpenPopup(); });
+  popup->signal_finished().connect([this, popup] {
+    // Not from inside the popup's own signal: it goes once that has returned.
+    Glib::signal_idle().connect_once(sigc::track_object(
+        [this, popup] { popups_.remove_if([popup](const auto& p) { return p.get() == popup; }); },
+        *this));
+  });
+  return &popup->browser();
+}
+
+void TVelliperMain::WMActivate(bool active) {
+  if (active) return;
+  // The window that takes the activation is known once the change is done.
+  rebrand_idle_.disconnect();
+  rebrand_idle_ = Glib::signal_idle().connect([this] {
+    RebrandActiveWindow();
+    return false;
+  });
+}
+
+void TVelliperMain::RebrandActiveWindow() {
+  auto rebrand = [](std::string title) { return RebrandCaption(std::move(title), kApplicationTitle); };
+  // One of our own windows: through the toolkit, on every platform.
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (window != this && window->get_visible() && window->is_active()) {
+      window->set_icon_name(kApplicationId);
+      window->set_title(rebrand(window->get_title()));
+      return;
+    }
+  }
+  // Another program's window: only X11 lets us reach it.
+  auto display = get_display();
+  if (!platform::IsX11(display)) return;
+  unsigned long target = platform::ActiveX11Window(display, platform::X11WindowOf(*this));
+  if (target == 0) return;
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (platform::X11WindowOf(*window) == target) return;  // ours, and not active after all
+  }
+  if (x11_icon_.empty()) {
+    std::vector<Glib::RefPtr<Gdk::Pixbuf>> images;
+    for (int size : {16, 32, 48}) {
+      images.push_back(Gdk::Pixbuf::create_from_resource(
+          "/com/brantover/Velliper/icons/scalable/apps/com.brantover.Velliper.svg", size, size));
+    }
+    x11_icon_ = platform::NetWmIcon(images);
+  }
+  platform::RebrandX11Window(display, target, x11_icon_, rebrand);
 }
 
 void TVelliperMain::TabControl1Change() {

@@ -13,6 +13,7 @@
 #include <gtkmm/togglebutton.h>
 
 #include <array>
+#include <list>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "browser/web_browser.h"
 #include "output/text_file_writer.h"
+#include "popup_window.h"
 #include "widgets/memo.h"
 #include "widgets/speed_button.h"
 
@@ -103,6 +105,9 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void WebBrowser1ProgressChange();
   void WebBrowser1DocumentComplete();
   void TabControl1Change();
+  // The main window's activation changed; on losing it, the window that took
+  // it gets the program's icon and a title by the rebranding rule.
+  void WMActivate(bool active);
   void cmdToolClick(Gtk::Widget* Sender);
   void cmdCopyClick();
   void cmdSaveClick();
@@ -122,6 +127,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
  private:
   void BuildControls();
   void BuildSaveDialog();
+  browser::WebBrowser* OpenPopup();
+  void RebrandActiveWindow();
   // Writes the pane lines to `path` and reports a failure in the error box.
   WriteResult WritePaneLines(const std::string& path);
   void ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
@@ -139,6 +146,9 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
   std::array<Glib::RefPtr<Gtk::FileFilter>, 3> save_filters_;
   Glib::RefPtr<Gtk::PrintOperation> print_operation_;  // the job under way
+  std::list<std::unique_ptr<PopupWindow>> popups_;       // windows that pages opened
+  std::vector<unsigned long> x11_icon_;                  // the icon as X11 windows take it
+  sigc::connection rebrand_idle_;
   sigc::signal<void(Gtk::PrintOperation::Result)> print_done_;
 };
 

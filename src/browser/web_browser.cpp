@@ -95,6 +95,21 @@ struct WebBrowser::PendingSave {
   std::function<void(SourceSave)> done;
 };
 
+namespace {
+
+GObjectPtr<WebKitSettings> BrowserSettings() {
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  webkit_settings_set_enable_javascript(settings.get(), TRUE);
+  webkit_settings_set_auto_load_images(settings.get(), TRUE);
+  webkit_settings_set_enable_media(settings.get(), TRUE);
+  std::string agent = webkit_settings_get_user_agent(settings.get());
+  webkit_settings_set_user_agent(settings.get(),
+                                 (agent + " " + WebBrowser::kUserAgentToken).c_str());
+  return settings;
+}
+
+}  // namespace
+
 WebBrowser::WebBrowser(Session session) : cancellable_(g_cancellable_new()) {
   RegisterAppScheme(webkit_web_context_get_default());
 
@@ -104,22 +119,45 @@ WebBrowser::WebBrowser(Session session) : cancellable_(g_cancellable_new()) {
     ephemeral.reset(webkit_network_session_new_ephemeral());
     network = ephemeral.get();
   }
+  Connect(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", network,
+                                       "settings", BrowserSettings().get(), nullptr)));
+}
 
-  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
-  webkit_settings_set_enable_javascript(settings.get(), TRUE);
-  webkit_settings_set_auto_load_images(settings.get(), TRUE);
-  webkit_settings_set_enable_media(settings.get(), TRUE);
-  std::string agent = webkit_settings_get_user_agent(settings.get());
-  webkit_settings_set_user_agent(settings.get(), (agent + " " + kUserAgentToken).c_str());
+WebBrowser::WebBrowser(WebBrowser& opener) : cancellable_(g_cancellable_new()) {
+  Connect(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener.view(),
+                                       "settings", webkit_web_view_get_settings(opener.view()),
+                                       nullptr)));
+}
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", network,
-                                            "settings", settings.get(), nullptr));
+void WebBrowser::Connect(WebKitWebView* view) {
   view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
   widget_ = Glib::wrap(GTK_WIDGET(view_.get()));
 
+  // Every signal of the engine that the program listens to, in one place.
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view_.get(), "notify::estimated-load-progress", G_CALLBACK(OnProgressNotify),
                    this);
+  g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
+  g_signal_connect_swapped(view_.get(), "ready-to-show",
+                           G_CALLBACK(+[](WebBrowser* self) { self->ready_to_show_.emit(); }),
+                           this);
+  g_signal_connect_swapped(view_.get(), "close",
+                           G_CALLBACK(+[](WebBrowser* self) { self->close_.emit(); }), this);
+  g_signal_connect_swapped(view_.get(), "notify::title",
+                           G_CALLBACK(+[](WebBrowser* self) { self->title_changed_.emit(); }),
+                           this);
+}
+
+GtkWidget* WebBrowser::OnCreate(WebKitWebView*, gpointer, gpointer data) {
+  auto* self = static_cast<WebBrowser*>(data);
+  WebBrowser* created = self->new_window_ ? self->new_window_() : nullptr;
+  // The engine takes a reference of its own to the view it is given.
+  return created != nullptr ? GTK_WIDGET(g_object_ref(created->view())) : nullptr;
+}
+
+std::string WebBrowser::Title() const {
+  const char* title = webkit_web_view_get_title(view_.get());
+  return title != nullptr ? title : "";
 }
 
 WebBrowser::~WebBrowser() {

@@ -13,6 +13,7 @@
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _GCancellable GCancellable;
+typedef struct _GtkWidget GtkWidget;
 
 namespace velliper::browser {
 
@@ -59,6 +60,9 @@ class WebBrowser {
   static constexpr const char* kUserAgentToken = "Brantover Velliper";
 
   explicit WebBrowser(Session session);
+  // A browser for a window that a page of `opener` asks for: it shares the
+  // opener's session and process, so that the page reaches it as its opener.
+  explicit WebBrowser(WebBrowser& opener);
   ~WebBrowser();
   WebBrowser(const WebBrowser&) = delete;
   WebBrowser& operator=(const WebBrowser&) = delete;
@@ -81,6 +85,20 @@ class WebBrowser {
   // Writes the main resource's bytes (the page as received) to `path`, mode 0600.
   void SaveSource(const std::string& path, std::function<void(SourceSave)> done);
 
+  // The title of the page shown.
+  std::string Title() const;
+
+  // A page asks for a new window; the handler returns the browser that shows
+  // it (made from this one), or nullptr to refuse.
+  void SetNewWindowHandler(std::function<WebBrowser*()> handler) {
+    new_window_ = std::move(handler);
+  }
+  // The new window's page is ready to be shown.
+  sigc::signal<void()>& signal_ready_to_show() { return ready_to_show_; }
+  // The page closed its window.
+  sigc::signal<void()>& signal_close() { return close_; }
+  sigc::signal<void()>& signal_title_changed() { return title_changed_; }
+
   sigc::signal<void()>& signal_progress_change() { return progress_change_; }
   sigc::signal<void()>& signal_document_complete() { return document_complete_; }
 
@@ -88,7 +106,9 @@ class WebBrowser {
   struct PendingRead;
   struct PendingSave;
 
+  void Connect(WebKitWebView* view);
   static void OnLoadChanged(WebKitWebView* view, int event, gpointer self);
+  static GtkWidget* OnCreate(WebKitWebView* view, gpointer action, gpointer self);
   static void OnProgressNotify(GObject* view, GParamSpec* spec, gpointer self);
   static void OnRootRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnCharsetRead(GObject* view, GAsyncResult* result, gpointer pending);
@@ -101,6 +121,10 @@ class WebBrowser {
   std::uint64_t load_id_ = 0;
   sigc::signal<void()> progress_change_;
   sigc::signal<void()> document_complete_;
+  sigc::signal<void()> ready_to_show_;
+  sigc::signal<void()> close_;
+  sigc::signal<void()> title_changed_;
+  std::function<WebBrowser*()> new_window_;
 };
 
 }  // namespace velliper::browser

@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/messagedialog.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -332,6 +333,59 @@ TEST_F(ExtractionTest, EnterInTheAddressBoxCompletesAndNavigates) {
     window_->WebBrowser1.Stop();
     test::DrainEvents();
   }
+}
+
+TEST_F(ExtractionTest, WindowsThatPagesOpenAreOurs) {
+  const char* kStyle = "<style>a, div { display: block; width: 100%; height: 2000px; }</style>";
+  server_.Serve("/link", Html(std::string("<html><head>") + kStyle +
+                              "</head><body><a href=\"/popup\" target=\"_blank\">open</a>"
+                              "</body></html>"));
+  server_.Serve("/script", Html(std::string("<html><head>") + kStyle +
+                                "</head><body><div onclick=\"window.open('/popup')\">open</div>"
+                                "</body></html>"));
+  server_.Serve("/popup", Html("<html><head><script>document.title = window.opener ? "
+                               "'has an opener' : 'no opener';</script></head>"
+                               "<body>popup</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto others = [&] {
+    std::vector<Gtk::Window*> windows;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      if (w != window_.get() && w->get_visible() && !dynamic_cast<Gtk::Dialog*>(w)) {
+        windows.push_back(w);
+      }
+    }
+    return windows;
+  };
+  // A link to a new window opens one without an opener, as the web's rules
+  // say for links; window.open from a click keeps its opener.
+  struct Case {
+    const char* page;
+    const char* title;
+  } cases[] = {{"/link", "no opener"}, {"/script", "has an opener"}};
+  test::Keyboard input(*window_);
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url(c.page)));
+    for (Gtk::Window* w : others()) w->close();
+    ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+    input.Click(window_->WebBrowser1.widget());
+    ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; })) << c.page;
+    Gtk::Window* popup = others().front();
+    ASSERT_TRUE(WaitUntil([&] { return popup->get_title() == c.title; }))
+        << c.page << ": " << popup->get_title();
+  }
+
+  // A page that closes its own window closes ours.
+  server_.Serve("/closing", Html("<html><head><title>closing</title></head><body><script>"
+                                 "setTimeout(() => window.close(), 300);</script></body></html>"));
+  server_.Serve("/opens-closing",
+                Html(std::string("<html><head>") + kStyle +
+                     "</head><body><div onclick=\"window.open('/closing')\">open</div></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/opens-closing")));
+  for (Gtk::Window* w : others()) w->close();
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+  input.Click(window_->WebBrowser1.widget());
+  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
 }
 
 }  // namespace

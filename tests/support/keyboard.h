@@ -4,8 +4,8 @@
 
 namespace velliper::test {
 
-// Real key presses and releases through the X server (XTest), as a user's
-// keyboard makes them.
+// Real key presses, releases and clicks through the X server (XTest), as a
+// user's keyboard and mouse make them.
 class Keyboard {
  public:
   // Gives `window` the X input focus, as a window manager would on a click.
@@ -13,9 +13,12 @@ class Keyboard {
 
   void Press(unsigned int keysym);
   void Release(unsigned int keysym);
+  // A click of the first mouse button in the middle of `widget`.
+  void Click(Gtk::Widget& widget);
 
  private:
   void* display_;
+  unsigned long window_;
 };
 
 }  // namespace velliper::test

@@ -2,6 +2,8 @@
 // would: waits for a window with a given title, and asks it to close.
 //   xwin wait <title> <seconds>   exit 0 once such a window is mapped
 //   xwin close <title>            send it WM_DELETE_WINDOW
+//   xwin open <title>             open a window of its own with that title, print
+//                                 its id, and keep it until stdin closes
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -74,6 +76,23 @@ int main(int argc, char** argv) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+  } else if (command == "open") {
+    Window window = XCreateSimpleWindow(display, root, 600, 100, 200, 100, 0, 0, 0xFFFFFF);
+    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    XStoreName(display, window, title.c_str());
+    XMapWindow(display, window);
+    XSync(display, False);
+    std::printf("%lu\n", static_cast<unsigned long>(window));
+    std::fflush(stdout);
+    // The window lives until the test closes our input; its events are not
+    // read, like a client that does not answer.
+    char c;
+    while (read(0, &c, 1) > 0) {
+    }
+    status = 0;
   } else if (command == "close") {
     if (Window window = Find(display, root, title)) {
       XEvent event{};

@@ -1,0 +1,145 @@
+#include "platform/x11_windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gdk/x11/gdkx.h>
+#include <glib.h>
+
+namespace velliper::platform {
+namespace {
+
+Display* XDisplayOf(const Glib::RefPtr<Gdk::Display>& display) {
+  return gdk_x11_display_get_xdisplay(const_cast<GdkDisplay*>(display->gobj()));
+}
+
+// The value of a property, or empty; errors (a window that is gone) give empty.
+std::string Property(Display* x, Window window, Atom property, Atom type) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string value;
+  if (XGetWindowProperty(x, window, property, 0, 1 << 20, False, type, &actual, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    if (actual == type && format == 8) value.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return value;
+}
+
+Window WindowProperty(Display* x, Window window, Atom property) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  Window value = 0;
+  if (XGetWindowProperty(x, window, property, 0, 1, False, XA_WINDOW, &actual, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    if (actual == XA_WINDOW && format == 32 && count == 1) value = *reinterpret_cast<Window*>(data);
+    XFree(data);
+  }
+  return value;
+}
+
+// The ancestor of `window` whose parent is the root.
+Window TopLevel(Display* x, Window window) {
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, window, &root, &parent, &children, &count)) return 0;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+std::string Latin1ToUtf8(const std::string& text) {
+  gsize written = 0;
+  char* utf8 = g_convert(text.data(), static_cast<gssize>(text.size()), "UTF-8", "ISO-8859-1",
+                         nullptr, &written, nullptr);
+  std::string out = utf8 != nullptr ? std::string(utf8, written) : std::string();
+  g_free(utf8);
+  return out;
+}
+
+}  // namespace
+
+bool IsX11(const Glib::RefPtr<Gdk::Display>& display) {
+  return display && GDK_IS_X11_DISPLAY(const_cast<GdkDisplay*>(display->gobj()));
+}
+
+unsigned long X11WindowOf(Gtk::Window& window) {
+  auto surface = window.get_surface();
+  if (!surface || !GDK_IS_X11_SURFACE(surface->gobj())) return 0;
+  return gdk_x11_surface_get_xid(surface->gobj());
+}
+
+unsigned long ActiveX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long exclude) {
+  if (!IsX11(display)) return 0;
+  Display* x = XDisplayOf(display);
+  GdkDisplay* gdk = const_cast<GdkDisplay*>(display->gobj());
+  gdk_x11_display_error_trap_push(gdk);
+  Window active = WindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False));
+  if (active == 0 || active == exclude) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    active = (focus == None || focus == PointerRoot) ? 0 : TopLevel(x, focus);
+  }
+  gdk_x11_display_error_trap_pop_ignored(gdk);
+  return active == exclude ? 0 : active;
+}
+
+std::vector<unsigned long> NetWmIcon(const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& images) {
+  std::vector<unsigned long> data;
+  for (const auto& image : images) {
+    auto rgba = image->get_has_alpha() ? image : image->add_alpha(false, 0, 0, 0);
+    int width = rgba->get_width(), height = rgba->get_height();
+    data.push_back(static_cast<unsigned long>(width));
+    data.push_back(static_cast<unsigned long>(height));
+    const guint8* pixels = rgba->get_pixels();
+    int stride = rgba->get_rowstride();
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const guint8* p = pixels + y * stride + x * 4;
+        data.push_back(static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
+                       static_cast<unsigned long>(p[1]) << 8 | p[2]);
+      }
+    }
+  }
+  return data;
+}
+
+void RebrandX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long window,
+                      const std::vector<unsigned long>& icon,
+                      const std::function<std::string(std::string)>& rebrand) {
+  if (!IsX11(display) || window == 0) return;
+  Display* x = XDisplayOf(display);
+  GdkDisplay* gdk = const_cast<GdkDisplay*>(display->gobj());
+  Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+  Atom net_wm_name = XInternAtom(x, "_NET_WM_NAME", False);
+
+  // Every request goes to the server alone: nothing waits for the window's client.
+  gdk_x11_display_error_trap_push(gdk);
+  if (!icon.empty()) {
+    XChangeProperty(x, window, XInternAtom(x, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                    static_cast<int>(icon.size()));
+  }
+  std::string title = Property(x, window, net_wm_name, utf8);
+  if (title.empty()) title = Latin1ToUtf8(Property(x, window, XA_WM_NAME, XA_STRING));
+  if (title.empty()) title = Property(x, window, XA_WM_NAME, utf8);
+  std::string rebranded = rebrand(title);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(rebranded.data());
+  XChangeProperty(x, window, net_wm_name, utf8, 8, PropModeReplace, bytes,
+                  static_cast<int>(rebranded.size()));
+  XChangeProperty(x, window, XA_WM_NAME, utf8, 8, PropModeReplace, bytes,
+                  static_cast<int>(rebranded.size()));
+  XFlush(x);
+  gdk_x11_display_error_trap_pop_ignored(gdk);
+}
+
+}  // namespace velliper::platform

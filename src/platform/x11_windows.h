@@ -1,0 +1,35 @@
+#pragma once
+
+#include <gdkmm/display.h>
+#include <gdkmm/pixbuf.h>
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velliper::platform {
+
+bool IsX11(const Glib::RefPtr<Gdk::Display>& display);
+
+// The X window of one of our own windows; 0 when it has none (yet) or the
+// display is not X11.
+unsigned long X11WindowOf(Gtk::Window& window);
+
+// The top-level window that holds the activation now: the window manager's
+// _NET_ACTIVE_WINDOW where it keeps one other than `exclude`, else the window
+// with the input focus, taken up to its top-level window. 0 when there is none.
+unsigned long ActiveX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long exclude);
+
+// The pixels of an icon as _NET_WM_ICON holds them: width, height and the
+// ARGB pixels, for each image in turn.
+std::vector<unsigned long> NetWmIcon(const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& images);
+
+// Gives `window` the icon and a title made by `rebrand` from its title
+// (_NET_WM_NAME and WM_NAME), written back in every case. A window that is
+// gone changes nothing; no call waits for the window's own client.
+void RebrandX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long window,
+                      const std::vector<unsigned long>& icon,
+                      const std::function<std::string(std::string)>& rebrand);
+
+}  // namespace velliper::platform

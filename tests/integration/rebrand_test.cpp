@@ -1,0 +1,166 @@
+// The window that takes the activation from the main window, a window of
+// another process under Xvfb, gets the program's icon and a rebranded title.
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "main.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+
+// X11 last: its macros clash with the names of the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/x11/gdkx.h>
+
+namespace velliper {
+namespace {
+
+using test::WaitUntil;
+
+// A window of another process, opened by the xwin helper.
+class ForeignWindow {
+ public:
+  explicit ForeignWindow(const std::string& title) {
+    const char* argv[] = {VELLIPER_XWIN, "open", title.c_str(), nullptr};
+    int out = -1;
+    GError* error = nullptr;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr, G_SPAWN_DEFAULT,
+                                  nullptr, nullptr, &pid_, &in_, &out, nullptr, &error)) {
+      ADD_FAILURE() << error->message;
+      g_error_free(error);
+      return;
+    }
+    char line[64] = {};
+    std::size_t used = 0;
+    while (used + 1 < sizeof line && read(out, line + used, 1) == 1 && line[used] != '\n') ++used;
+    close(out);
+    id_ = std::strtoul(line, nullptr, 10);
+  }
+  ~ForeignWindow() {
+    if (in_ >= 0) close(in_);  // the helper ends when its input closes
+    if (pid_ > 0) g_spawn_close_pid(pid_);
+  }
+  Window id() const { return id_; }
+
+ private:
+  GPid pid_ = 0;
+  int in_ = -1;
+  Window id_ = 0;
+};
+
+class RebrandTest : public testing::Test {
+ protected:
+  RebrandTest() {
+    server_.Serve("/hang", {200, "text/html", "", "", true});
+    MainOptions options;
+    options.start_page = server_.Url("/hang");
+    options.session = browser::Session::kEphemeral;
+    window_ = std::make_unique<TVelliperMain>(options);
+    window_->present();
+    EXPECT_TRUE(WaitUntil([&] { return window_->get_surface() && window_->get_mapped(); }));
+    x_ = gdk_x11_display_get_xdisplay(window_->get_display()->gobj());
+    main_ = gdk_x11_surface_get_xid(window_->get_surface()->gobj());
+  }
+  ~RebrandTest() override {
+    XDeleteProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_ACTIVE_WINDOW", False));
+    XSync(x_, False);
+  }
+
+  std::string Title(Window window) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(x_, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      title.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+    }
+    return title;
+  }
+
+  bool HasIcon(Window window) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_ICON", False), 0, 4, False,
+                       XA_CARDINAL, &type, &format, &count, &after, &data);
+    if (data) XFree(data);
+    return count > 0;
+  }
+
+  void SetTitle(Window window, const std::string& title) {
+    XChangeProperty(x_, window, XInternAtom(x_, "_NET_WM_NAME", False),
+                    XInternAtom(x_, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    XSync(x_, False);
+  }
+
+  // Moves the input focus, and the window manager's record of it where the
+  // test plays a window manager.
+  void Activate(Window window, bool window_manager) {
+    if (window_manager) {
+      XChangeProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_ACTIVE_WINDOW", False),
+                      XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&window), 1);
+    }
+    XSetInputFocus(x_, window, RevertToParent, CurrentTime);
+    XSync(x_, False);
+  }
+
+  test::LoopbackServer server_;
+  std::unique_ptr<TVelliperMain> window_;
+  Display* x_ = nullptr;
+  Window main_ = 0;
+};
+
+TEST_F(RebrandTest, TheWindowTakingTheActivationIsRebranded) {
+  for (bool window_manager : {false, true}) {
+    ForeignWindow other("Example Domain - Microsoft Internet Explorer");
+    ASSERT_NE(other.id(), 0u);
+    Activate(main_, window_manager);
+    ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); })) << window_manager;
+    EXPECT_FALSE(HasIcon(other.id()));
+
+    Activate(other.id(), window_manager);
+    ASSERT_TRUE(WaitUntil([&] { return Title(other.id()) == "Example Domain - Velliper"; }))
+        << "with a window manager: " << window_manager << ", title " << Title(other.id());
+    EXPECT_TRUE(HasIcon(other.id()));
+
+    // Taking the activation back touches nothing else.
+    SetTitle(other.id(), "Microsoft Word - Document1");
+    Activate(main_, window_manager);
+    ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }));
+    test::WaitUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(Title(other.id()), "Microsoft Word - Document1");
+  }
+}
+
+TEST_F(RebrandTest, AWindowThatIsGoneChangesNothing) {
+  Window gone = 0;
+  {
+    ForeignWindow other("Internet Explorer");
+    gone = other.id();
+    Activate(main_, true);
+    ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }));
+  }
+  test::WaitUntil([] { return false; }, std::chrono::milliseconds(200));
+  // The window manager still names the window that has gone.
+  Activate(DefaultRootWindow(x_), false);
+  XChangeProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_ACTIVE_WINDOW", False),
+                  XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&gone), 1);
+  XSync(x_, False);
+  ASSERT_TRUE(WaitUntil([&] { return !window_->is_active(); }));
+  test::DrainEvents();
+  EXPECT_TRUE(window_->get_visible());
+}
+
+}  // namespace
+}  // namespace velliper
