@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -39,6 +40,25 @@ class TextRows {
   Row RowAt(std::size_t index) const;
   // The row that holds byte `offset`; the last row for the end of the text.
   std::size_t RowOf(std::size_t offset) const;
+
+  // Calls `visit(row)` for every row in order, in one pass over the lines.
+  template <typename Visit>
+  void ForEachRow(Visit visit) const {
+    for (const LineInfo& line : lines_) {
+      if (columns_ == 0 || (!line.tabs && line.characters <= columns_)) {
+        visit(Row{line.begin, line.end});
+      } else if (line.ascii && !line.tabs) {
+        for (std::size_t begin = line.begin; begin < line.end; begin += columns_) {
+          visit(Row{begin, std::min(begin + columns_, line.end)});
+        }
+      } else {
+        std::vector<std::size_t> starts = RowStarts(line, static_cast<std::size_t>(-1));
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+          visit(Row{starts[k], k + 1 < starts.size() ? starts[k + 1] : line.end});
+        }
+      }
+    }
+  }
 
   // Cells of the widest line, tabs expanded.
   std::size_t WidestLineCells() const { return widest_; }

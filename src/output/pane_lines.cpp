@@ -14,11 +14,10 @@ std::string_view CutLine(std::string_view line, std::size_t limit) {
 }
 
 std::vector<std::string_view> PaneLines(const TextRows& rows) {
-  std::size_t count = rows.RowCount();
-  if (count > 0 && rows.RowAt(count - 1).begin == rows.RowAt(count - 1).end) --count;
   std::vector<std::string_view> lines;
-  lines.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) lines.push_back(CutLine(rows.RowText(rows.RowAt(i))));
+  lines.reserve(rows.RowCount());
+  rows.ForEachRow([&](TextRows::Row row) { lines.push_back(CutLine(rows.RowText(row))); });
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
 }
 

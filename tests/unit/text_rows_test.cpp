@@ -15,6 +15,10 @@ std::vector<std::string> RowsOf(const std::string& text, std::size_t columns) {
   for (std::size_t i = 0; i < rows.RowCount(); ++i) {
     out.emplace_back(rows.RowText(rows.RowAt(i)));
   }
+  // The walk over all rows gives the same rows as fetching them one by one.
+  std::vector<std::string> walked;
+  rows.ForEachRow([&](TextRows::Row row) { walked.emplace_back(rows.RowText(row)); });
+  EXPECT_EQ(walked, out) << text;
   return out;
 }
 
