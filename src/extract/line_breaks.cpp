@@ -40,7 +40,8 @@ std::string UniformLineBreaks(std::string_view text) {
     std::size_t at = FindBreak(data, from, size);
     out.append(data + from, at - from);
     if (at == size) break;
-    out += "\r\n";
+    out.push_back('\r');
+    out.push_back('\n');
     // CR LF is one break; a lone CR or LF is one too.
     from = at + (data[at] == '\r' && at + 1 < size && data[at + 1] == '\n' ? 2 : 1);
   }
