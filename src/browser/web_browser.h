@@ -109,7 +109,7 @@ class WebBrowser {
   void Connect(WebKitWebView* view);
   static void OnLoadChanged(WebKitWebView* view, int event, gpointer self);
   static GtkWidget* OnCreate(WebKitWebView* view, gpointer action, gpointer self);
-  static void OnProgressNotify(GObject* view, GParamSpec* spec, gpointer self);
+  static void OnProgressNotify(GObject* view, GParamSpec* param, gpointer self);
   static void OnRootRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnCharsetRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnSourceData(GObject* resource, GAsyncResult* result, gpointer pending);
