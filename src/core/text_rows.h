@@ -32,10 +32,6 @@ class TextRows {
   void SetColumns(std::size_t columns);
   std::size_t columns() const { return columns_; }
 
-  // The text's own lines; an empty last line counts.
-  std::size_t LineCount() const { return lines_.size(); }
-  Row Line(std::size_t index) const { return {lines_[index].begin, lines_[index].end}; }
-
   std::size_t RowCount() const { return rows_before_.back(); }
   Row RowAt(std::size_t index) const;
   // The row that holds byte `offset`; the last row for the end of the text.

@@ -335,6 +335,30 @@ TEST_F(ExtractionTest, EnterInTheAddressBoxCompletesAndNavigates) {
   }
 }
 
+TEST_F(ExtractionTest, ANewViewStartsAtItsFirstLineWithNothingSelected) {
+  std::string body;
+  for (int i = 0; i < 300; ++i) body += "<p>line " + std::to_string(i) + "</p>\n";
+  server_.Serve("/long", Html("<html><body>\n" + body + "</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/long")));
+  View(evSource);
+
+  // The user scrolls down and selects a little.
+  test::Keyboard input(*window_);
+  input.Click(window_->memSource);
+  for (int i = 0; i < 3; ++i) {
+    input.Press(XK_Page_Down);
+    input.Release(XK_Page_Down);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.TopRow() > 10; }));
+  window_->memSource.Select(40, 10);
+
+  View(evText);
+  EXPECT_EQ(window_->memSource.TopRow(), 0u);
+  EXPECT_EQ(window_->memSource.SelectionLength(), 0u);
+  EXPECT_EQ(window_->memSource.Text().substr(0, 6), "line 0");
+}
+
 TEST_F(ExtractionTest, WindowsThatPagesOpenAreOurs) {
   const char* kStyle = "<style>a, div { display: block; width: 100%; height: 2000px; }</style>";
   server_.Serve("/link", Html(std::string("<html><head>") + kStyle +

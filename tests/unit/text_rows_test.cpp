@@ -70,7 +70,6 @@ TEST(TextRows, FindsTheRowOfAnOffset) {
   } cases[] = {{0, 0}, {1, 0}, {2, 1}, {5, 2}, {6, 2}, {8, 3}, {12, 4}, {14, 4}, {16, 5}, {17, 5}};
   for (const Case& c : cases) EXPECT_EQ(rows.RowOf(c.offset), c.row) << c.offset;
   EXPECT_EQ(rows.RowCount(), 6u);
-  EXPECT_EQ(rows.LineCount(), 3u);
   EXPECT_EQ(rows.WidestLineCells(), 6u);
 }
 
