@@ -303,6 +303,22 @@ TEST_F(ExtractionTest, HelpOpensTheHelpAddressUnchanged) {
   EXPECT_EQ(window_->WebBrowser1.DocumentUrl(), server_.Url("/help"));
 }
 
+TEST_F(ExtractionTest, F1OpensHelpOnlyWhenNoControlHasTheFocus) {
+  server_.Serve("/help", Html("<html><body>help</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  test::Keyboard keyboard(*window_);
+  window_->txtAddress.grab_focus();
+  keyboard.Press(XK_F1);
+  keyboard.Release(XK_F1);
+  test::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(server_.RequestsOf("/help"), 0);
+
+  window_->unset_focus();
+  keyboard.Press(XK_F1);
+  keyboard.Release(XK_F1);
+  ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == server_.Url("/help"); }));
+}
+
 TEST_F(ExtractionTest, EnterInTheAddressBoxCompletesAndNavigates) {
   ASSERT_NO_FATAL_FAILURE(Open());
   struct Case {

@@ -143,6 +143,19 @@ TEST_F(RebrandTest, TheWindowTakingTheActivationIsRebranded) {
   }
 }
 
+TEST_F(RebrandTest, OurOwnWindowsAreRebrandedThroughTheToolkit) {
+  Activate(main_, false);
+  ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }));
+  Gtk::Window own;
+  own.set_title("Example - Microsoft Internet Explorer");
+  own.present();
+  ASSERT_TRUE(WaitUntil([&] { return own.get_mapped(); }));
+  Activate(gdk_x11_surface_get_xid(own.get_surface()->gobj()), false);
+  ASSERT_TRUE(WaitUntil([&] { return own.get_title() == "Example - Velliper"; }))
+      << own.get_title();
+  EXPECT_EQ(own.get_icon_name(), "com.brantover.Velliper");
+}
+
 TEST_F(RebrandTest, AWindowThatIsGoneChangesNothing) {
   Window gone = 0;
   {
