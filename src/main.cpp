@@ -62,6 +62,7 @@ TVelliperMain::TVelliperMain(MainOptions options)
 
 TVelliperMain::~TVelliperMain() {
   rebrand_idle_.disconnect();
+  if (print_operation_) print_operation_->cancel();
   // The dialog is a member: it must not go with the window as its transient child.
   SaveDialog1.unset_transient_for();
 }
@@ -516,7 +517,8 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
   Pango::FontDescription font = memSource.Font();
 
   // A failure inside the job ends it, unreported, like every print failure.
-  operation->signal_begin_print().connect(
+  // The handlers that use the window go with it, should it close during the job.
+  operation->signal_begin_print().connect(sigc::track_object(
       [this, job, op, font](const Glib::RefPtr<Gtk::PrintContext>& context) {
         try {
           for (std::string_view line : memSource.PaneLines()) job->lines.emplace_back(line);
@@ -530,7 +532,8 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
         } catch (...) {
           op->cancel();
         }
-      });
+      },
+      *this));
   operation->signal_draw_page().connect(
       [job, op](const Glib::RefPtr<Gtk::PrintContext>& context, int page) {
         try {
@@ -540,10 +543,12 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
           op->cancel();
         }
       });
-  operation->signal_done().connect([this](Gtk::PrintOperation::Result result) {
-    print_operation_.reset();
-    print_done_.emit(result);
-  });
+  operation->signal_done().connect(sigc::track_object(
+      [this](Gtk::PrintOperation::Result result) {
+        print_operation_.reset();
+        print_done_.emit(result);
+      },
+      *this));
   print_operation_ = operation;
   try {
     operation->run(action, *this);
