@@ -197,7 +197,7 @@ void Memo::SetLayoutText(std::string_view text) {
   pango_layout_set_text(layout_->gobj(), text.data(), static_cast<int>(text.size()));
 }
 
-void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
+void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
   const double top = vadjustment_->get_value();
   const double left = hadjustment_->get_value();
   const std::size_t count = rows_.RowCount();
@@ -209,9 +209,10 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
   for (std::size_t row = first; row < count; ++row) {
     double y = kPadding + static_cast<double>(row) * line_height_ - top;
     if (y > height) break;
-    TextRows::Row bytes = rows_.RowAt(row);
+    Visible visible = VisiblePartOf(row);
+    TextRows::Row bytes = visible.row;
     SetLayoutText(rows_.RowText(bytes));
-    double x = kPadding - left;
+    double x = kPadding - left + static_cast<double>(visible.first_cell) * char_width_;
 
     // The selected part of the row, and a cell for its break when that is selected too.
     if (selection_begin < selection_end && selection_end > bytes.begin &&
@@ -235,29 +236,55 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
   // The caret, where nothing is selected.
   if (canvas_.has_focus() && anchor_ == cursor_ && count > 0) {
     std::size_t row = rows_.RowOf(cursor_);
-    TextRows::Row bytes = rows_.RowAt(row);
+    Visible visible = VisiblePartOf(row);
+    TextRows::Row bytes = visible.row;
     SetLayoutText(rows_.RowText(bytes));
     int line = 0, x_caret = 0;
-    layout_->index_to_line_x(static_cast<int>(std::min(cursor_, bytes.end) - bytes.begin), false,
-                             line, x_caret);
-    double x = kPadding - left + static_cast<double>(x_caret) / PANGO_SCALE;
+    std::size_t at = std::clamp(cursor_, bytes.begin, bytes.end);
+    layout_->index_to_line_x(static_cast<int>(at - bytes.begin), false, line, x_caret);
+    double x = kPadding - left + static_cast<double>(visible.first_cell) * char_width_ +
+               static_cast<double>(x_caret) / PANGO_SCALE;
     double y = kPadding + static_cast<double>(row) * line_height_ - top;
     cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha());
     cr->rectangle(std::floor(x), y, 1, line_height_);
     cr->fill();
   }
-  (void)width;
+}
+
+Memo::Visible Memo::VisiblePartOf(std::size_t row_index) const {
+  TextRows::Row row = rows_.RowAt(row_index);
+  // Shaping a line of many thousand characters for every frame is slow; a
+  // long row is cut to what the pane shows, at a tab stop so tabs keep their places.
+  constexpr std::size_t kLong = 2048;
+  if (row.end - row.begin <= kLong) return {row, 0};
+  const std::string& text = rows_.text();
+  const auto first = static_cast<std::size_t>(std::max(0.0, hadjustment_->get_value() / char_width_));
+  const auto last = first + static_cast<std::size_t>(canvas_.get_width() / char_width_) + 2;
+  std::size_t cell = 0, begin = row.begin, begin_cell = 0;
+  for (std::size_t i = row.begin; i < row.end; ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    if ((b & 0xC0) == 0x80) continue;
+    if (cell <= first && cell % TextRows::kTabCells == 0) {
+      begin = i;
+      begin_cell = cell;
+    }
+    if (cell > last) return {{begin, i}, begin_cell};
+    cell += b == '\t' ? TextRows::kTabCells - cell % TextRows::kTabCells : 1;
+  }
+  return {{begin, row.end}, begin_cell};
 }
 
 std::size_t Memo::OffsetAt(double x, double y) {
   if (rows_.RowCount() == 0) return 0;
   double row_f = (y + vadjustment_->get_value() - kPadding) / line_height_;
   std::size_t row = static_cast<std::size_t>(std::clamp(row_f, 0.0, static_cast<double>(rows_.RowCount() - 1)));
-  TextRows::Row bytes = rows_.RowAt(row);
+  Visible visible = VisiblePartOf(row);
+  TextRows::Row bytes = visible.row;
   SetLayoutText(rows_.RowText(bytes));
   int index = 0, trailing = 0;
-  layout_->xy_to_index(static_cast<int>((x + hadjustment_->get_value() - kPadding) * PANGO_SCALE), 0,
-                       index, trailing);
+  double from_row_start = x + hadjustment_->get_value() - kPadding -
+                          static_cast<double>(visible.first_cell) * char_width_;
+  layout_->xy_to_index(static_cast<int>(from_row_start * PANGO_SCALE), 0, index, trailing);
   std::size_t offset = bytes.begin + static_cast<std::size_t>(index);
   const char* p = rows_.text().data() + offset;
   while (trailing-- > 0 && offset < bytes.end) {

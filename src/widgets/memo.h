@@ -65,6 +65,12 @@ class Memo : public Gtk::Grid {
   void UpdateAdjustments();
   void Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
   std::size_t OffsetAt(double x, double y);
+  // The part of a row that the pane can show, and the cell it begins at.
+  struct Visible {
+    TextRows::Row row;
+    std::size_t first_cell;
+  };
+  Visible VisiblePartOf(std::size_t row) const;
   void SetLayoutText(std::string_view text);
   void ScrollRows(double rows);
   bool OnKey(guint key, Gdk::ModifierType state);
