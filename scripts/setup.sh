@@ -9,7 +9,7 @@ packages=(
   libglib2.0-dev-bin adwaita-icon-theme hicolor-icon-theme
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
   xvfb xauth dbus dbus-x11 poppler-utils
-  desktop-file-utils appstream librsvg2-common
+  desktop-file-utils appstream librsvg2-common fonts-dejavu-core bubblewrap
   clang libclang-rt-14-dev
 )
 
