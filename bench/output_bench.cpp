@@ -30,7 +30,10 @@ const std::string& Pane(std::size_t megabytes) {
   return megabytes == 20 ? twenty : five;
 }
 
-std::string TempPath() { return std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/velliper-bench.out"; }
+std::string TempPath() {
+  return std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+         "/velliper-bench.out";
+}
 
 // The file bytes of the pane without wrapping: the same as the text with a CR LF at the end.
 void BM_SavePaneNoWrap(benchmark::State& state) {

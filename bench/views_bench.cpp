@@ -144,8 +144,8 @@ void BM_AnswerToPane(benchmark::State& state) {
 void BM_PeakMemoryOfTheViews(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) {
-    for (int view : {velliper::evSource, velliper::evHTML, velliper::evHTMLNoScripts,
-                     velliper::evText}) {
+    for (int view :
+         {velliper::evSource, velliper::evHTML, velliper::evHTMLNoScripts, velliper::evText}) {
       int shown = 0;
       auto connection = f.window->signal_extraction_done().connect([&shown] { ++shown; });
       f.window->Tabs[static_cast<std::size_t>(view)].set_active(true);

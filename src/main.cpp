@@ -1,8 +1,8 @@
 #include "main.h"
 
 #include <gdkmm/display.h>
-#include <gtkmm/cssprovider.h>
 #include <glibmm/main.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/icontheme.h>
 #include <gtkmm/stylecontext.h>
@@ -303,7 +303,9 @@ void TVelliperMain::WMActivate(bool active) {
 }
 
 void TVelliperMain::RebrandActiveWindow() {
-  auto rebrand = [](std::string title) { return RebrandCaption(std::move(title), kApplicationTitle); };
+  auto rebrand = [](std::string title) {
+    return RebrandCaption(std::move(title), kApplicationTitle);
+  };
   // One of our own windows: through the toolkit, on every platform.
   for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
     if (window != this && window->get_visible() && window->is_active()) {
@@ -451,7 +453,9 @@ void TVelliperMain::cmdCopyClick() {
   memSource.CopyToClipboard();
 }
 
-void TVelliperMain::cmdWordWrapClick() { memSource.SetWordWrap(!memSource.WordWrap()); }
+void TVelliperMain::cmdWordWrapClick() {
+  memSource.SetWordWrap(!memSource.WordWrap());
+}
 
 void TVelliperMain::BuildSaveDialog() {
   const std::array<std::pair<const char*, const char*>, 3> filters = {
@@ -497,7 +501,9 @@ void TVelliperMain::cmdPreviewClick() {
   }
 }
 
-void TVelliperMain::cmdPrintClick() { PrintPane(Gtk::PrintOperation::Action::PRINT_DIALOG); }
+void TVelliperMain::cmdPrintClick() {
+  PrintPane(Gtk::PrintOperation::Action::PRINT_DIALOG);
+}
 
 void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file) {
   if (print_operation_) throw std::runtime_error("A print job is under way");
@@ -525,9 +531,9 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
           job->layout = context->create_pango_layout();
           job->layout->set_font_description(font);
           std::vector<std::string_view> lines(job->lines.begin(), job->lines.end());
-          job->pages = LayOutPages(lines, static_cast<int>(context->get_width()),
-                                   static_cast<int>(context->get_height()),
-                                   MeasurePrintFont(job->layout));
+          job->pages =
+              LayOutPages(lines, static_cast<int>(context->get_width()),
+                          static_cast<int>(context->get_height()), MeasurePrintFont(job->layout));
           op->set_n_pages(static_cast<int>(job->pages.size()));
         } catch (...) {
           op->cancel();

@@ -13,9 +13,9 @@
 #include <gtkmm/togglebutton.h>
 
 #include <array>
-#include <list>
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <memory>
 #include <string>
 
@@ -121,8 +121,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   // Emitted when a print job has ended, with how it ended.
   sigc::signal<void(Gtk::PrintOperation::Result)>& signal_print_done() { return print_done_; }
 
-  Gtk::FileChooserDialog SaveDialog1{"Save Extracted Text to File",
-                                     Gtk::FileChooser::Action::SAVE};
+  Gtk::FileChooserDialog SaveDialog1{"Save Extracted Text to File", Gtk::FileChooser::Action::SAVE};
 
  private:
   void BuildControls();
@@ -146,8 +145,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
   std::array<Glib::RefPtr<Gtk::FileFilter>, 3> save_filters_;
   Glib::RefPtr<Gtk::PrintOperation> print_operation_;  // the job under way
-  std::list<std::unique_ptr<PopupWindow>> popups_;       // windows that pages opened
-  std::vector<unsigned long> x11_icon_;                  // the icon as X11 windows take it
+  std::list<std::unique_ptr<PopupWindow>> popups_;     // windows that pages opened
+  std::vector<unsigned long> x11_icon_;                // the icon as X11 windows take it
   sigc::connection rebrand_idle_;
   sigc::signal<void(Gtk::PrintOperation::Result)> print_done_;
 };

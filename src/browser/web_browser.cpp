@@ -119,14 +119,14 @@ WebBrowser::WebBrowser(Session session) : cancellable_(g_cancellable_new()) {
     ephemeral.reset(webkit_network_session_new_ephemeral());
     network = ephemeral.get();
   }
-  Connect(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", network,
-                                       "settings", BrowserSettings().get(), nullptr)));
+  Connect(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", network, "settings",
+                                       BrowserSettings().get(), nullptr)));
 }
 
 WebBrowser::WebBrowser(WebBrowser& opener) : cancellable_(g_cancellable_new()) {
-  Connect(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener.view(),
-                                       "settings", webkit_web_view_get_settings(opener.view()),
-                                       nullptr)));
+  Connect(
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener.view(), "settings",
+                                   webkit_web_view_get_settings(opener.view()), nullptr)));
 }
 
 void WebBrowser::Connect(WebKitWebView* view) {

@@ -5,9 +5,13 @@
 namespace velliper {
 namespace {
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b) {
+  return (b & 0xC0) == 0x80;
+}
 
-std::size_t TabWidth(std::size_t cell) { return TextRows::kTabCells - cell % TextRows::kTabCells; }
+std::size_t TabWidth(std::size_t cell) {
+  return TextRows::kTabCells - cell % TextRows::kTabCells;
+}
 
 }  // namespace
 

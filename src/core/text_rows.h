@@ -26,7 +26,9 @@ class TextRows {
   // `text` must be UTF-8.
   void SetText(std::string text);
   const std::string& text() const { return text_; }
-  std::string_view RowText(Row row) const { return {text_.data() + row.begin, row.end - row.begin}; }
+  std::string_view RowText(Row row) const {
+    return {text_.data() + row.begin, row.end - row.begin};
+  }
 
   // 0 turns wrapping off.
   void SetColumns(std::size_t columns);

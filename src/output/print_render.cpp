@@ -29,8 +29,8 @@ PrintMetrics MeasurePrintFont(const Glib::RefPtr<Pango::Layout>& layout) {
   return metrics;
 }
 
-void DrawPrintPage(const Cairo::RefPtr<Cairo::Context>& cr, const Glib::RefPtr<Pango::Layout>& layout,
-                   const PrintPage& page) {
+void DrawPrintPage(const Cairo::RefPtr<Cairo::Context>& cr,
+                   const Glib::RefPtr<Pango::Layout>& layout, const PrintPage& page) {
   cr->set_source_rgb(0, 0, 0);
   for (const PrintPiece& piece : page) {
     SetText(layout, piece.text);

@@ -12,7 +12,7 @@ PrintMetrics MeasurePrintFont(const Glib::RefPtr<Pango::Layout>& layout);
 
 // Draws the pieces of one page, from the origin of the context, which is the
 // top left corner of the printable area.
-void DrawPrintPage(const Cairo::RefPtr<Cairo::Context>& cr, const Glib::RefPtr<Pango::Layout>& layout,
-                   const PrintPage& page);
+void DrawPrintPage(const Cairo::RefPtr<Cairo::Context>& cr,
+                   const Glib::RefPtr<Pango::Layout>& layout, const PrintPage& page);
 
 }  // namespace velliper

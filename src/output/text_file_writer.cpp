@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 
-int SystemOpen(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int SystemOpen(const char* path, int flags, mode_t mode) {
+  return ::open(path, flags, mode);
+}
 
 // Writes all of `size` bytes; false with errno set when the system refuses.
 bool WriteAll(const WriterIo& io, int fd, const char* data, std::size_t size) {

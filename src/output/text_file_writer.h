@@ -20,8 +20,8 @@ const WriterIo& SystemWriterIo();
 
 struct WriteResult {
   enum class Stage {
-    kWritten,    // every line reached the file
-    kNotCreated, // the file could not be created; nothing was written
+    kWritten,      // every line reached the file
+    kNotCreated,   // the file could not be created; nothing was written
     kWriteFailed,  // a write failed; what was written before stays
     kCloseFailed,  // the last buffered data or the close failed
   };

@@ -82,7 +82,8 @@ unsigned long ActiveX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigne
   Display* x = XDisplayOf(display);
   GdkDisplay* gdk = const_cast<GdkDisplay*>(display->gobj());
   gdk_x11_display_error_trap_push(gdk);
-  Window active = WindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False));
+  Window active =
+      WindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False));
   if (active == 0 || active == exclude) {
     Window focus = 0;
     int revert = 0;
@@ -105,7 +106,8 @@ std::vector<unsigned long> NetWmIcon(const std::vector<Glib::RefPtr<Gdk::Pixbuf>
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
         const guint8* p = pixels + y * stride + x * 4;
-        data.push_back(static_cast<unsigned long>(p[3]) << 24 | static_cast<unsigned long>(p[0]) << 16 |
+        data.push_back(static_cast<unsigned long>(p[3]) << 24 |
+                       static_cast<unsigned long>(p[0]) << 16 |
                        static_cast<unsigned long>(p[1]) << 8 | p[2]);
       }
     }

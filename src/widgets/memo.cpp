@@ -60,8 +60,8 @@ Memo::Memo()
   Pango::Rectangle ink, logical;
   layout_->get_extents(ink, logical);
   char_width_ = static_cast<double>(logical.get_width()) / PANGO_SCALE / 10.0;
-  line_height_ = std::max(1, static_cast<int>(std::ceil(static_cast<double>(logical.get_height()) /
-                                                        PANGO_SCALE)));
+  line_height_ = std::max(
+      1, static_cast<int>(std::ceil(static_cast<double>(logical.get_height()) / PANGO_SCALE)));
   Pango::TabArray tabs(1, true);
   tabs.set_tab(0, Pango::TabAlign::LEFT,
                static_cast<int>(std::lround(char_width_ * TextRows::kTabCells)));
@@ -132,11 +132,17 @@ Memo::Memo()
   SetWordWrap(true);
 }
 
-Memo::~Memo() { menu_.unparent(); }
+Memo::~Memo() {
+  menu_.unparent();
+}
 
-void Memo::Clear() { Replace(std::string()); }
+void Memo::Clear() {
+  Replace(std::string());
+}
 
-void Memo::SetText(std::string text) { Replace(ValidUtf8(std::move(text))); }
+void Memo::SetText(std::string text) {
+  Replace(ValidUtf8(std::move(text)));
+}
 
 void Memo::AddLine(std::string text) {
   std::string line = ValidUtf8(std::move(text));
@@ -161,7 +167,9 @@ void Memo::Replace(std::string text) {
   changed_.emit();
 }
 
-std::vector<std::string_view> Memo::PaneLines() const { return velliper::PaneLines(rows_); }
+std::vector<std::string_view> Memo::PaneLines() const {
+  return velliper::PaneLines(rows_);
+}
 
 void Memo::Relayout() {
   int width = canvas_.get_width();
@@ -184,7 +192,8 @@ void Memo::UpdateAdjustments() {
   double content = static_cast<double>(rows_.RowCount()) * line_height_ + 2 * kPadding;
   vadjustment_->configure(std::min(vadjustment_->get_value(), std::max(0.0, content - height)), 0,
                           std::max(content, height), line_height_, height * 0.9, height);
-  double wide = wrap_ ? width : static_cast<double>(rows_.WidestLineCells()) * char_width_ + 2 * kPadding;
+  double wide =
+      wrap_ ? width : static_cast<double>(rows_.WidestLineCells()) * char_width_ + 2 * kPadding;
   hadjustment_->configure(std::min(hadjustment_->get_value(), std::max(0.0, wide - width)), 0,
                           std::max(wide, width), char_width_, width * 0.9, width);
 }
@@ -258,7 +267,8 @@ Memo::Visible Memo::VisiblePartOf(std::size_t row_index) const {
   constexpr std::size_t kLong = 2048;
   if (row.end - row.begin <= kLong) return {row, 0};
   const std::string& text = rows_.text();
-  const auto first = static_cast<std::size_t>(std::max(0.0, hadjustment_->get_value() / char_width_));
+  const auto first =
+      static_cast<std::size_t>(std::max(0.0, hadjustment_->get_value() / char_width_));
   const auto last = first + static_cast<std::size_t>(canvas_.get_width() / char_width_) + 2;
   std::size_t cell = 0, begin = row.begin, begin_cell = 0;
   for (std::size_t i = row.begin; i < row.end; ++i) {
@@ -277,7 +287,8 @@ Memo::Visible Memo::VisiblePartOf(std::size_t row_index) const {
 std::size_t Memo::OffsetAt(double x, double y) {
   if (rows_.RowCount() == 0) return 0;
   double row_f = (y + vadjustment_->get_value() - kPadding) / line_height_;
-  std::size_t row = static_cast<std::size_t>(std::clamp(row_f, 0.0, static_cast<double>(rows_.RowCount() - 1)));
+  std::size_t row =
+      static_cast<std::size_t>(std::clamp(row_f, 0.0, static_cast<double>(rows_.RowCount() - 1)));
   Visible visible = VisiblePartOf(row);
   TextRows::Row bytes = visible.row;
   SetLayoutText(rows_.RowText(bytes));
@@ -366,7 +377,9 @@ void Memo::Select(std::size_t start, std::size_t length) {
   canvas_.queue_draw();
 }
 
-std::size_t Memo::SelectionLength() const { return CharactersIn(SelectedText()); }
+std::size_t Memo::SelectionLength() const {
+  return CharactersIn(SelectedText());
+}
 
 std::string Memo::SelectedText() const {
   std::size_t begin = std::min(anchor_, cursor_);

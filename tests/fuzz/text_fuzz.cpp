@@ -39,8 +39,8 @@ std::string WithoutBreaks(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char* const kSets[] = {"UTF-8", "windows-1250", "Shift_JIS", "ISO-2022-JP",
-                                      "UTF-16LE", "x-unknown", ""};
+  static const char* const kSets[] = {"UTF-8",    "windows-1250", "Shift_JIS", "ISO-2022-JP",
+                                      "UTF-16LE", "x-unknown",    ""};
   if (size == 0) return 0;
   const char* set = kSets[data[0] % std::size(kSets)];
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);

@@ -316,7 +316,8 @@ TEST_F(ExtractionTest, F1OpensHelpOnlyWhenNoControlHasTheFocus) {
   window_->unset_focus();
   keyboard.Press(XK_F1);
   keyboard.Release(XK_F1);
-  ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == server_.Url("/help"); }));
+  ASSERT_TRUE(
+      WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == server_.Url("/help"); }));
 }
 
 TEST_F(ExtractionTest, EnterInTheAddressBoxCompletesAndNavigates) {
@@ -417,9 +418,10 @@ TEST_F(ExtractionTest, WindowsThatPagesOpenAreOurs) {
   // A page that closes its own window closes ours.
   server_.Serve("/closing", Html("<html><head><title>closing</title></head><body><script>"
                                  "setTimeout(() => window.close(), 300);</script></body></html>"));
-  server_.Serve("/opens-closing",
-                Html(std::string("<html><head>") + kStyle +
-                     "</head><body><div onclick=\"window.open('/closing')\">open</div></body></html>"));
+  server_.Serve(
+      "/opens-closing",
+      Html(std::string("<html><head>") + kStyle +
+           "</head><body><div onclick=\"window.open('/closing')\">open</div></body></html>"));
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/opens-closing")));
   for (Gtk::Window* w : others()) w->close();
   ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));

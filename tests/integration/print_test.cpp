@@ -38,7 +38,8 @@ std::vector<Word> WordsOf(const std::string& pdf, int* pages) {
   std::string html = RunCommand("pdftotext -bbox '" + pdf + "' -");
   std::vector<Word> words;
   *pages = 0;
-  std::regex tag(R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  std::regex tag(
+      R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
   for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator();
        ++it) {
     const std::smatch& m = *it;
@@ -109,7 +110,8 @@ TEST_F(PrintTest, PrintsThePaneLinesInThePanesFont) {
   EXPECT_EQ(xs, 400u);
 
   // After the form feed, at the top of page two.
-  auto after = std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "after"; });
+  auto after =
+      std::find_if(words.begin(), words.end(), [](const Word& w) { return w.text == "after"; });
   ASSERT_NE(after, words.end());
   EXPECT_EQ(after->page, 2);
   EXPECT_NEAR(after->y_min, top, 3.0);

@@ -90,8 +90,8 @@ class RebrandTest : public testing::Test {
     int format;
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
-    XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_ICON", False), 0, 4, False,
-                       XA_CARDINAL, &type, &format, &count, &after, &data);
+    XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_ICON", False), 0, 4, False, XA_CARDINAL,
+                       &type, &format, &count, &after, &data);
     if (data) XFree(data);
     return count > 0;
   }

@@ -24,7 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::WaitUntil;
 
-void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+void Click(Gtk::Button& button) {
+  g_signal_emit_by_name(button.gobj(), "clicked");
+}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -90,8 +92,8 @@ class ToolsTest : public testing::Test {
     });
     ASSERT_NE(name, nullptr) << "no file name box holding " << proposed;
     name->set_text(path);
-    auto* save = FindWidget<Gtk::Button>(window_->SaveDialog1,
-                                         [](Gtk::Button& b) { return std::string(b.get_label()) == "_Save"; });
+    auto* save = FindWidget<Gtk::Button>(
+        window_->SaveDialog1, [](Gtk::Button& b) { return std::string(b.get_label()) == "_Save"; });
     ASSERT_NE(save, nullptr);
     Click(*save);
   }
@@ -269,8 +271,7 @@ TEST_F(ToolsTest, PreviewOpensTheViewsFileWithTheDefaultProgram) {
     Click(window_->cmdPreview);
     std::string path = window_->TempFolder() + "/" + c.name;
     expected_record += path + "\n";
-    ASSERT_TRUE(WaitUntil([&] { return ReadAll(record) == expected_record; }))
-        << ReadAll(record);
+    ASSERT_TRUE(WaitUntil([&] { return ReadAll(record) == expected_record; })) << ReadAll(record);
     EXPECT_EQ(ReadAll(path), std::string("shown in ") + c.name + "\r\n");
   }
   EXPECT_TRUE(MessageBoxes().empty());

@@ -108,7 +108,7 @@ TEST_F(WriterTest, WritesEachLineWithCrLf) {
       {{}, ""},
       {{""}, "\r\n"},
       {{"\xC3\xA9t\xC3\xA9"}, "\xC3\xA9t\xC3\xA9\r\n"},  // the pane's bytes, no mark in front
-      {{big, "end"}, big + "\r\nend\r\n"},                 // more than one block
+      {{big, "end"}, big + "\r\nend\r\n"},               // more than one block
   };
   for (const Case& c : cases) {
     std::string path = root_ + "/out.txt";
