@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "browser/app_scheme.h"
+#include "core/unique_fd.h"
 
 namespace velliper::browser {
 namespace {
@@ -36,22 +37,8 @@ bool IsCancelled(const GError* error) {
   return error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 bool WritePrivateFile(const std::string& path, const guchar* data, gsize length) {
-  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (fd.get() < 0) return false;
   ::fchmod(fd.get(), 0600);  // an earlier file may have had a wider mode
   while (length > 0) {

@@ -7,26 +7,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/unique_fd.h"
+
 namespace velliper {
 namespace {
 
 int SystemOpen(const char* path, int flags) {
   return ::open(path, flags);
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -40,7 +28,7 @@ SourceFile ReadSourceFile(const std::string& path, const FileIo& io) {
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return {SourceFile::Status::kMissing, {}, {}};
   }
-  Descriptor fd(io.open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(io.open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return {SourceFile::Status::kFailed, {}, "Cannot open file " + path};
 
   SourceFile file;

@@ -18,24 +18,15 @@
 #include "support/keyboard.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
+#include "support/window.h"
 
 namespace velliper {
 namespace {
 
+using test::Click;
+using test::TakeErrorReports;
 using test::WaitUntil;
 using Response = test::LoopbackServer::Response;
-
-std::vector<std::string> TakeErrorReports() {
-  std::vector<std::string> messages;
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window);
-    if (dialog == nullptr || !dialog->get_visible()) continue;
-    messages.push_back(dialog->property_text().get_value());
-    dialog->response(Gtk::ResponseType::OK);
-  }
-  test::DrainEvents();
-  return messages;
-}
 
 // A loopback port that nothing listens on.
 int ClosedPort() {
@@ -48,11 +39,6 @@ int ClosedPort() {
   getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
   close(fd);
   return ntohs(address.sin_port);
-}
-
-// Clicks a button as the pointer does: its clicked signal at once.
-void Click(Gtk::Button& button) {
-  g_signal_emit_by_name(button.gobj(), "clicked");
 }
 
 Response Html(std::string body, std::string type = "text/html") {
@@ -69,11 +55,8 @@ class ExtractionTest : public testing::Test {
   // A window whose start page has loaded and been shown (or, with "/hang",
   // whose start page never arrives).
   void Open(const std::string& start = "/start") {
-    MainOptions options;
-    options.start_page = server_.Url(start);
-    options.help_url = server_.Url("/help");
-    options.session = browser::Session::kEphemeral;
-    window_ = std::make_unique<TVelliperMain>(options);
+    window_ = std::make_unique<TVelliperMain>(
+        test::TestOptions(server_.Url(start), server_.Url("/help")));
     window_->WebBrowser1.signal_document_complete().connect([this] { ++completed_; });
     window_->signal_extraction_done().connect([this] { ++shown_; });
     window_->present();

@@ -12,6 +12,7 @@
 #include "main.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
+#include "support/window.h"
 
 namespace velliper {
 namespace {
@@ -57,10 +58,7 @@ class PrintTest : public testing::Test {
  protected:
   PrintTest() {
     server_.Serve("/hang", {200, "text/html", "", "", true});
-    MainOptions options;
-    options.start_page = server_.Url("/hang");
-    options.session = browser::Session::kEphemeral;
-    window_ = std::make_unique<TVelliperMain>(options);
+    window_ = std::make_unique<TVelliperMain>(test::TestOptions(server_.Url("/hang")));
     window_->present();
     EXPECT_TRUE(WaitUntil([&] { return window_->memSource.get_width() > 0; }));
     window_->signal_print_done().connect(
@@ -128,7 +126,7 @@ TEST_F(PrintTest, AnEmptyPanePrintsOneBlankPage) {
 
 TEST_F(PrintTest, CancelInThePrintDialogStartsNoJob) {
   window_->memSource.SetText("not printed");
-  g_signal_emit_by_name(window_->cmdPrint.gobj(), "clicked");
+  test::Click(window_->cmdPrint);
   GtkWidget* dialog = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
     for (Gtk::Window* window : Gtk::Window::list_toplevels()) {

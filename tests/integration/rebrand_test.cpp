@@ -9,6 +9,7 @@
 #include "main.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
+#include "support/window.h"
 
 // X11 last: its macros clash with the names of the headers above.
 #include <X11/Xatom.h>
@@ -55,10 +56,7 @@ class RebrandTest : public testing::Test {
  protected:
   RebrandTest() {
     server_.Serve("/hang", {200, "text/html", "", "", true});
-    MainOptions options;
-    options.start_page = server_.Url("/hang");
-    options.session = browser::Session::kEphemeral;
-    window_ = std::make_unique<TVelliperMain>(options);
+    window_ = std::make_unique<TVelliperMain>(test::TestOptions(server_.Url("/hang")));
     window_->present();
     EXPECT_TRUE(WaitUntil([&] { return window_->get_surface() && window_->get_mapped(); }));
     x_ = gdk_x11_display_get_xdisplay(window_->get_display()->gobj());

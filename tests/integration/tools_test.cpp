@@ -17,31 +17,18 @@
 #include "main.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
+#include "support/window.h"
 
 namespace velliper {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Click;
 using test::WaitUntil;
-
-void Click(Gtk::Button& button) {
-  g_signal_emit_by_name(button.gobj(), "clicked");
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Visible message boxes other than the file chooser.
-std::vector<Gtk::MessageDialog*> MessageBoxes() {
-  std::vector<Gtk::MessageDialog*> boxes;
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    if (auto* box = dynamic_cast<Gtk::MessageDialog*>(window); box && box->get_visible()) {
-      boxes.push_back(box);
-    }
-  }
-  return boxes;
 }
 
 template <typename T>
@@ -57,10 +44,7 @@ class ToolsTest : public testing::Test {
  protected:
   ToolsTest() {
     server_.Serve("/hang", {200, "text/html", "", "", true});
-    MainOptions options;
-    options.start_page = server_.Url("/hang");
-    options.session = browser::Session::kEphemeral;
-    window_ = std::make_unique<TVelliperMain>(options);
+    window_ = std::make_unique<TVelliperMain>(test::TestOptions(server_.Url("/hang")));
     window_->set_default_size(559, 520);
     window_->present();
     EXPECT_TRUE(WaitUntil([&] { return window_->memSource.get_width() > 0; }));
@@ -102,7 +86,7 @@ class ToolsTest : public testing::Test {
   void ConfirmReplace() {
     Gtk::MessageDialog* question = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
-      for (Gtk::MessageDialog* box : MessageBoxes()) {
+      for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) {
         if (box->get_transient_for() == &window_->SaveDialog1) question = box;
       }
       return question != nullptr;
@@ -111,7 +95,7 @@ class ToolsTest : public testing::Test {
   }
 
   ~ToolsTest() override {
-    for (Gtk::MessageDialog* box : MessageBoxes()) box->destroy();
+    for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) box->destroy();
     test::DrainEvents();
   }
 
@@ -172,7 +156,7 @@ TEST_F(ToolsTest, OtherTagsAndSendersDoNothing) {
   EXPECT_EQ(Clipboard(), "untouched");
   EXPECT_TRUE(window_->memSource.WordWrap());
   EXPECT_FALSE(window_->SaveDialog1.get_visible());
-  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_TRUE(test::VisibleMessageBoxes().empty());
   EXPECT_TRUE(window_->get_visible());
 }
 
@@ -228,7 +212,7 @@ TEST_F(ToolsTest, AFullDiskIsReported) {
   ASSERT_NO_FATAL_FAILURE(ConfirmReplace());
   Gtk::MessageDialog* box = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
-    for (Gtk::MessageDialog* candidate : MessageBoxes()) {
+    for (Gtk::MessageDialog* candidate : test::VisibleMessageBoxes()) {
       if (candidate->get_title() == "Error") box = candidate;
     }
     return box != nullptr;
@@ -274,7 +258,7 @@ TEST_F(ToolsTest, PreviewOpensTheViewsFileWithTheDefaultProgram) {
     ASSERT_TRUE(WaitUntil([&] { return ReadAll(record) == expected_record; })) << ReadAll(record);
     EXPECT_EQ(ReadAll(path), std::string("shown in ") + c.name + "\r\n");
   }
-  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_TRUE(test::VisibleMessageBoxes().empty());
 }
 
 }  // namespace

@@ -14,36 +14,17 @@
 #include "support/find.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
+#include "support/window.h"
 
 namespace velliper {
 namespace {
 
+using test::TakeErrorReports;
+using test::TestOptions;
 using test::WaitUntil;
-
-MainOptions TestOptions(const std::string& start_page) {
-  MainOptions options;
-  options.start_page = start_page;
-  options.help_url = "about:blank";
-  options.session = browser::Session::kEphemeral;
-  return options;
-}
 
 std::string CacheHome() {
   return std::getenv("XDG_CACHE_HOME");
-}
-
-// Messages of the error reports on screen, closed as they are read.
-std::vector<std::string> TakeErrorReports() {
-  std::vector<std::string> messages;
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* dialog = dynamic_cast<Gtk::MessageDialog*>(window);
-    if (dialog == nullptr || !dialog->get_visible()) continue;
-    EXPECT_EQ(dialog->get_title(), "Velliper");
-    messages.push_back(dialog->property_text().get_value());
-    dialog->response(Gtk::ResponseType::OK);
-  }
-  test::DrainEvents();
-  return messages;
 }
 
 TEST(MainWindow, HasEveryControlWithItsCaption) {

@@ -13,6 +13,7 @@
 #include "output/pane_lines.h"
 #include "output/text_file_writer.h"
 #include "output/view_file.h"
+#include "support/temp_folder.h"
 
 namespace velliper {
 namespace {
@@ -86,16 +87,8 @@ TEST(ViewFileFor, NamesEachViewsFileAndFilter) {
 
 class WriterTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/velliper-out-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root_ = name;
-  }
-  void TearDown() override {
-    fs::permissions(root_, fs::perms::all);
-    fs::remove_all(root_);
-  }
-  std::string root_;
+  test::TempFolder folder_;
+  const std::string root_ = folder_.path();
 };
 
 TEST_F(WriterTest, WritesEachLineWithCrLf) {

@@ -1,4 +1,5 @@
 #include "extract/source_file.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,8 @@ namespace fs = std::filesystem;
 
 class SourceFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/velliper-sf-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root_ = name;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-  std::string root_;
+  test::TempFolder folder_;
+  const std::string root_ = folder_.path();
 };
 
 TEST_F(SourceFileTest, ReadsTheWholeFile) {

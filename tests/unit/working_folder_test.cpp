@@ -1,4 +1,5 @@
 #include "core/working_folder.h"
+#include "support/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,20 +14,14 @@ namespace fs = std::filesystem;
 
 class WorkingFolderTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/velliper-wf-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    root_ = name;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   static mode_t ModeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
   }
 
-  std::string root_;
+  test::TempFolder folder_;
+  const std::string root_ = folder_.path();
 };
 
 TEST_F(WorkingFolderTest, CreatesTheFolderUnderTheCacheFolder) {

@@ -1,0 +1,40 @@
+#include "support/window.h"
+
+#include <gtest/gtest.h>
+
+#include "support/wait.h"
+
+namespace velliper::test {
+
+MainOptions TestOptions(const std::string& start_page, const std::string& help_url) {
+  MainOptions options;
+  options.start_page = start_page;
+  options.help_url = help_url;
+  options.session = browser::Session::kEphemeral;
+  return options;
+}
+
+void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+
+std::vector<Gtk::MessageDialog*> VisibleMessageBoxes() {
+  std::vector<Gtk::MessageDialog*> boxes;
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (auto* box = dynamic_cast<Gtk::MessageDialog*>(window); box && box->get_visible()) {
+      boxes.push_back(box);
+    }
+  }
+  return boxes;
+}
+
+std::vector<std::string> TakeErrorReports() {
+  std::vector<std::string> messages;
+  for (Gtk::MessageDialog* box : VisibleMessageBoxes()) {
+    EXPECT_EQ(box->get_title(), "Velliper");
+    messages.push_back(box->property_text().get_value());
+    box->response(Gtk::ResponseType::OK);
+  }
+  DrainEvents();
+  return messages;
+}
+
+}  // namespace velliper::test

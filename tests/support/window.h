@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gtkmm/button.h>
+#include <gtkmm/messagedialog.h>
+
+#include <string>
+#include <vector>
+
+#include "main.h"
+
+namespace velliper::test {
+
+// A window for tests: the given start and help pages, an ephemeral session.
+MainOptions TestOptions(const std::string& start_page,
+                        const std::string& help_url = "about:blank");
+
+// Clicks a button as the pointer does: its clicked signal, at once.
+void Click(Gtk::Button& button);
+
+// The message boxes on screen.
+std::vector<Gtk::MessageDialog*> VisibleMessageBoxes();
+
+// The texts of the error reports on screen, each closed as it is read.
+std::vector<std::string> TakeErrorReports();
+
+}  // namespace velliper::test
