@@ -180,6 +180,7 @@ TEST_F(ExtractionTest, AddressBoxShowsTheFinalAddressOfARedirect) {
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/old")));
   EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/new"));
   EXPECT_EQ(View(evText), "moved here\r\n");
+  EXPECT_NE(View(evSource).find("moved here"), std::string::npos);
 }
 
 TEST_F(ExtractionTest, ErrorPagesAreDocumentsLikeAnyOther) {
