@@ -1,5 +1,6 @@
 // The tool buttons of the pane in the real window: clipboard, word wrap, the
 // save dialog, and the default program launched through a test desktop entry.
+#include <X11/keysym.h>
 #include <gdkmm/clipboard.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "main.h"
+#include "support/keyboard.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
@@ -120,6 +122,26 @@ TEST_F(ToolsTest, CopyPutsTheSelectionOrTheWholeTextOnTheClipboard) {
   window_->get_clipboard()->set_text("kept");
   Click(window_->cmdCopy);
   EXPECT_EQ(Clipboard(), "kept");
+}
+
+TEST_F(ToolsTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
+  window_->memSource.SetText("hello world\r\nsecond line");
+  test::DrainEvents();
+  test::Keyboard input(*window_);
+  // From the start of the first row to about the middle of the second.
+  input.Drag(window_->memSource, 3, 5, 60, 25);
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.SelectionLength() > 0; }));
+  std::string selected = window_->memSource.SelectedText();
+  EXPECT_EQ(selected.rfind("hello world\r\nsec", 0), 0u) << selected;
+  EXPECT_LT(selected.size(), window_->memSource.Text().size());
+
+  input.Press(XK_Control_L);
+  input.Press(XK_a);
+  input.Release(XK_a);
+  input.Press(XK_c);
+  input.Release(XK_c);
+  input.Release(XK_Control_L);
+  EXPECT_EQ(Clipboard(), "hello world\r\nsecond line");
 }
 
 TEST_F(ToolsTest, WordWrapSwitchesWrappingAndScrollBars) {

@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "support/wait.h"
+
 namespace velliper::test {
 
 Keyboard::Keyboard(Gtk::Window& window) {
@@ -36,20 +38,40 @@ void Keyboard::Release(unsigned int keysym) {
 
 namespace velliper::test {
 
-void Keyboard::Click(Gtk::Widget& widget) {
+void Keyboard::MoveTo(Gtk::Widget& widget, double x, double y) {
   auto* display = static_cast<Display*>(display_);
   auto* root = widget.get_root();
-  double x = 0, y = 0;
-  gtk_widget_translate_coordinates(widget.gobj(), GTK_WIDGET(root->gobj()),
-                                   widget.get_width() / 2.0, widget.get_height() / 2.0, &x, &y);
+  double wx = 0, wy = 0;
+  gtk_widget_translate_coordinates(widget.gobj(), GTK_WIDGET(root->gobj()), x, y, &wx, &wy);
   int root_x = 0, root_y = 0;
   Window child = 0;
-  XTranslateCoordinates(display, window_, DefaultRootWindow(display), static_cast<int>(x),
-                        static_cast<int>(y), &root_x, &root_y, &child);
+  XTranslateCoordinates(display, window_, DefaultRootWindow(display), static_cast<int>(wx),
+                        static_cast<int>(wy), &root_x, &root_y, &child);
   XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
+  XFlush(display);
+}
+
+void Keyboard::Click(Gtk::Widget& widget) {
+  auto* display = static_cast<Display*>(display_);
+  MoveTo(widget, widget.get_width() / 2.0, widget.get_height() / 2.0);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
   XFlush(display);
+}
+
+void Keyboard::Drag(Gtk::Widget& widget, double from_x, double from_y, double to_x, double to_y) {
+  auto* display = static_cast<Display*>(display_);
+  MoveTo(widget, from_x, from_y);
+  XTestFakeButtonEvent(display, 1, True, CurrentTime);
+  XFlush(display);
+  DrainEvents();
+  for (int step = 1; step <= 4; ++step) {
+    MoveTo(widget, from_x + (to_x - from_x) * step / 4, from_y + (to_y - from_y) * step / 4);
+    DrainEvents();
+  }
+  XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+  DrainEvents();
 }
 
 }  // namespace velliper::test

@@ -15,8 +15,12 @@ class Keyboard {
   void Release(unsigned int keysym);
   // A click of the first mouse button in the middle of `widget`.
   void Click(Gtk::Widget& widget);
+  // A drag with the first mouse button between two points of `widget`.
+  void Drag(Gtk::Widget& widget, double from_x, double from_y, double to_x, double to_y);
 
  private:
+  void MoveTo(Gtk::Widget& widget, double x, double y);
+
   void* display_;
   unsigned long window_;
 };
