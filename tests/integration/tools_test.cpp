@@ -130,10 +130,11 @@ TEST_F(ToolsTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
   test::Keyboard input(*window_);
   // From the start of the first row to about the middle of the second.
   input.Drag(window_->memSource, 3, 5, 60, 25);
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.SelectionLength() > 0; }));
-  std::string selected = window_->memSource.SelectedText();
-  EXPECT_EQ(selected.rfind("hello world\r\nsec", 0), 0u) << selected;
-  EXPECT_LT(selected.size(), window_->memSource.Text().size());
+  // The X server delivers the drag on its own time: wait for its end.
+  EXPECT_TRUE(WaitUntil([&] {
+    return window_->memSource.SelectedText().rfind("hello world\r\nsec", 0) == 0;
+  })) << window_->memSource.SelectedText();
+  EXPECT_LT(window_->memSource.SelectionLength(), 24u);
 
   input.Press(XK_Control_L);
   input.Press(XK_a);
@@ -141,7 +142,8 @@ TEST_F(ToolsTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
   input.Press(XK_c);
   input.Release(XK_c);
   input.Release(XK_Control_L);
-  EXPECT_EQ(Clipboard(), "hello world\r\nsecond line");
+  EXPECT_TRUE(WaitUntil([&] { return Clipboard() == "hello world\r\nsecond line"; }))
+      << Clipboard();
 }
 
 TEST_F(ToolsTest, WordWrapSwitchesWrappingAndScrollBars) {
