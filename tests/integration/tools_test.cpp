@@ -245,6 +245,24 @@ TEST_F(ToolsTest, AFullDiskIsReported) {
   box->response(Gtk::ResponseType::OK);
 }
 
+TEST_F(ToolsTest, APreviewFileThatCannotBeCreatedIsReported) {
+  // A folder where the preview file goes: not even root can write it as a file.
+  std::string path = window_->TempFolder() + "/ExtractedSource.html";
+  fs::create_directories(path);
+  window_->memSource.SetText("text");
+  Click(window_->cmdPreview);
+  Gtk::MessageDialog* box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (Gtk::MessageDialog* candidate : test::VisibleMessageBoxes()) box = candidate;
+    return box != nullptr;
+  }));
+  EXPECT_EQ(box->get_title(), "Error");
+  EXPECT_EQ(box->property_text().get_value(), "Save aborted with error: 21");  // EISDIR
+  box->response(Gtk::ResponseType::OK);
+  EXPECT_TRUE(fs::is_directory(path));
+  fs::remove(path);
+}
+
 TEST_F(ToolsTest, PreviewOpensTheViewsFileWithTheDefaultProgram) {
   // A program registered for HTML and text that records what it was given.
   std::string data = std::getenv("XDG_DATA_HOME");
