@@ -19,12 +19,15 @@ namespace {
 // redefines outerHTML or outerText cannot change what they return.
 constexpr const char* kScriptWorld = "velliper";
 
-constexpr const char* kReadOuterHtml =
-    "(() => { if (!(document instanceof HTMLDocument)) return 0;"
-    " const root = document.documentElement; return root ? root.outerHTML : null; })()";
-constexpr const char* kReadOuterText =
-    "(() => { if (!(document instanceof HTMLDocument)) return 0;"
-    " const root = document.documentElement; return root ? root.outerText : null; })()";
+// The root element's property, 0 for a document that is not HTML, null
+// without a root element.
+std::string ReadRootScript(RootProperty property) {
+  const char* name = property == RootProperty::kOuterHtml ? "outerHTML" : "outerText";
+  return std::string(
+             "(() => { if (!(document instanceof HTMLDocument)) return 0;"
+             " const root = document.documentElement; return root ? root.") +
+         name + " : null; })()";
+}
 constexpr const char* kReadCharacterSet =
     "document instanceof HTMLDocument ? document.characterSet : null";
 
@@ -197,9 +200,9 @@ void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootR
     done({RootRead::Status::kNoDocument, {}, {}});
     return;
   }
-  const char* script = property == RootProperty::kOuterHtml ? kReadOuterHtml : kReadOuterText;
+  std::string script = ReadRootScript(property);
   auto pending = std::make_unique<PendingRead>(PendingRead{this, load_id_, std::move(done)});
-  webkit_web_view_evaluate_javascript(view_.get(), script, -1, kScriptWorld, nullptr,
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, kScriptWorld, nullptr,
                                       cancellable_.get(), OnRootRead, pending.release());
 }
 

@@ -2,18 +2,10 @@
 
 #include <algorithm>
 
+#include "core/utf8.h"
+
 namespace velliper {
-namespace {
-
-bool IsContinuation(unsigned char b) {
-  return (b & 0xC0) == 0x80;
-}
-
-std::size_t TabWidth(std::size_t cell) {
-  return TextRows::kTabCells - cell % TextRows::kTabCells;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void TextRows::SetText(std::string text) {
   text_ = std::move(text);
@@ -34,15 +26,11 @@ void TextRows::SetText(std::string text) {
       cells = 0;
       continue;
     }
-    if (IsContinuation(b)) continue;
+    if (IsContinuationByte(static_cast<char>(b))) continue;
     ++line.characters;
     if (b >= 0x80) line.ascii = false;
-    if (b == '\t') {
-      line.tabs = true;
-      cells += TabWidth(cells);
-    } else {
-      ++cells;
-    }
+    if (b == '\t') line.tabs = true;
+    cells += CellsOf(static_cast<char>(b), cells);
   }
   line.end = size;
   lines_.push_back(line);
@@ -69,12 +57,12 @@ std::vector<std::size_t> TextRows::RowStarts(const LineInfo& line, std::size_t l
   std::size_t cell = 0;
   for (std::size_t i = line.begin; i < line.end && starts.size() <= limit; ++i) {
     auto b = static_cast<unsigned char>(text_[i]);
-    if (IsContinuation(b)) continue;
-    std::size_t width = b == '\t' ? TabWidth(cell) : 1;
+    if (IsContinuationByte(static_cast<char>(b))) continue;
+    std::size_t width = CellsOf(static_cast<char>(b), cell);
     if (cell > 0 && cell + width > columns_) {
       starts.push_back(i);
       cell = 0;
-      width = b == '\t' ? kTabCells : 1;
+      width = CellsOf(static_cast<char>(b), 0);
     }
     cell += width;
   }

@@ -23,6 +23,11 @@ class TextRows {
 
   static constexpr std::size_t kTabCells = 8;
 
+  // Cells a character starting with `byte` takes when it begins at `cell`.
+  static constexpr std::size_t CellsOf(char byte, std::size_t cell) {
+    return byte == '\t' ? kTabCells - cell % kTabCells : 1;
+  }
+
   // `text` must be UTF-8.
   void SetText(std::string text);
   const std::string& text() const { return text_; }

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "core/utf8.h"
+
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -30,10 +32,6 @@ std::size_t SkipPlainAscii(const unsigned char* data, std::size_t from, std::siz
   return i;
 }
 
-bool IsContinuation(unsigned char b) {
-  return (b & 0xC0) == 0x80;
-}
-
 // Length of the well-formed UTF-8 sequence at p (2 to 4), or 0 if there is none.
 std::size_t SequenceLength(const unsigned char* p, std::size_t left) {
   unsigned char b = p[0];
@@ -54,7 +52,7 @@ std::size_t SequenceLength(const unsigned char* p, std::size_t left) {
   }
   if (left < length || p[1] < low || p[1] > high) return 0;
   for (std::size_t k = 2; k < length; ++k) {
-    if (!IsContinuation(p[k])) return 0;
+    if (!IsContinuationByte(static_cast<char>(p[k]))) return 0;
   }
   return length;
 }

@@ -1,5 +1,7 @@
 #include "output/pane_lines.h"
 
+#include "core/utf8.h"
+
 namespace velliper {
 
 std::string_view CutLine(std::string_view line, std::size_t limit) {
@@ -7,7 +9,7 @@ std::string_view CutLine(std::string_view line, std::size_t limit) {
   if (line.size() <= limit) return line;
   std::size_t characters = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+    if (IsContinuationByte(line[i])) continue;
     if (characters++ == limit) return line.substr(0, i);
   }
   return line;

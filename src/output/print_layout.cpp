@@ -2,12 +2,10 @@
 
 #include <algorithm>
 
+#include "core/utf8.h"
+
 namespace velliper {
 namespace {
-
-bool IsContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 class Printer {
  public:
@@ -54,7 +52,7 @@ class Printer {
     // Widths grow with the prefix: search the character boundaries.
     std::vector<std::size_t> ends;
     for (std::size_t i = 1; i <= piece.size(); ++i) {
-      if (i == piece.size() || !IsContinuation(piece[i])) ends.push_back(i);
+      if (i == piece.size() || !IsContinuationByte(piece[i])) ends.push_back(i);
     }
     auto first_too_wide = std::partition_point(ends.begin(), ends.end(), [&](std::size_t end) {
       return metrics_.text_width(piece.substr(0, end)) <= room;
@@ -64,7 +62,7 @@ class Printer {
 
   static std::size_t NextCharacter(std::string_view text, std::size_t at) {
     std::size_t next = at + 1;
-    while (next < text.size() && IsContinuation(text[next])) ++next;
+    while (next < text.size() && IsContinuationByte(text[next])) ++next;
     return next;
   }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/utf8.h"
 #include "output/pane_lines.h"
 #include "widgets/accessible.h"
 
@@ -272,14 +273,13 @@ Memo::Visible Memo::VisiblePartOf(std::size_t row_index) const {
   const auto last = first + static_cast<std::size_t>(canvas_.get_width() / char_width_) + 2;
   std::size_t cell = 0, begin = row.begin, begin_cell = 0;
   for (std::size_t i = row.begin; i < row.end; ++i) {
-    auto b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0) == 0x80) continue;
+    if (IsContinuationByte(text[i])) continue;
     if (cell <= first && cell % TextRows::kTabCells == 0) {
       begin = i;
       begin_cell = cell;
     }
     if (cell > last) return {{begin, i}, begin_cell};
-    cell += b == '\t' ? TextRows::kTabCells - cell % TextRows::kTabCells : 1;
+    cell += TextRows::CellsOf(text[i], cell);
   }
   return {{begin, row.end}, begin_cell};
 }

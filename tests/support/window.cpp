@@ -14,7 +14,9 @@ MainOptions TestOptions(const std::string& start_page, const std::string& help_u
   return options;
 }
 
-void Click(Gtk::Button& button) { g_signal_emit_by_name(button.gobj(), "clicked"); }
+void Click(Gtk::Button& button) {
+  g_signal_emit_by_name(button.gobj(), "clicked");
+}
 
 std::vector<Gtk::MessageDialog*> VisibleMessageBoxes() {
   std::vector<Gtk::MessageDialog*> boxes;

@@ -11,8 +11,7 @@
 namespace velliper::test {
 
 // A window for tests: the given start and help pages, an ephemeral session.
-MainOptions TestOptions(const std::string& start_page,
-                        const std::string& help_url = "about:blank");
+MainOptions TestOptions(const std::string& start_page, const std::string& help_url = "about:blank");
 
 // Clicks a button as the pointer does: its clicked signal, at once.
 void Click(Gtk::Button& button);
