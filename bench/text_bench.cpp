@@ -1,15 +1,23 @@
-// Decoding and line breaks of a page's source, as the source view runs them.
+// Decoding and line breaks of a page's source, as the source view runs them:
+// each step gets the buffer the file was read into.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <string>
+#include <utility>
+
 #include "extract/line_breaks.h"
+#include "extract/source_file.h"
 #include "extract/text_decoding.h"
 #include "inputs.h"
+#include "support/temp_folder.h"
 
 namespace {
 
-const std::string& Page() {
-  // Ordinary markup with a share of characters outside ASCII and LF-only breaks.
-  static const std::string page = [] {
+// Ordinary markup with a share of characters outside ASCII and LF-only
+// breaks, in a file as the source view finds it.
+struct PageFile {
+  PageFile() {
     std::string markup = velliper::bench::MarkupPage(5 << 20);
     std::string out;
     out.reserve(markup.size() + markup.size() / 20);
@@ -17,27 +25,44 @@ const std::string& Page() {
       out += markup[i];
       if (i % 97 == 0) out += "\xC5\xBE";  // ž
     }
-    return out;
-  }();
+    size = out.size();
+    std::ofstream(path, std::ios::binary) << out;
+  }
+  velliper::test::TempFolder folder;
+  std::string path = folder.path() + "/page.htm";
+  std::size_t size = 0;
+};
+
+const PageFile& Page() {
+  static const PageFile page;
   return page;
 }
 
+// Reading the file is not timed: its figures are the system's.
+template <typename Step>
+void RunOnTheFile(benchmark::State& state, Step step) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::string bytes = velliper::ReadSourceFile(Page().path).bytes;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(step(std::move(bytes)));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Page().size));
+}
+
 void BM_DecodeUtf8(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(velliper::DecodeText(Page(), "UTF-8"));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Page().size()));
+  RunOnTheFile(state, [](std::string bytes) { return velliper::DecodeText(std::move(bytes), "UTF-8"); });
 }
 
 void BM_UniformLineBreaks(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(velliper::UniformLineBreaks(Page()));
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Page().size()));
+  RunOnTheFile(state, [](std::string bytes) { return velliper::UniformLineBreaks(std::move(bytes)); });
 }
 
 // Both, one after the other, as the source view runs them.
 void BM_DecodeAndLineBreaks(benchmark::State& state) {
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(velliper::UniformLineBreaks(velliper::DecodeText(Page(), "UTF-8")));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Page().size()));
+  RunOnTheFile(state, [](std::string bytes) {
+    return velliper::UniformLineBreaks(velliper::DecodeText(std::move(bytes), "UTF-8"));
+  });
 }
 
 BENCHMARK(BM_DecodeUtf8)->Unit(benchmark::kMillisecond);

@@ -126,11 +126,11 @@ void BM_AnswerToPane(benchmark::State& state) {
     if (view == velliper::evSource) {
       velliper::SourceFile file = velliper::ReadSourceFile(path);
       f.window->memSource.SetText(
-          velliper::UniformLineBreaks(velliper::DecodeText(file.bytes, "UTF-8")));
+          velliper::UniformLineBreaks(velliper::DecodeText(std::move(file.bytes), "UTF-8")));
     } else if (view == velliper::evHTMLNoScripts) {
-      f.window->memSource.AddLine(velliper::StripScripts(answer));
+      f.window->memSource.AddLine(velliper::StripScripts(std::string(answer)));
     } else {
-      f.window->memSource.AddLine(answer);
+      f.window->memSource.AddLine(std::string(answer));
     }
     f.window->memSource.ResetCaret();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

@@ -371,7 +371,7 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
     switch (read.status) {
       case Status::kOk:
         return FinishRun(run, [&] {
-          memSource.AddLine(view == evHTMLNoScripts ? StripScripts(read.text)
+          memSource.AddLine(view == evHTMLNoScripts ? StripScripts(std::move(read.text))
                                                     : std::move(read.text));
         });
       case Status::kNoDocument:
@@ -395,12 +395,9 @@ void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const 
   switch (file.status) {
     case SourceFile::Status::kOk:
       return FinishRun(run, [&] {
-        // Each step's input is let go once the next one has it: a page of
-        // many megabytes is held at most twice.
-        std::string text = DecodeText(file.bytes, character_set);
-        file.bytes = {};
-        text = UniformLineBreaks(text);
-        memSource.SetText(std::move(text));
+        // Each step hands its buffer on, uncopied where it changes nothing:
+        // a page of many megabytes is held once or, with lone breaks, twice.
+        memSource.SetText(UniformLineBreaks(DecodeText(std::move(file.bytes), character_set)));
       });
     case SourceFile::Status::kMissing:
       return FinishRun(run, nullptr);

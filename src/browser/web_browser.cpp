@@ -230,6 +230,7 @@ void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) 
   } else {
     answer.status = RootRead::Status::kNullRoot;
   }
+  value.reset();  // the engine's copy is not needed while the pane fills
   pending->done(std::move(answer));
 }
 
@@ -289,6 +290,7 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
   if (IsCancelled(error.get())) return;
   if (pending->load_id != pending->self->load_id_) return;
   bool saved = !error && WritePrivateFile(pending->path, bytes.get(), length);
+  bytes.reset();  // the page's bytes are in the file now; the reader needs the memory
   pending->done({saved ? SourceSave::Status::kSaved : SourceSave::Status::kNotSaved,
                  std::move(pending->character_set)});
 }

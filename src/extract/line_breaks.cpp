@@ -27,15 +27,26 @@ std::size_t FindBreak(const char* data, std::size_t from, std::size_t size) {
   return size;
 }
 
+// Position of the first lone CR or lone LF in [0, size), or size.
+std::size_t FindLoneBreak(const char* data, std::size_t size) {
+  for (std::size_t at = FindBreak(data, 0, size); at != size; at = FindBreak(data, at + 2, size)) {
+    if (data[at] == '\n' || at + 1 == size || data[at + 1] != '\n') return at;
+  }
+  return size;
+}
+
 }  // namespace
 
-std::string UniformLineBreaks(std::string_view text) {
+std::string UniformLineBreaks(std::string text) {
   const char* data = text.data();
   const std::size_t size = text.size();
+  std::size_t from = FindLoneBreak(data, size);
+  if (from == size) return text;
+
   std::string out;
   // Room for a doubled break now and then without growing.
   out.reserve(size + size / 16 + 16);
-  std::size_t from = 0;
+  out.append(data, from);
   while (from < size) {
     std::size_t at = FindBreak(data, from, size);
     out.append(data + from, at - from);

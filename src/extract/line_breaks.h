@@ -5,7 +5,8 @@
 
 namespace velliper {
 
-// Every CR LF stays, every lone CR and every lone LF becomes CR LF.
-std::string UniformLineBreaks(std::string_view text);
+// Every CR LF stays, every lone CR and every lone LF becomes CR LF. A text
+// with no lone break comes back in the buffer it came in, uncopied.
+std::string UniformLineBreaks(std::string text);
 
 }  // namespace velliper

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "extract/strip_scripts_levels.h"
 
@@ -164,25 +165,44 @@ void PreferHugePages(std::string& buffer) {
 #endif
 }
 
-std::string Strip(FindFunction find, std::string_view html) {
+// Calls keep(from, length) for each run of `html` outside the script blocks,
+// in order.
+template <typename Keep>
+void ForEachKeptRun(FindFunction find, std::string_view html, Keep&& keep) {
   const char* data = html.data();
   const std::size_t size = html.size();
-  std::size_t open = find(data, 0, size, kOpen);
-  if (open == size) return std::string(html);
-
-  std::string result;
-  result.reserve(size);  // the only allocation: the result is never longer
-  PreferHugePages(result);
-  std::size_t kept = 0;  // start of the text not yet copied
-  while (open != size) {
+  std::size_t kept = 0;  // start of the text not yet handed on
+  for (std::size_t open = find(data, 0, size, kOpen); open != size;
+       open = find(data, kept, size, kOpen)) {
     std::size_t close = find(data, open + kOpen.size, size, kClose);
     if (close == size) break;  // no close: nothing more is removed
-    result.append(data + kept, open - kept);
+    keep(kept, open - kept);
     kept = close + kClose.size;
-    open = find(data, kept, size, kOpen);
   }
-  result.append(data + kept, size - kept);
+  keep(kept, size - kept);
+}
+
+std::string Strip(FindFunction find, std::string_view html) {
+  std::string result;
+  result.reserve(html.size());  // the only allocation: the result is never longer
+  PreferHugePages(result);
+  ForEachKeptRun(find, html, [&](std::size_t from, std::size_t length) {
+    result.append(html.data() + from, length);
+  });
   return result;
+}
+
+// The kept runs move left in the buffer itself; a run never moves past text
+// the scan has yet to read.
+std::string StripInPlace(FindFunction find, std::string html) {
+  char* data = html.data();
+  std::size_t to = 0;
+  ForEachKeptRun(find, html, [&](std::size_t from, std::size_t length) {
+    if (to != from) std::memmove(data + to, data + from, length);
+    to += length;
+  });
+  html.resize(to);
+  return html;
 }
 
 ScanLevel BestScanLevel() {
@@ -192,6 +212,11 @@ ScanLevel BestScanLevel() {
 #else
   return ScanLevel::kPlain;
 #endif
+}
+
+FindFunction BestFind() {
+  static const FindFunction find = FinderFor(BestScanLevel());
+  return find;
 }
 
 }  // namespace
@@ -209,9 +234,16 @@ std::string StripScriptsAt(ScanLevel level, std::string_view html) {
   return Strip(FinderFor(level), html);
 }
 
+std::string StripScriptsAt(ScanLevel level, std::string&& html) {
+  return StripInPlace(FinderFor(level), std::move(html));
+}
+
 std::string StripScripts(std::string_view html) {
-  static const FindFunction find = FinderFor(BestScanLevel());
-  return Strip(find, html);
+  return Strip(BestFind(), html);
+}
+
+std::string StripScripts(std::string&& html) {
+  return StripInPlace(BestFind(), std::move(html));
 }
 
 }  // namespace velliper

@@ -12,4 +12,7 @@ namespace velliper {
 // length for every input.
 std::string StripScripts(std::string_view html);
 
+// The same, in the buffer of `html` itself: no second page-sized buffer.
+std::string StripScripts(std::string&& html);
+
 }  // namespace velliper

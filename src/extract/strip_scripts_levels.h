@@ -14,5 +14,6 @@ enum class ScanLevel { kPlain, kSse2, kAvx2 };
 std::vector<ScanLevel> AvailableScanLevels();
 
 std::string StripScriptsAt(ScanLevel level, std::string_view html);
+std::string StripScriptsAt(ScanLevel level, std::string&& html);
 
 }  // namespace velliper

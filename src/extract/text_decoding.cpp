@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 #include "core/utf8.h"
 
@@ -85,44 +86,54 @@ std::string AsciiLower(std::string_view text) {
   return lower;
 }
 
+// Position of the first byte in [from, size) that is NUL or no part of a
+// well-formed UTF-8 sequence, or size.
+std::size_t NextFault(const unsigned char* data, std::size_t from, std::size_t size) {
+  std::size_t i = from;
+  for (;;) {
+    i = SkipPlainAscii(data, i, size);
+    if (i == size || data[i] == 0) return i;
+    std::size_t length = SequenceLength(data + i, size - i);
+    if (length == 0) return i;
+    i += length;
+  }
+}
+
 }  // namespace
 
-std::string DecodeUtf8(std::string_view bytes) {
+std::string DecodeUtf8(std::string bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
+  std::size_t fault = NextFault(data, 0, size);
+  if (fault == size) return bytes;
+
   std::string out;
   out.reserve(size + 16);
   std::size_t run = 0;  // start of the bytes that pass unchanged
-  std::size_t i = 0;
-  for (;;) {
-    i = SkipPlainAscii(data, i, size);
-    if (i == size) break;
-    if (std::size_t length = data[i] != 0 ? SequenceLength(data + i, size - i) : 0) {
-      i += length;
-      continue;
-    }
-    out.append(bytes.data() + run, i - run);
-    if (data[i] == 0) {
+  while (fault != size) {
+    out.append(bytes.data() + run, fault - run);
+    if (data[fault] == 0) {
       out += kReplacement;
     } else {
-      AppendLatin1(out, data[i]);
+      AppendLatin1(out, data[fault]);
     }
-    run = ++i;
+    run = fault + 1;
+    fault = NextFault(data, run, size);
   }
   out.append(bytes.data() + run, size - run);
   return out;
 }
 
-std::string DecodeText(std::string_view bytes, std::string_view character_set) {
+std::string DecodeText(std::string bytes, std::string_view character_set) {
   std::string set = AsciiLower(character_set);
-  if (set.empty() || set == "utf-8" || set == "utf8") return DecodeUtf8(bytes);
+  if (set.empty() || set == "utf-8" || set == "utf8") return DecodeUtf8(std::move(bytes));
   Converter converter(set);
-  if (!converter.ok()) return DecodeUtf8(bytes);
+  if (!converter.ok()) return DecodeUtf8(std::move(bytes));
 
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2 + 16);
   char chunk[64 * 1024];
-  char* in = const_cast<char*>(bytes.data());
+  char* in = bytes.data();
   std::size_t in_left = bytes.size();
   bool flushing = false;
   for (;;) {
@@ -146,7 +157,7 @@ std::string DecodeText(std::string_view bytes, std::string_view character_set) {
     iconv(converter.get(), nullptr, nullptr, nullptr, nullptr);
   }
   // The converted text is UTF-8; this pass turns its NULs into U+FFFD.
-  return DecodeUtf8(out);
+  return DecodeUtf8(std::move(out));
 }
 
 }  // namespace velliper

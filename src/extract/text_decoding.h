@@ -9,10 +9,11 @@ namespace velliper {
 // determined it. Where the set is unknown, or a byte does not convert, valid
 // UTF-8 passes as it is and every other byte is taken as the Latin-1
 // character of the same value. NUL becomes U+FFFD. Nothing fails and nothing
-// after an odd byte is lost.
-std::string DecodeText(std::string_view bytes, std::string_view character_set);
+// after an odd byte is lost. Valid UTF-8 without NUL comes back in the
+// buffer it came in, so a page of many megabytes is not copied.
+std::string DecodeText(std::string bytes, std::string_view character_set);
 
 // The UTF-8 rule of DecodeText on its own.
-std::string DecodeUtf8(std::string_view bytes);
+std::string DecodeUtf8(std::string bytes);
 
 }  // namespace velliper

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "extract/strip_scripts.h"
@@ -20,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (velliper::ScanLevel level : velliper::AvailableScanLevels()) {
     if (velliper::StripScriptsAt(level, input) != expected) {
       std::fprintf(stderr, "level %d differs from PCRE2\n", static_cast<int>(level));
+      std::abort();
+    }
+    if (velliper::StripScriptsAt(level, std::string(input)) != expected) {
+      std::fprintf(stderr, "level %d in place differs from PCRE2\n", static_cast<int>(level));
       std::abort();
     }
   }

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* set = kSets[data[0] % std::size(kSets)];
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  std::string text = velliper::DecodeText(bytes, set);
+  std::string text = velliper::DecodeText(std::string(bytes), set);
   Check(g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr));
   Check(text.find('\0') == std::string::npos);
   if (std::string_view(set) == "UTF-8" || std::string_view(set) == "x-unknown") {
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           Units(bytes));
   }
 
-  std::string uniform = velliper::UniformLineBreaks(bytes);
+  std::string uniform = velliper::UniformLineBreaks(std::string(bytes));
   Check(WithoutBreaks(uniform) == WithoutBreaks(bytes));
   std::size_t breaks = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <utility>
+
 namespace velliper {
 namespace {
 
@@ -28,6 +32,43 @@ TEST(UniformLineBreaks, MakesEveryBreakCrLf) {
       {"\xC3\xA9\n\xE2\x82\xAC", "\xC3\xA9\r\n\xE2\x82\xAC"},
   };
   for (const Case& c : cases) EXPECT_EQ(UniformLineBreaks(c.text), c.result) << c.text;
+}
+
+// Random texts of breaks and letters around the vector width, against the
+// rule applied byte by byte.
+TEST(UniformLineBreaks, AgreesWithTheRuleOnRandomTexts) {
+  auto by_bytes = [](const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+        out += "\r\n";
+        ++i;
+      } else if (text[i] == '\r' || text[i] == '\n') {
+        out += "\r\n";
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  };
+  std::mt19937 random(20261221);
+  const char alphabet[] = {'\r', '\n', 'x', 'y'};
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(static_cast<std::size_t>(round % 70), ' ');
+    for (char& c : text) c = alphabet[pick(random)];
+    ASSERT_EQ(UniformLineBreaks(text), by_bytes(text)) << testing::PrintToString(text);
+  }
+}
+
+// A page of many megabytes whose breaks are all CR LF is not copied.
+TEST(UniformLineBreaks, KeepsTheBufferOfATextWithoutLoneBreaks) {
+  std::string text = std::string(100, 'x') + "\r\n" + std::string(100, 'y') + "\r\n";
+  const std::string expected = text;
+  const char* buffer = text.data();
+  std::string result = UniformLineBreaks(std::move(text));
+  EXPECT_EQ(result, expected);
+  EXPECT_EQ(result.data(), buffer);
 }
 
 }  // namespace

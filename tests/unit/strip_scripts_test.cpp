@@ -72,9 +72,14 @@ TEST(StripScripts, FollowsTheRuleAtEveryLevel) {
     for (const Case& c : Cases()) {
       EXPECT_EQ(StripScriptsAt(level, c.input), c.result)
           << LevelName(level) << ": " << c.input.substr(0, 80);
+      EXPECT_EQ(StripScriptsAt(level, std::string(c.input)), c.result)
+          << LevelName(level) << " in place: " << c.input.substr(0, 80);
     }
   }
-  for (const Case& c : Cases()) EXPECT_EQ(StripScripts(c.input), c.result);
+  for (const Case& c : Cases()) {
+    EXPECT_EQ(StripScripts(c.input), c.result);
+    EXPECT_EQ(StripScripts(std::string(c.input)), c.result);
+  }
 }
 
 // Random inputs over the pattern's alphabet, of lengths around the vector
@@ -93,6 +98,8 @@ TEST(StripScripts, AgreesWithPcre2OnRandomInputs) {
     std::string expected = reference(input);
     for (ScanLevel level : AvailableScanLevels()) {
       ASSERT_EQ(StripScriptsAt(level, input), expected) << LevelName(level) << ": " << input;
+      ASSERT_EQ(StripScriptsAt(level, std::string(input)), expected)
+          << LevelName(level) << " in place: " << input;
     }
   }
 }

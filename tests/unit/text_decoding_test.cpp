@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace velliper {
 namespace {
 
@@ -42,6 +45,15 @@ TEST(DecodeText, ConvertsFromTheCharacterSetWithLatin1Fallback) {
   for (const Case& c : cases) {
     EXPECT_EQ(DecodeText(c.bytes, c.set), c.text) << c.set << ": " << c.bytes;
   }
+}
+
+TEST(DecodeText, GivesCleanUtf8BackInItsOwnBuffer) {
+  std::string bytes(100000, 'x');
+  bytes += "\xC3\xA9";
+  const char* buffer = bytes.data();
+  std::string text = DecodeText(std::move(bytes), "UTF-8");
+  EXPECT_EQ(text.size(), 100002u);
+  EXPECT_EQ(text.data(), buffer);
 }
 
 TEST(DecodeText, KeepsEveryCharacterOfALongMixedText) {
