@@ -51,11 +51,13 @@ void RunOnTheFile(benchmark::State& state, Step step) {
 }
 
 void BM_DecodeUtf8(benchmark::State& state) {
-  RunOnTheFile(state, [](std::string bytes) { return velliper::DecodeText(std::move(bytes), "UTF-8"); });
+  RunOnTheFile(state,
+               [](std::string bytes) { return velliper::DecodeText(std::move(bytes), "UTF-8"); });
 }
 
 void BM_UniformLineBreaks(benchmark::State& state) {
-  RunOnTheFile(state, [](std::string bytes) { return velliper::UniformLineBreaks(std::move(bytes)); });
+  RunOnTheFile(state,
+               [](std::string bytes) { return velliper::UniformLineBreaks(std::move(bytes)); });
 }
 
 // Both, one after the other, as the source view runs them.

@@ -34,7 +34,7 @@ TEST(UniformLineBreaks, MakesEveryBreakCrLf) {
   for (const Case& c : cases) EXPECT_EQ(UniformLineBreaks(c.text), c.result) << c.text;
 }
 
-// Random texts of breaks and letters around the vector width, against the
+// Random texts of breaks and letters around the vector widths, against the
 // rule applied byte by byte.
 TEST(UniformLineBreaks, AgreesWithTheRuleOnRandomTexts) {
   auto by_bytes = [](const std::string& text) {
@@ -52,12 +52,15 @@ TEST(UniformLineBreaks, AgreesWithTheRuleOnRandomTexts) {
     return out;
   };
   std::mt19937 random(20261221);
-  const char alphabet[] = {'\r', '\n', 'x', 'y'};
-  std::uniform_int_distribution<std::size_t> pick(0, std::size(alphabet) - 1);
-  for (int round = 0; round < 20000; ++round) {
-    std::string text(static_cast<std::size_t>(round % 70), ' ');
-    for (char& c : text) c = alphabet[pick(random)];
-    ASSERT_EQ(UniformLineBreaks(text), by_bytes(text)) << testing::PrintToString(text);
+  // Dense breaks, and breaks between runs of text longer than a vector.
+  const std::string alphabets[] = {"\r\nxy", "\r\n" + std::string(40, 'x')};
+  for (const std::string& alphabet : alphabets) {
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    for (int round = 0; round < 10000; ++round) {
+      std::string text(static_cast<std::size_t>(round % 1000), ' ');
+      for (char& c : text) c = alphabet[pick(random)];
+      ASSERT_EQ(UniformLineBreaks(text), by_bytes(text)) << testing::PrintToString(text);
+    }
   }
 }
 
