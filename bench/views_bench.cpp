@@ -5,8 +5,10 @@
 #include <gtk/gtk.h>
 #include <gtkmm/init.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -26,18 +28,24 @@ using Clock = std::chrono::steady_clock;
 using velliper::TVelliperMain;
 namespace browser = velliper::browser;
 
-// Peak resident memory of this process so far, in bytes.
-long PeakResidentBytes() {
+// A figure of /proc/self/status in bytes: "VmRSS:" (resident now) or
+// "VmHWM:" (the peak of resident memory).
+long StatusBytes(const std::string& wanted) {
   std::ifstream status("/proc/self/status");
   std::string key;
   long kilobytes = 0;
   while (status >> key) {
-    if (key == "VmHWM:") {
+    if (key == wanted) {
       status >> kilobytes;
       break;
     }
   }
   return kilobytes * 1024;
+}
+
+// Starts the peak over from the memory resident now.
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 struct Fixture {
@@ -53,21 +61,31 @@ struct Fixture {
     int shown = 0;
     window->signal_extraction_done().connect([&shown] { ++shown; });
     velliper::test::WaitUntil([&] { return shown > 0; });
-    idle_peak = PeakResidentBytes();
+    start_idle = StatusBytes("VmRSS:");
     window->Tabs[velliper::evText].set_active(true);  // the cheapest view while loading
     int completed = 0;
     auto connection =
         window->WebBrowser1.signal_document_complete().connect([&completed] { ++completed; });
     window->WebBrowser1.Navigate(server.Url("/page"));
-    velliper::test::WaitUntil([&] { return completed > 0; }, std::chrono::seconds(60));
+    // Under a virtual display the engine takes many seconds to lay out the page.
+    velliper::test::WaitUntil([&] { return completed > 0; }, std::chrono::seconds(180));
     connection.disconnect();
+    if (completed == 0) {
+      std::fprintf(stderr, "the page did not load\n");
+      std::abort();
+    }
+    // The engine draws the page a while after it completes.
     velliper::test::WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+    load_peak = StatusBytes("VmHWM:");
+    page_idle = StatusBytes("VmRSS:");
   }
 
   std::string page;
   velliper::test::LoopbackServer server;
   std::unique_ptr<TVelliperMain> window;
-  long idle_peak = 0;
+  long start_idle = 0;  // idle on a small start page
+  long load_peak = 0;   // the peak up to the page's load
+  long page_idle = 0;   // idle once the page is loaded and drawn
 };
 
 Fixture& Shared() {
@@ -140,9 +158,13 @@ void BM_AnswerToPane(benchmark::State& state) {
   state.SetLabel(kNames[view]);
 }
 
-// Peak memory while the real window shows each view of the page in turn.
+// Peak memory while the real window shows each view of the page in turn,
+// above the program idle with the page loaded, and above the program idle
+// before the page was loaded (which takes in what the engine holds to load
+// and draw it).
 void BM_PeakMemoryOfTheViews(benchmark::State& state) {
   Fixture& f = Shared();
+  ResetPeak();
   for (auto _ : state) {
     for (int view :
          {velliper::evSource, velliper::evHTML, velliper::evHTMLNoScripts, velliper::evText}) {
@@ -153,11 +175,13 @@ void BM_PeakMemoryOfTheViews(benchmark::State& state) {
       connection.disconnect();
     }
   }
-  state.counters["page_MB"] = static_cast<double>(f.page.size()) / 1e6;
-  state.counters["peak_above_idle_MB"] =
-      static_cast<double>(PeakResidentBytes() - f.idle_peak) / 1e6;
-  state.counters["times_page"] =
-      static_cast<double>(PeakResidentBytes() - f.idle_peak) / static_cast<double>(f.page.size());
+  const long views_peak = StatusBytes("VmHWM:");
+  const auto page = static_cast<double>(f.page.size());
+  state.counters["page_MB"] = page / 1e6;
+  state.counters["above_page_idle_MB"] = static_cast<double>(views_peak - f.page_idle) / 1e6;
+  state.counters["times_page"] = static_cast<double>(views_peak - f.page_idle) / page;
+  state.counters["times_page_from_start"] =
+      static_cast<double>(std::max(views_peak, f.load_peak) - f.start_idle) / page;
 }
 
 BENCHMARK(BM_PeakMemoryOfTheViews)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -5,9 +5,11 @@
 #include <unistd.h>
 #include <webkit/webkit.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "browser/app_scheme.h"
 #include "core/unique_fd.h"
@@ -19,15 +21,59 @@ namespace {
 // redefines outerHTML or outerText cannot change what they return.
 constexpr const char* kScriptWorld = "velliper";
 
-// The root element's property, 0 for a document that is not HTML, null
-// without a root element.
-std::string ReadRootScript(RootProperty property) {
-  const char* name = property == RootProperty::kOuterHtml ? "outerHTML" : "outerText";
-  return std::string(
-             "(() => { if (!(document instanceof HTMLDocument)) return 0;"
-             " const root = document.documentElement; return root ? root.") +
-         name + " : null; })()";
+// `script` with every "$id", "$units" and "$property" filled in.
+std::string FillIn(std::string script, std::uint64_t id, const char* property = "") {
+  const std::pair<std::string, std::string> values[] = {
+      {"$id", std::to_string(id)},
+      {"$units", std::to_string(WebBrowser::kReadPieceUnits)},
+      {"$property", property}};
+  for (const auto& [name, value] : values) {
+    for (auto at = script.find(name); at != std::string::npos; at = script.find(name, at)) {
+      script.replace(at, name.size(), value);
+      at += value.size();
+    }
+  }
+  return script;
 }
+
+// Starts read `id` of the root element's property: false for a document that
+// is not HTML, null without a root element, the text itself when it is
+// short, else its length, with the text kept for ReadPieceScript.
+std::string ReadRootScript(RootProperty property, std::uint64_t id) {
+  return FillIn(R"((() => {
+      if (!(document instanceof HTMLDocument)) return false;
+      const root = document.documentElement;
+      if (!root) return null;
+      const text = root.$property;
+      if (text.length <= $units) return text;
+      globalThis.velliperReads = globalThis.velliperReads || new Map();
+      velliperReads.set($id, {text, at: 0});
+      return text.length;
+    })())",
+                id, property == RootProperty::kOuterHtml ? "outerHTML" : "outerText");
+}
+
+// The next piece of read `id`, or null once every piece is out.
+std::string ReadPieceScript(std::uint64_t id) {
+  return FillIn(R"((() => {
+      const reads = globalThis.velliperReads;
+      const read = reads.get($id);
+      const text = read.text;
+      if (read.at >= text.length) {
+        reads.delete($id);
+        return null;
+      }
+      let end = Math.min(read.at + $units, text.length);
+      // A surrogate pair stays in one piece, or each half would be lost.
+      const last = text.charCodeAt(end - 1);
+      if (end < text.length && last >= 0xD800 && last <= 0xDBFF) --end;
+      const piece = text.slice(read.at, end);
+      read.at = end;
+      return piece;
+    })())",
+                id);
+}
+
 constexpr const char* kReadCharacterSet =
     "document instanceof HTMLDocument ? document.characterSet : null";
 
@@ -38,6 +84,31 @@ using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
 bool IsCancelled(const GError* error) {
   return error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
+
+// What a script returned, or the engine's error.
+struct ScriptAnswer {
+  GObjectPtr<JSCValue> value;
+  ErrorPtr error;
+};
+
+ScriptAnswer FinishScript(GObject* view, GAsyncResult* result) {
+  GError* error = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
+  return {std::move(value), ErrorPtr(error)};
+}
+
+// Appends the UTF-8 of a string value to `text`, and lets the value go.
+void AppendString(std::string& text, GObjectPtr<JSCValue> value) {
+  std::unique_ptr<char, GFree> utf8(jsc_value_to_string(value.get()));
+  value.reset();  // the engine's copy is not needed while the pane fills
+  const std::size_t length = std::strlen(utf8.get());
+  // Room for the line break the pane adds, so that it is added in place.
+  if (text.capacity() < text.size() + length + 2) {
+    text.reserve(std::max(text.size() + length + 2, 2 * text.capacity()));
+  }
+  text.append(utf8.get(), length);
 }
 
 bool WritePrivateFile(const std::string& path, const guchar* data, gsize length) {
@@ -73,7 +144,14 @@ LoadEvent ToLoadEvent(WebKitLoadEvent event) {
 struct WebBrowser::PendingRead {
   WebBrowser* self;
   std::uint64_t load_id;
+  std::uint64_t id;
+  std::string text;  // the pieces so far
   std::function<void(RootRead)> done;
+
+  // The browser is gone, or a newer load began.
+  bool Dropped(const ScriptAnswer& answer) const {
+    return IsCancelled(answer.error.get()) || load_id != self->load_id_;
+  }
 };
 
 struct WebBrowser::PendingSave {
@@ -200,38 +278,47 @@ void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootR
     done({RootRead::Status::kNoDocument, {}, {}});
     return;
   }
-  std::string script = ReadRootScript(property);
-  auto pending = std::make_unique<PendingRead>(PendingRead{this, load_id_, std::move(done)});
+  auto pending =
+      std::make_unique<PendingRead>(PendingRead{this, load_id_, ++read_id_, {}, std::move(done)});
+  std::string script = ReadRootScript(property, pending->id);
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, kScriptWorld, nullptr,
                                       cancellable_.get(), OnRootRead, pending.release());
 }
 
+void WebBrowser::ReadNextPiece(std::unique_ptr<PendingRead> pending) {
+  std::string script = ReadPieceScript(pending->id);
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, kScriptWorld, nullptr,
+                                      cancellable_.get(), OnPieceRead, pending.release());
+}
+
 void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
-  GError* raw_error = nullptr;
-  GObjectPtr<JSCValue> value(
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
-  ErrorPtr error(raw_error);
-  if (IsCancelled(error.get())) return;  // the browser is gone
-  if (pending->load_id != pending->self->load_id_) return;
-
-  RootRead answer;
-  if (error) {
-    answer.status = RootRead::Status::kFailed;
-    answer.error = error->message;
-  } else if (jsc_value_is_number(value.get())) {
-    answer.status = RootRead::Status::kNotHtml;
-  } else if (jsc_value_is_string(value.get())) {
-    std::unique_ptr<char, GFree> text(jsc_value_to_string(value.get()));
-    std::size_t length = std::strlen(text.get());
-    // Room for the line break the pane adds, so that it is added in place.
-    answer.text.reserve(length + 2);
-    answer.text.assign(text.get(), length);
-  } else {
-    answer.status = RootRead::Status::kNullRoot;
+  ScriptAnswer answer = FinishScript(view, result);
+  if (pending->Dropped(answer)) return;
+  JSCValue* value = answer.value.get();
+  if (answer.error) return pending->done({RootRead::Status::kFailed, {}, answer.error->message});
+  if (jsc_value_is_boolean(value)) return pending->done({RootRead::Status::kNotHtml, {}, {}});
+  if (jsc_value_is_number(value)) {
+    pending->text.reserve(static_cast<std::size_t>(jsc_value_to_double(value)) + 2);
+    WebBrowser* self = pending->self;
+    return self->ReadNextPiece(std::move(pending));
   }
-  value.reset();  // the engine's copy is not needed while the pane fills
-  pending->done(std::move(answer));
+  if (!jsc_value_is_string(value)) return pending->done({RootRead::Status::kNullRoot, {}, {}});
+  AppendString(pending->text, std::move(answer.value));
+  pending->done({RootRead::Status::kOk, std::move(pending->text), {}});
+}
+
+void WebBrowser::OnPieceRead(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
+  ScriptAnswer answer = FinishScript(view, result);
+  if (pending->Dropped(answer)) return;
+  if (answer.error) return pending->done({RootRead::Status::kFailed, {}, answer.error->message});
+  if (!jsc_value_is_string(answer.value.get())) {
+    return pending->done({RootRead::Status::kOk, std::move(pending->text), {}});
+  }
+  AppendString(pending->text, std::move(answer.value));
+  WebBrowser* self = pending->self;
+  self->ReadNextPiece(std::move(pending));
 }
 
 void WebBrowser::SaveSource(const std::string& path, std::function<void(SourceSave)> done) {
@@ -259,22 +346,19 @@ void WebBrowser::SaveSource(const std::string& path, std::function<void(SourceSa
 
 void WebBrowser::OnCharsetRead(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
-  GError* raw_error = nullptr;
-  GObjectPtr<JSCValue> value(
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
-  ErrorPtr error(raw_error);
-  if (IsCancelled(error.get())) return;
+  ScriptAnswer answer = FinishScript(view, result);
+  if (IsCancelled(answer.error.get())) return;
   WebBrowser* self = pending->self;
   if (pending->load_id != self->load_id_) return;
-  if (error) {
+  if (answer.error) {
     pending->done({SourceSave::Status::kNotSaved, {}});
     return;
   }
-  if (!jsc_value_is_string(value.get())) {
+  if (!jsc_value_is_string(answer.value.get())) {
     pending->done({SourceSave::Status::kNotHtml, {}});
     return;
   }
-  std::unique_ptr<char, GFree> charset(jsc_value_to_string(value.get()));
+  std::unique_ptr<char, GFree> charset(jsc_value_to_string(answer.value.get()));
   pending->character_set = charset.get();
   WebKitWebResource* resource = pending->resource.get();
   webkit_web_resource_get_data(resource, self->cancellable_.get(), OnSourceData, pending.release());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -58,6 +59,10 @@ struct SourceSave {
 class WebBrowser {
  public:
   static constexpr const char* kUserAgentToken = "Brantover Velliper";
+  // A read of a longer text, in UTF-16 units, crosses from the page's
+  // process in pieces of this length: whole, it would be held several times
+  // over on the way, in both processes.
+  static constexpr int kReadPieceUnits = 1 << 20;
 
   explicit WebBrowser(Session session);
   // A browser for a window that a page of `opener` asks for: it shares the
@@ -110,7 +115,9 @@ class WebBrowser {
   static void OnLoadChanged(WebKitWebView* view, int event, gpointer self);
   static GtkWidget* OnCreate(WebKitWebView* view, gpointer action, gpointer self);
   static void OnProgressNotify(GObject* view, GParamSpec* param, gpointer self);
+  void ReadNextPiece(std::unique_ptr<PendingRead> pending);
   static void OnRootRead(GObject* view, GAsyncResult* result, gpointer pending);
+  static void OnPieceRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnCharsetRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnSourceData(GObject* resource, GAsyncResult* result, gpointer pending);
 
@@ -119,6 +126,7 @@ class WebBrowser {
   Gtk::Widget* widget_ = nullptr;  // the C++ wrapper of view_, owned by it
   ReadyStateTracker ready_state_;
   std::uint64_t load_id_ = 0;
+  std::uint64_t read_id_ = 0;
   sigc::signal<void()> progress_change_;
   sigc::signal<void()> document_complete_;
   sigc::signal<void()> ready_to_show_;

@@ -9,7 +9,14 @@ namespace {}  // namespace
 
 void TextRows::SetText(std::string text) {
   text_ = std::move(text);
-  lines_.clear();
+  // The most lines the text can have: the index never grows on the way, and
+  // room that is never filled costs no memory. Nothing of an earlier, longer
+  // text's index is kept.
+  std::vector<LineInfo>().swap(lines_);
+  std::vector<std::size_t>().swap(rows_before_);
+  lines_.reserve(1 + static_cast<std::size_t>(std::count_if(text_.begin(), text_.end(), [](char c) {
+                   return c == '\r' || c == '\n';
+                 })));
   widest_ = 0;
   const auto* data = reinterpret_cast<const unsigned char*>(text_.data());
   const std::size_t size = text_.size();
@@ -40,6 +47,7 @@ void TextRows::SetText(std::string text) {
 
 void TextRows::SetColumns(std::size_t columns) {
   columns_ = columns;
+  std::vector<std::size_t>().swap(rows_before_);
   rows_before_.assign(lines_.size() + 1, 0);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     rows_before_[i + 1] = rows_before_[i] + RowsOf(lines_[i]);

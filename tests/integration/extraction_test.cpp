@@ -148,6 +148,23 @@ TEST_F(ExtractionTest, ScriptFreeViewIsTheHtmlViewWithoutScripts) {
   EXPECT_NE(stripped.find("<noscript>"), std::string::npos);
 }
 
+// A text of several pieces, with a character outside the BMP across the
+// first edge between pieces: every view holds it whole.
+TEST_F(ExtractionTest, ALongTextArrivesWholeInPieces) {
+  const std::size_t piece = browser::WebBrowser::kReadPieceUnits;
+  const std::string head = "<html><head></head><body>";  // 25 units
+  std::string body;
+  for (std::size_t units = head.size(); units + 1 < piece; ++units) body += "\xC5\xBE";  // ž
+  body += "\xF0\x9F\x98\x80";  // 😀, in units piece - 1 and piece
+  body += std::string(piece + piece / 2, 'a') + "end";
+  const std::string page = head + body + "</body></html>";
+  server_.Serve("/long", Html(page, "text/html; charset=utf-8"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/long")));
+  EXPECT_TRUE(View(evHTML) == page + "\r\n") << "the HTML view differs from the page";
+  EXPECT_TRUE(View(evText).find(body) != std::string::npos) << "the text view lacks the body";
+}
+
 TEST_F(ExtractionTest, APageCannotFoolTheViewsByRedefiningThem) {
   server_.Serve(
       "/liar",
