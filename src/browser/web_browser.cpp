@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -99,16 +98,23 @@ ScriptAnswer FinishScript(GObject* view, GAsyncResult* result) {
   return {std::move(value), ErrorPtr(error)};
 }
 
-// Appends the UTF-8 of a string value to `text`, and lets the value go.
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+
+// Appends the UTF-8 of a string value to `text`, and lets the value go. The
+// length comes with the bytes: a NUL that a page put in its text does not
+// end it.
 void AppendString(std::string& text, GObjectPtr<JSCValue> value) {
-  std::unique_ptr<char, GFree> utf8(jsc_value_to_string(value.get()));
+  std::unique_ptr<GBytes, GBytesUnref> utf8(jsc_value_to_string_as_bytes(value.get()));
   value.reset();  // the engine's copy is not needed while the pane fills
-  const std::size_t length = std::strlen(utf8.get());
+  gsize length = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(utf8.get(), &length));
   // Room for the line break the pane adds, so that it is added in place.
   if (text.capacity() < text.size() + length + 2) {
     text.reserve(std::max(text.size() + length + 2, 2 * text.capacity()));
   }
-  text.append(utf8.get(), length);
+  text.append(data, length);
 }
 
 bool WritePrivateFile(const std::string& path, const guchar* data, gsize length) {

@@ -165,6 +165,23 @@ TEST_F(ExtractionTest, ALongTextArrivesWholeInPieces) {
   EXPECT_TRUE(View(evText).find(body) != std::string::npos) << "the text view lacks the body";
 }
 
+// The source view's rule for NUL holds in the views the engine answers too.
+TEST_F(ExtractionTest, ANulInTheDocumentDoesNotEndItsViews) {
+  server_.Serve("/nul", Html("<html><body><p id=p></p><script>"
+                             "document.getElementById('p').textContent = 'a\\0b';"
+                             "</script></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/nul")));
+  for (int view : {evHTML, evText}) {
+    std::string text = View(view);
+    EXPECT_NE(text.find("a\xEF\xBF\xBD"
+                        "b"),
+              std::string::npos)
+        << "view " << view << ": " << text;
+  }
+  EXPECT_NE(View(evHTML).find("</html>"), std::string::npos);
+}
+
 TEST_F(ExtractionTest, APageCannotFoolTheViewsByRedefiningThem) {
   server_.Serve(
       "/liar",
