@@ -18,4 +18,8 @@ struct GFree {
   void operator()(gpointer memory) const { g_free(memory); }
 };
 
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
+};
+
 }  // namespace velliper::browser

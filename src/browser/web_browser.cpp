@@ -98,10 +98,6 @@ ScriptAnswer FinishScript(GObject* view, GAsyncResult* result) {
   return {std::move(value), ErrorPtr(error)};
 }
 
-struct GBytesUnref {
-  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-
 // Appends the UTF-8 of a string value to `text`, and lets the value go. The
 // length comes with the bytes: a NUL that a page put in its text does not
 // end it.
