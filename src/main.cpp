@@ -395,8 +395,9 @@ void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const 
   switch (file.status) {
     case SourceFile::Status::kOk:
       return FinishRun(run, [&] {
-        // Each step hands its buffer on, uncopied where it changes nothing:
-        // a page of many megabytes is held once or, with lone breaks, twice.
+        // Each step works in the buffer the file was read into and hands it
+        // on: a page of many megabytes is held once, unless decoding changes
+        // it or its lines are very short.
         memSource.SetText(UniformLineBreaks(DecodeText(std::move(file.bytes), character_set)));
       });
     case SourceFile::Status::kMissing:

@@ -5,8 +5,9 @@
 
 namespace velliper {
 
-// Every CR LF stays, every lone CR and every lone LF becomes CR LF. A text
-// with no lone break comes back in the buffer it came in, uncopied.
+// Every CR LF stays, every lone CR and every lone LF becomes CR LF. The text
+// is widened in the buffer it came in; it moves only when that buffer must
+// grow to hold the widened text.
 std::string UniformLineBreaks(std::string text);
 
 }  // namespace velliper

@@ -32,7 +32,10 @@ SourceFile ReadSourceFile(const std::string& path, const FileIo& io) {
   if (fd.get() < 0) return {SourceFile::Status::kFailed, {}, "Cannot open file " + path};
 
   SourceFile file;
-  file.bytes.reserve(static_cast<std::size_t>(st.st_size));
+  // Room for line breaks to widen in place, unless lines average under 16
+  // bytes; room never written costs no memory.
+  const auto size = static_cast<std::size_t>(st.st_size);
+  file.bytes.reserve(size + size / 16 + 64);
   char chunk[64 * 1024];
   for (;;) {
     ssize_t n = io.read(fd.get(), chunk, sizeof chunk);
