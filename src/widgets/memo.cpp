@@ -4,6 +4,7 @@
 #include <giomm/menu.h>
 #include <giomm/simpleactiongroup.h>
 #include <glib.h>
+#include <glibmm/main.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/eventcontrollerscroll.h>
@@ -13,10 +14,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/utf8.h"
 #include "output/pane_lines.h"
 #include "widgets/accessible.h"
+#include "widgets/text_content.h"
 
 namespace velliper {
 namespace {
@@ -84,20 +87,21 @@ Memo::Memo()
       false);
   canvas_.add_controller(scroll);
 
-  auto drag = Gtk::GestureDrag::create();
-  drag->signal_drag_begin().connect([this, drag](double x, double y) {
-    canvas_.grab_focus();
-    bool extend = (drag->get_current_event_state() & Gdk::ModifierType::SHIFT_MASK) ==
+  // A press places the caret (two select a word, three a line); a drag extends it.
+  auto press = Gtk::GestureClick::create();
+  press->set_button(GDK_BUTTON_PRIMARY);
+  press->signal_pressed().connect([this, press](int presses, double x, double y) {
+    bool extend = (press->get_current_event_state() & Gdk::ModifierType::SHIFT_MASK) ==
                   Gdk::ModifierType::SHIFT_MASK;
-    cursor_ = OffsetAt(x, y);
-    if (!extend) anchor_ = cursor_;
-    canvas_.queue_draw();
+    if (extend && presses == 1) return MoveCaret(OffsetAt(x, y), true);
+    OnPress(presses, x, y);
   });
+  canvas_.add_controller(press);
+  auto drag = Gtk::GestureDrag::create();
   drag->signal_drag_update().connect([this, drag](double dx, double dy) {
     double x = 0, y = 0;
     drag->get_start_point(x, y);
-    cursor_ = OffsetAt(x + dx, y + dy);
-    canvas_.queue_draw();
+    OnDragTo(x + dx, y + dy);
   });
   canvas_.add_controller(drag);
 
@@ -134,6 +138,7 @@ Memo::Memo()
 }
 
 Memo::~Memo() {
+  primary_idle_.disconnect();
   menu_.unparent();
 }
 
@@ -164,6 +169,7 @@ void Memo::AddLine(std::string text) {
 void Memo::Replace(std::string text) {
   rows_.SetText(std::move(text));
   anchor_ = cursor_ = 0;
+  goal_cell_.reset();
   Relayout();
   changed_.emit();
 }
@@ -312,8 +318,15 @@ void Memo::ScrollRows(double rows) {
 }
 
 bool Memo::OnKey(guint key, Gdk::ModifierType state) {
-  bool ctrl = (state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK;
-  double page = vadjustment_->get_page_size() / line_height_;
+  const bool ctrl = (state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK;
+  const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK;
+  const std::string& text = rows_.text();
+  const TextRange selected = Selection();
+  const auto page = static_cast<long>(
+      std::max(1.0, std::floor(vadjustment_->get_page_size() / line_height_) - 1));
+  auto row = [&] { return rows_.RowAt(rows_.RowOf(cursor_)); };
+  std::optional<std::size_t> to;
+  bool vertical = false;
   switch (key) {
     case GDK_KEY_a:
     case GDK_KEY_A:
@@ -323,42 +336,160 @@ bool Memo::OnKey(guint key, Gdk::ModifierType state) {
     case GDK_KEY_c:
     case GDK_KEY_C:
     case GDK_KEY_Insert:
+    case GDK_KEY_KP_Insert:
       if (!ctrl) return false;
       CopyToClipboard();
       return true;
-    case GDK_KEY_Up:
-      ScrollRows(-1);
-      return true;
-    case GDK_KEY_Down:
-      ScrollRows(1);
-      return true;
-    case GDK_KEY_Page_Up:
-      ScrollRows(-page);
-      return true;
-    case GDK_KEY_Page_Down:
-      ScrollRows(page);
-      return true;
-    case GDK_KEY_Home:
-      if (ctrl) vadjustment_->set_value(0);
-      hadjustment_->set_value(0);
-      return true;
-    case GDK_KEY_End:
-      if (ctrl) ScrollRows(static_cast<double>(rows_.RowCount()));
-      return true;
     case GDK_KEY_Left:
-      hadjustment_->set_value(std::max(0.0, hadjustment_->get_value() - 4 * char_width_));
-      return true;
+    case GDK_KEY_KP_Left:
+      // Without Shift a selection collapses to its side first.
+      if (!shift && selected.begin != selected.end && !ctrl)
+        to = selected.begin;
+      else
+        to = ctrl ? PreviousWordStart(text, cursor_) : PreviousCharacter(text, cursor_);
+      break;
     case GDK_KEY_Right:
-      hadjustment_->set_value(std::min(hadjustment_->get_upper() - hadjustment_->get_page_size(),
-                                       hadjustment_->get_value() + 4 * char_width_));
-      return true;
+    case GDK_KEY_KP_Right:
+      if (!shift && selected.begin != selected.end && !ctrl)
+        to = selected.end;
+      else
+        to = ctrl ? NextWordEnd(text, cursor_) : NextCharacter(text, cursor_);
+      break;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      to = OffsetRowsAway(-1);
+      vertical = true;
+      break;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      to = OffsetRowsAway(1);
+      vertical = true;
+      break;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+      ScrollRows(static_cast<double>(-page));
+      to = OffsetRowsAway(-page);
+      vertical = true;
+      break;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+      ScrollRows(static_cast<double>(page));
+      to = OffsetRowsAway(page);
+      vertical = true;
+      break;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+      to = ctrl ? 0 : row().begin;
+      break;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+      to = ctrl ? text.size() : row().end;
+      break;
     default:
       return false;
   }
+  if (!vertical) goal_cell_.reset();
+  MoveCaret(*to, shift);
+  return true;
+}
+
+std::size_t Memo::OffsetRowsAway(long rows) {
+  const std::size_t count = rows_.RowCount();
+  const std::size_t from = rows_.RowOf(cursor_);
+  TextRows::Row here = rows_.RowAt(from);
+  if (!goal_cell_) goal_cell_ = CellsBefore(rows_.RowText(here), cursor_ - here.begin);
+  // Beyond the first or last row the caret goes to the text's start or end.
+  if (rows < 0 && static_cast<std::size_t>(-rows) > from) return 0;
+  if (rows > 0 && from + static_cast<std::size_t>(rows) >= count) return rows_.text().size();
+  TextRows::Row there = rows_.RowAt(static_cast<std::size_t>(static_cast<long>(from) + rows));
+  return there.begin + OffsetAtCell(rows_.RowText(there), *goal_cell_);
+}
+
+void Memo::MoveCaret(std::size_t offset, bool extend) {
+  SetSelection(extend ? anchor_ : offset, offset);
+  ScrollToCaret();
+}
+
+void Memo::SetSelection(std::size_t anchor, std::size_t cursor) {
+  const std::size_t size = rows_.text().size();
+  anchor_ = std::min(anchor, size);
+  cursor_ = std::min(cursor, size);
+  canvas_.queue_draw();
+  SelectionChanged();
+}
+
+void Memo::ScrollToCaret() {
+  if (rows_.RowCount() == 0) return;
+  const std::size_t row_index = rows_.RowOf(cursor_);
+  const double y = static_cast<double>(row_index) * line_height_;
+  const double top = vadjustment_->get_value();
+  const double page = vadjustment_->get_page_size();
+  if (y < top) {
+    vadjustment_->set_value(y);
+  } else if (y + line_height_ + 2 * kPadding > top + page) {
+    vadjustment_->set_value(
+        std::min(y + line_height_ + 2 * kPadding - page, vadjustment_->get_upper() - page));
+  }
+  if (wrap_) return;
+  TextRows::Row row = rows_.RowAt(row_index);
+  const double x =
+      static_cast<double>(CellsBefore(rows_.RowText(row), cursor_ - row.begin)) * char_width_;
+  const double left = hadjustment_->get_value();
+  const double width = hadjustment_->get_page_size();
+  if (x < left) {
+    hadjustment_->set_value(std::max(0.0, x - width / 4));
+  } else if (x + char_width_ + 2 * kPadding > left + width) {
+    hadjustment_->set_value(std::min(x + char_width_ + 2 * kPadding - width * 3 / 4,
+                                     hadjustment_->get_upper() - width));
+  }
+}
+
+void Memo::OnPress(int presses, double x, double y) {
+  canvas_.grab_focus();
+  goal_cell_.reset();
+  presses_ = presses;
+  const std::size_t offset = OffsetAt(x, y);
+  const std::string& text = rows_.text();
+  if (presses == 1) return MoveCaret(offset, false);
+  TextRange range = presses == 2 ? WordAt(text, offset) : LineAt(text, offset);
+  pressed_word_ = range;
+  SetSelection(range.begin, range.end);
+}
+
+void Memo::OnDragTo(double x, double y) {
+  const std::size_t offset = OffsetAt(x, y);
+  if (presses_ < 2) return MoveCaret(offset, true);
+  // After a double click the selection grows by whole words (lines after a triple).
+  const std::string& text = rows_.text();
+  TextRange here = presses_ == 2 ? WordAt(text, offset) : LineAt(text, offset);
+  if (offset < pressed_word_.begin) {
+    SetSelection(pressed_word_.end, here.begin);
+  } else {
+    SetSelection(pressed_word_.begin, std::max(here.end, pressed_word_.end));
+  }
+  ScrollToCaret();
+}
+
+void Memo::SelectionChanged() {
+  // Once per burst of changes, so that a selection grown key by key is
+  // copied once.
+  if (primary_pending_) return;
+  primary_pending_ = true;
+  primary_idle_ = Glib::signal_idle().connect([this] {
+    primary_pending_ = false;
+    auto primary = canvas_.get_primary_clipboard();
+    if (anchor_ != cursor_) {
+      primary->set_content(TextContent(SelectedText()));
+    } else if (primary->is_local()) {
+      primary->unset_content();
+    }
+    return false;
+  });
 }
 
 void Memo::ResetCaret() {
   anchor_ = cursor_ = 0;
+  goal_cell_.reset();
   vadjustment_->set_value(0);
   hadjustment_->set_value(0);
   canvas_.queue_draw();
@@ -372,13 +503,12 @@ void Memo::Select(std::size_t start, std::size_t length) {
     while (characters-- > 0 && p < end) p = g_utf8_next_char(p);
     return static_cast<std::size_t>(std::min(p, end) - text.data());
   };
-  anchor_ = byte_of(start);
-  cursor_ = byte_of(start + length);
-  canvas_.queue_draw();
+  SetSelection(byte_of(start), byte_of(start + length));
 }
 
 std::size_t Memo::SelectionLength() const {
-  return CharactersIn(SelectedText());
+  TextRange selected = Selection();
+  return CharactersIn({rows_.text().data() + selected.begin, selected.end - selected.begin});
 }
 
 std::string Memo::SelectedText() const {
@@ -388,14 +518,11 @@ std::string Memo::SelectedText() const {
 }
 
 void Memo::SelectAll() {
-  anchor_ = 0;
-  cursor_ = rows_.text().size();
-  canvas_.queue_draw();
+  SetSelection(0, rows_.text().size());
 }
 
 void Memo::CopyToClipboard() {
-  std::string selected = SelectedText();
-  if (!selected.empty()) get_clipboard()->set_text(selected);
+  if (anchor_ != cursor_) get_clipboard()->set_content(TextContent(SelectedText()));
 }
 
 void Memo::SetWordWrap(bool wrap) {

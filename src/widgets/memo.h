@@ -9,10 +9,12 @@
 #include <pangomm/layout.h>
 #include <sigc++/signal.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/text_motion.h"
 #include "core/text_rows.h"
 
 namespace velliper {
@@ -39,6 +41,9 @@ class Memo : public Gtk::Grid {
   void Select(std::size_t start, std::size_t length);
   std::size_t SelectionLength() const;
   std::string SelectedText() const;
+  // Caret and selection in bytes of Text(); the caret is where the selection ends.
+  std::size_t CaretOffset() const { return cursor_; }
+  TextRange Selection() const { return {std::min(anchor_, cursor_), std::max(anchor_, cursor_)}; }
   void SelectAll();
   void CopyToClipboard();
 
@@ -74,11 +79,28 @@ class Memo : public Gtk::Grid {
   void SetLayoutText(std::string_view text);
   void ScrollRows(double rows);
   bool OnKey(guint key, Gdk::ModifierType state);
+  // Puts the caret at `offset`, keeping the anchor when `extend`, and keeps it in view.
+  void MoveCaret(std::size_t offset, bool extend);
+  void SetSelection(std::size_t anchor, std::size_t cursor);
+  void ScrollToCaret();
+  // The caret one row up or down (negative: up), at the cell it came from.
+  std::size_t OffsetRowsAway(long rows);
+  void OnPress(int presses, double x, double y);
+  void OnDragTo(double x, double y);
+  // The selection becomes the primary selection once the user has made it.
+  void SelectionChanged();
 
   TextRows rows_;
   bool wrap_ = true;
   std::size_t anchor_ = 0;  // selection, in bytes of the text
   std::size_t cursor_ = 0;
+  // The cell that up and down keep to, while they are pressed in a row.
+  std::optional<std::size_t> goal_cell_;
+  // A drag after a double click selects whole words from this one.
+  int presses_ = 1;
+  TextRange pressed_word_;
+  sigc::connection primary_idle_;
+  bool primary_pending_ = false;
 
   Pango::FontDescription font_;
   Glib::RefPtr<Pango::Layout> layout_;

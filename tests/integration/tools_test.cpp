@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <optional>
 
 #include "main.h"
 #include "support/keyboard.h"
 #include "support/loopback_server.h"
+#include "support/selection_reader.h"
 #include "support/wait.h"
 #include "support/window.h"
 
@@ -25,6 +27,7 @@ namespace velliper {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using test::Click;
 using test::WaitUntil;
 
@@ -124,6 +127,52 @@ TEST_F(ToolsTest, CopyPutsTheSelectionOrTheWholeTextOnTheClipboard) {
   EXPECT_EQ(Clipboard(), "kept");
 }
 
+// Lines of markup and text with characters beyond ASCII, `size` bytes or a little more.
+std::string LargeText(std::size_t size) {
+  std::string text;
+  text.reserve(size + 64);
+  for (std::size_t line = 0; text.size() < size; ++line) {
+    text +=
+        "<p class=\"x\">line " + std::to_string(line) + " gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD</p>\r\n";
+  }
+  return text;
+}
+
+TEST_F(ToolsTest, ACopyOfAnySizePastesWholeIntoAnotherProgram) {
+  for (std::size_t size : {std::size_t{1}, std::size_t{1} << 20, std::size_t{50} << 20}) {
+    std::string text = LargeText(size);
+    window_->memSource.SetText(text);
+    window_->memSource.Select(0, 0);
+    Click(window_->cmdCopy);
+    test::MainLoopWatch watch;
+    test::SelectionReader reader("clipboard");
+    ASSERT_TRUE(WaitUntil([&] { return reader.finished(); }, 20s))
+        << size << " got " << reader.bytes().size();
+    EXPECT_EQ(reader.bytes().size(), text.size());
+    EXPECT_TRUE(reader.bytes() == text) << size;
+    std::cout << "copy of " << text.size() << " bytes: main loop still for at most "
+              << watch.Longest().count() << " ms while it was read\n";
+  }
+}
+
+TEST_F(ToolsTest, AReaderThatStopsHalfwayCostsTheWindowNothing) {
+  std::string text = LargeText(std::size_t{50} << 20);
+  window_->memSource.SetText(text);
+  window_->memSource.SelectAll();
+  Click(window_->cmdCopy);
+  {
+    test::SelectionReader reader("clipboard");
+    ASSERT_TRUE(WaitUntil([&] { return !reader.bytes().empty(); }));
+    reader.Kill();
+    ASSERT_TRUE(WaitUntil([&] { return reader.finished(); }));
+    EXPECT_LT(reader.bytes().size(), text.size());
+  }
+  // The window goes on answering, and the next reader gets everything.
+  test::SelectionReader next("clipboard");
+  ASSERT_TRUE(WaitUntil([&] { return next.finished(); }, 120s));
+  EXPECT_TRUE(next.bytes() == text);
+}
+
 TEST_F(ToolsTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
   window_->memSource.SetText("hello world\r\nsecond line");
   test::DrainEvents();
@@ -135,6 +184,11 @@ TEST_F(ToolsTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
     return window_->memSource.SelectedText().rfind("hello world\r\nsec", 0) == 0;
   })) << window_->memSource.SelectedText();
   EXPECT_LT(window_->memSource.SelectionLength(), 24u);
+  // What the mouse selects is the primary selection of other programs.
+  std::string selected = window_->memSource.SelectedText();
+  test::SelectionReader primary("primary");
+  ASSERT_TRUE(WaitUntil([&] { return primary.finished(); }));
+  EXPECT_EQ(primary.bytes(), selected);
 
   input.Press(XK_Control_L);
   input.Press(XK_a);

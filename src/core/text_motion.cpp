@@ -1,0 +1,99 @@
+#include "core/text_motion.h"
+
+#include <algorithm>
+
+#include "core/text_rows.h"
+#include "core/utf8.h"
+
+namespace velliper {
+namespace {
+
+enum class Kind { kWord, kBlank, kBreak, kOther };
+
+Kind KindOf(char byte) {
+  auto b = static_cast<unsigned char>(byte);
+  if (b >= 0x80 || b == '_' || (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z')) {
+    return Kind::kWord;
+  }
+  if (b == ' ' || b == '\t') return Kind::kBlank;
+  if (b == '\r' || b == '\n') return Kind::kBreak;
+  return Kind::kOther;
+}
+
+}  // namespace
+
+std::size_t NextCharacter(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return text.size();
+  if (text[offset] == '\r' && offset + 1 < text.size() && text[offset + 1] == '\n') {
+    return offset + 2;
+  }
+  ++offset;
+  while (offset < text.size() && IsContinuationByte(text[offset])) ++offset;
+  return offset;
+}
+
+std::size_t PreviousCharacter(std::string_view text, std::size_t offset) {
+  if (offset == 0) return 0;
+  offset = std::min(offset, text.size());
+  if (offset >= 2 && text[offset - 1] == '\n' && text[offset - 2] == '\r') return offset - 2;
+  --offset;
+  while (offset > 0 && IsContinuationByte(text[offset])) --offset;
+  return offset;
+}
+
+std::size_t NextWordEnd(std::string_view text, std::size_t offset) {
+  while (offset < text.size() && KindOf(text[offset]) != Kind::kWord) ++offset;
+  while (offset < text.size() && KindOf(text[offset]) == Kind::kWord) ++offset;
+  return offset;
+}
+
+std::size_t PreviousWordStart(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  while (offset > 0 && KindOf(text[offset - 1]) != Kind::kWord) --offset;
+  while (offset > 0 && KindOf(text[offset - 1]) == Kind::kWord) --offset;
+  // Never inside a character: a word's first byte starts one.
+  while (offset < text.size() && IsContinuationByte(text[offset])) ++offset;
+  return offset;
+}
+
+TextRange WordAt(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return {text.size(), text.size()};
+  while (offset > 0 && IsContinuationByte(text[offset])) --offset;
+  Kind kind = KindOf(text[offset]);
+  if (kind == Kind::kBreak) return {offset, offset};
+  if (kind == Kind::kOther) return {offset, NextCharacter(text, offset)};
+  std::size_t begin = offset, end = offset;
+  while (begin > 0 && KindOf(text[begin - 1]) == kind) --begin;
+  while (end < text.size() && KindOf(text[end]) == kind) ++end;
+  return {begin, end};
+}
+
+TextRange LineAt(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t begin = offset;
+  while (begin > 0 && KindOf(text[begin - 1]) != Kind::kBreak) --begin;
+  std::size_t end = text.find_first_of("\r\n", offset);
+  return {begin, end == std::string_view::npos ? text.size() : end};
+}
+
+std::size_t CellsBefore(std::string_view row, std::size_t bytes) {
+  std::size_t cell = 0;
+  for (std::size_t i = 0; i < bytes && i < row.size(); ++i) {
+    if (!IsContinuationByte(row[i])) cell += TextRows::CellsOf(row[i], cell);
+  }
+  return cell;
+}
+
+std::size_t OffsetAtCell(std::string_view row, std::size_t cell) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    if (IsContinuationByte(row[i])) continue;
+    std::size_t next = at + TextRows::CellsOf(row[i], at);
+    // A caret goes to the nearer side of the character that holds the cell.
+    if (next > cell) return (cell - at) * 2 < next - at ? i : NextCharacter(row, i);
+    at = next;
+  }
+  return row.size();
+}
+
+}  // namespace velliper
