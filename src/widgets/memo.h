@@ -64,6 +64,10 @@ class Memo : public Gtk::Grid {
 
   sigc::signal<void()>& signal_changed() { return changed_; }
 
+ protected:
+  // Focusing the pane focuses its text.
+  bool grab_focus_vfunc() override { return canvas_.grab_focus(); }
+
  private:
   void Replace(std::string text);
   void Relayout();

@@ -200,6 +200,93 @@ TEST_F(ToolsTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
       << Clipboard();
 }
 
+TEST_F(ToolsTest, TheCaretMovesAndSelectsFromTheKeyboard) {
+  window_->memSource.SetWordWrap(false);
+  //                            0    5    10  12   17    23  25
+  window_->memSource.SetText("alpha beta\r\ngamma delta\r\nend");
+  window_->memSource.grab_focus();
+  test::DrainEvents();
+  test::Keyboard input(*window_);
+  struct Step {
+    unsigned int key;
+    std::initializer_list<unsigned int> held;
+    std::size_t anchor;  // the end of the selection that stays
+    std::size_t caret;
+  } steps[] = {
+      {XK_Right, {}, 1, 1},
+      {XK_Right, {XK_Control_L}, 5, 5},
+      {XK_Right, {XK_Control_L}, 10, 10},
+      {XK_Right, {}, 12, 12},  // over the CR LF in one step
+      {XK_End, {XK_Shift_L}, 12, 23},
+      {XK_Left, {}, 12, 12},  // a selection collapses to its start
+      {XK_Down, {}, 25, 25},  // row 3 is shorter: its end
+      {XK_Up, {XK_Shift_L}, 25, 12},
+      {XK_Left, {XK_Shift_L, XK_Control_L}, 25, 6},
+      {XK_End, {XK_Control_L}, 28, 28},
+      {XK_Home, {}, 25, 25},
+      {XK_Home, {XK_Control_L, XK_Shift_L}, 25, 0},
+      {XK_Page_Down, {}, 28, 28},
+      {XK_Page_Up, {}, 0, 0},
+  };
+  for (const Step& step : steps) {
+    input.Tap(step.key, step.held);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          TextRange s = window_->memSource.Selection();
+          std::size_t caret = window_->memSource.CaretOffset();
+          std::size_t anchor = caret == s.begin ? s.end : s.begin;
+          return caret == step.caret && anchor == step.anchor;
+        },
+        5s))
+        << "key " << step.key << ": caret " << window_->memSource.CaretOffset();
+  }
+}
+
+TEST_F(ToolsTest, TheCaretStaysInView) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  window_->memSource.SetText(text);
+  window_->memSource.grab_focus();
+  test::DrainEvents();
+  test::Keyboard input(*window_);
+  input.Tap(XK_End, {XK_Control_L});
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() == text.size(); }, 5s));
+  std::size_t rows = window_->memSource.Rows().RowCount();
+  EXPECT_GT(window_->memSource.TopRow(), rows - 20);
+  input.Tap(XK_Home, {XK_Control_L});
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() == 0; }, 5s));
+  EXPECT_EQ(window_->memSource.TopRow(), 0u);
+  input.Tap(XK_Page_Down);
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() > 0; }, 5s));
+  EXPECT_GT(window_->memSource.TopRow(), 0u);
+  EXPECT_LE(window_->memSource.TopRow(),
+            window_->memSource.Rows().RowOf(window_->memSource.CaretOffset()));
+}
+
+TEST_F(ToolsTest, ClicksSelectWordsAndLines) {
+  window_->memSource.SetText("hello world\r\nsecond line");
+  test::DrainEvents();
+  test::Keyboard input(*window_);
+  // Inside "world" on the first row, then inside "second" on the second.
+  struct Case {
+    double x, y;
+    int clicks;
+    std::string selected;
+  } cases[] = {
+      {60, 8, 2, "world"},
+      {20, 25, 2, "second"},
+      {60, 8, 3, "hello world"},
+  };
+  for (const Case& c : cases) {
+    window_->memSource.Select(0, 0);
+    input.ClickAt(window_->memSource, c.x, c.y, c.clicks);
+    EXPECT_TRUE(WaitUntil([&] { return window_->memSource.SelectedText() == c.selected; }, 5s))
+        << c.selected << ": " << window_->memSource.SelectedText();
+    // Apart, so that the next case's first click does not count with these.
+    test::RunFor(600ms);
+  }
+}
+
 TEST_F(ToolsTest, WordWrapSwitchesWrappingAndScrollBars) {
   std::string text = std::string(3000, 'w') + "\r\nshort";
   window_->memSource.SetText(text);

@@ -4,6 +4,7 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/x11/gdkx.h>
 
+#include <iterator>
 #include <stdexcept>
 
 #include "support/wait.h"
@@ -34,6 +35,13 @@ void Keyboard::Release(unsigned int keysym) {
   XFlush(display);
 }
 
+void Keyboard::Tap(unsigned int keysym, std::initializer_list<unsigned int> held) {
+  for (unsigned int key : held) Press(key);
+  Press(keysym);
+  Release(keysym);
+  for (auto key = std::rbegin(held); key != std::rend(held); ++key) Release(*key);
+}
+
 }  // namespace velliper::test
 
 namespace velliper::test {
@@ -56,6 +64,16 @@ void Keyboard::Click(Gtk::Widget& widget) {
   MoveTo(widget, widget.get_width() / 2.0, widget.get_height() / 2.0);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
   XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  XFlush(display);
+}
+
+void Keyboard::ClickAt(Gtk::Widget& widget, double x, double y, int count) {
+  auto* display = static_cast<Display*>(display_);
+  MoveTo(widget, x, y);
+  for (int i = 0; i < count; ++i) {
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  }
   XFlush(display);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtkmm/window.h>
 
+#include <initializer_list>
+
 namespace velliper::test {
 
 // Real key presses, releases and clicks through the X server (XTest), as a
@@ -13,8 +15,12 @@ class Keyboard {
 
   void Press(unsigned int keysym);
   void Release(unsigned int keysym);
+  // Presses and releases `keysym` while the keys `held` (modifiers) are down.
+  void Tap(unsigned int keysym, std::initializer_list<unsigned int> held = {});
   // A click of the first mouse button in the middle of `widget`.
   void Click(Gtk::Widget& widget);
+  // `count` quick clicks of the first mouse button at a point of `widget`.
+  void ClickAt(Gtk::Widget& widget, double x, double y, int count = 1);
   // A drag with the first mouse button between two points of `widget`.
   void Drag(Gtk::Widget& widget, double from_x, double from_y, double to_x, double to_y);
 

@@ -19,6 +19,10 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return reached;
 }
 
+void RunFor(std::chrono::milliseconds time) {
+  WaitUntil([] { return false; }, time);
+}
+
 void DrainEvents() {
   while (g_main_context_iteration(nullptr, FALSE)) {
   }

@@ -10,6 +10,9 @@ using namespace std::chrono_literals;
 // Runs the main context until `done` holds; false when `limit` passed first.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s);
 
+// Lets the main context run for `time`, where no condition can be waited on.
+void RunFor(std::chrono::milliseconds time);
+
 // Runs the main context until nothing is pending.
 void DrainEvents();
 
