@@ -124,6 +124,11 @@ void TVelliperMain::BuildControls() {
     TabControl1.append(Tabs[i]);
   }
   Tabs[evSource].set_active(true);
+  // Only the selected tab is in the tab order; the arrows go to the others.
+  for (auto& tab : Tabs) {
+    tab.property_active().signal_changed().connect([&tab] { tab.set_focusable(tab.get_active()); });
+    tab.set_focusable(tab.get_active());
+  }
   SetAccessibleName(TabControl1, "Views");
 
   panBottomLeft.set_size_request(91, -1);
@@ -185,6 +190,10 @@ void TVelliperMain::BuildControls() {
   txtAddress.add_controller(address_keys);
   WebBrowser1.SetNewWindowHandler([this] { return OpenPopup(); });
   property_is_active().signal_changed().connect([this] { WMActivate(is_active()); });
+
+  BuildKeys();
+  // The focus starts on the browser, the first control in tab order.
+  set_focus(WebBrowser1.widget());
 
   auto window_keys = Gtk::EventControllerKey::create();
   window_keys->signal_key_released().connect(

@@ -125,6 +125,12 @@ class TVelliperMain : public Gtk::ApplicationWindow {
 
  private:
   void BuildControls();
+  // The keys of the window: its shortcuts, and arrows between the view tabs.
+  void BuildKeys();
+  std::vector<Gtk::Widget*> TabStops();
+  // Tab and Shift+Tab go round the controls of the window's tab order.
+  void MoveFocus(bool forward);
+  void FocusAddress();
   void BuildSaveDialog();
   browser::WebBrowser* OpenPopup();
   void RebrandActiveWindow();

@@ -178,6 +178,57 @@ GObjectPtr<WebKitSettings> BrowserSettings() {
   return settings;
 }
 
+// Tab at the page's edge: the engine would wrap round inside the page, so the
+// script hands the focus back to the window instead. Its list of focusable
+// elements is the sequential navigation order of the page's own document.
+constexpr const char* kFocusHandler = "velliperFocus";
+constexpr const char* kFocusScript = R"(
+window.velliperFocusStops = () => {
+  const selector = 'a[href], area[href], button, input, select, textarea, iframe, summary, ' +
+                   '[tabindex], [contenteditable=""], [contenteditable="true"]';
+  const stops = Array.from(document.querySelectorAll(selector)).filter((element) =>
+      !element.disabled && element.tabIndex >= 0 && element.getClientRects().length > 0 &&
+      getComputedStyle(element).visibility !== 'hidden' &&
+      !(element instanceof HTMLInputElement && element.type === 'hidden'));
+  const order = (element) => element.tabIndex > 0 ? element.tabIndex : Infinity;
+  return stops.sort((a, b) => order(a) - order(b));
+};
+addEventListener('keydown', (event) => {
+  if ((event.key !== 'Tab' && event.keyCode !== 9) || event.altKey || event.ctrlKey ||
+      event.metaKey) {
+    return;
+  }
+  const stops = velliperFocusStops();
+  const at = stops.indexOf(document.activeElement);
+  // With nothing focused, Tab goes to the first element and Shift+Tab leaves.
+  const leaving = event.shiftKey ? at <= 0 : at === stops.length - 1;
+  if (!leaving) return;
+  event.preventDefault();
+  event.stopImmediatePropagation();
+  if (document.activeElement) document.activeElement.blur();
+  window.webkit.messageHandlers.velliperFocus.postMessage(event.shiftKey ? 'back' : 'forward');
+}, true);
+)";
+
+// Where the focus lands when Tab enters the page: nowhere yet going forward,
+// so that the next Tab takes the first element; the last element going back.
+constexpr const char* kEnterForward = "if (document.activeElement) document.activeElement.blur();";
+constexpr const char* kEnterBackward =
+    "if (window.velliperFocusStops) { const s = velliperFocusStops();"
+    " if (s.length) s[s.length - 1].focus(); }";
+
+GObjectPtr<WebKitUserContentManager> FocusHandingContent() {
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  webkit_user_content_manager_register_script_message_handler(content.get(), kFocusHandler,
+                                                              kScriptWorld);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      kFocusScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content.get(), script);
+  webkit_user_script_unref(script);
+  return content;
+}
+
 }  // namespace
 
 WebBrowser::WebBrowser(Session session) : cancellable_(g_cancellable_new()) {
@@ -189,8 +240,18 @@ WebBrowser::WebBrowser(Session session) : cancellable_(g_cancellable_new()) {
     ephemeral.reset(webkit_network_session_new_ephemeral());
     network = ephemeral.get();
   }
+  GObjectPtr<WebKitUserContentManager> content = FocusHandingContent();
   Connect(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", network, "settings",
-                                       BrowserSettings().get(), nullptr)));
+                                       BrowserSettings().get(), "user-content-manager",
+                                       content.get(), nullptr)));
+  g_signal_connect(content.get(), "script-message-received::velliperFocus",
+                   G_CALLBACK(OnFocusMessage), this);
+}
+
+void WebBrowser::OnFocusMessage(GObject*, gpointer value, gpointer self) {
+  std::unique_ptr<char, decltype(&g_free)> direction(jsc_value_to_string(JSC_VALUE(value)), g_free);
+  static_cast<WebBrowser*>(self)->focus_leaving_.emit(std::string_view(direction.get()) ==
+                                                      "forward");
 }
 
 WebBrowser::WebBrowser(WebBrowser& opener) : cancellable_(g_cancellable_new()) {
@@ -233,6 +294,7 @@ std::string WebBrowser::Title() const {
 WebBrowser::~WebBrowser() {
   g_cancellable_cancel(cancellable_.get());
   g_signal_handlers_disconnect_by_data(view_.get(), this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_.get()), this);
 }
 
 void WebBrowser::Navigate(const std::string& address) {
@@ -250,6 +312,16 @@ void WebBrowser::Refresh() {
 
 void WebBrowser::Stop() {
   webkit_web_view_stop_loading(view_.get());
+}
+
+void WebBrowser::FocusPage(bool from_end) {
+  widget_->grab_focus();
+  webkit_web_view_evaluate_javascript(view_.get(), from_end ? kEnterBackward : kEnterForward, -1,
+                                      kScriptWorld, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool WebBrowser::IsLoading() const {
+  return webkit_web_view_is_loading(view_.get());
 }
 
 bool WebBrowser::HasDocument() const {

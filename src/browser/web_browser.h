@@ -82,6 +82,9 @@ class WebBrowser {
   void Stop();
 
   int ReadyState() const { return ready_state_.value(); }
+  bool IsLoading() const;
+  // Focuses the page as Tab enters it: at its start, or its end going back.
+  void FocusPage(bool from_end);
   bool HasDocument() const;
   // The top-level document's address; empty without a document.
   std::string DocumentUrl() const;
@@ -104,6 +107,10 @@ class WebBrowser {
   sigc::signal<void()>& signal_close() { return close_; }
   sigc::signal<void()>& signal_title_changed() { return title_changed_; }
 
+  // Tab left the page's last focusable element (Shift+Tab its first): the
+  // focus goes on to the window's next control. The page keeps Tab otherwise.
+  sigc::signal<void(bool forward)>& signal_focus_leaving() { return focus_leaving_; }
+
   sigc::signal<void()>& signal_progress_change() { return progress_change_; }
   sigc::signal<void()>& signal_document_complete() { return document_complete_; }
 
@@ -115,6 +122,7 @@ class WebBrowser {
   static void OnLoadChanged(WebKitWebView* view, int event, gpointer self);
   static GtkWidget* OnCreate(WebKitWebView* view, gpointer action, gpointer self);
   static void OnProgressNotify(GObject* view, GParamSpec* param, gpointer self);
+  static void OnFocusMessage(GObject* content, gpointer value, gpointer self);
   void ReadNextPiece(std::unique_ptr<PendingRead> pending);
   static void OnRootRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnPieceRead(GObject* view, GAsyncResult* result, gpointer pending);
@@ -132,6 +140,7 @@ class WebBrowser {
   sigc::signal<void()> ready_to_show_;
   sigc::signal<void()> close_;
   sigc::signal<void()> title_changed_;
+  sigc::signal<void(bool)> focus_leaving_;
   std::function<WebBrowser*()> new_window_;
 };
 

@@ -186,6 +186,7 @@ TEST_F(ToolsTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
   EXPECT_LT(window_->memSource.SelectionLength(), 24u);
   // What the mouse selects is the primary selection of other programs.
   std::string selected = window_->memSource.SelectedText();
+  ASSERT_TRUE(WaitUntil([&] { return window_->get_primary_clipboard()->is_local(); }));
   test::SelectionReader primary("primary");
   ASSERT_TRUE(WaitUntil([&] { return primary.finished(); }));
   EXPECT_EQ(primary.bytes(), selected);

@@ -1,0 +1,192 @@
+// The window from the keyboard, with real keys through the X server: the
+// focus at start, Tab round the window and out of the page, the shortcuts.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+#include <gtk/gtkunixprint.h>
+
+#include <memory>
+
+#include "main.h"
+#include "support/keyboard.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+#include "support/window.h"
+
+namespace velliper {
+namespace {
+
+using namespace std::chrono_literals;
+using test::WaitUntil;
+
+constexpr const char* kLinks =
+    "<html><body><a href='#one'>one</a> <a href='#two'>two</a></body></html>";
+
+class KeyboardTest : public testing::Test {
+ protected:
+  KeyboardTest() {
+    server_.Serve("/links", {200, "text/html", kLinks, ""});
+    server_.Serve("/second", {200, "text/html", "<p>second</p>", ""});
+    server_.Serve("/third", {200, "text/html", "<p>third</p>", ""});
+    server_.Serve("/hang", {200, "text/html", "", "", true});
+    window_ = std::make_unique<TVelliperMain>(test::TestOptions(server_.Url("/links")));
+    window_->WebBrowser1.signal_document_complete().connect([this] { ++completed_; });
+    window_->present();
+    EXPECT_TRUE(WaitUntil([&] { return completed_ > 0 && window_->memSource.get_width() > 0; }));
+    input_ = std::make_unique<test::Keyboard>(*window_);
+  }
+
+  ~KeyboardTest() override {
+    for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) box->destroy();
+    test::DrainEvents();
+  }
+
+  // `control` or a part of it holds the focus.
+  bool FocusIn(Gtk::Widget& control) {
+    Gtk::Widget* focus = window_->get_focus();
+    return focus != nullptr && (focus == &control || focus->is_ancestor(control));
+  }
+
+  test::LoopbackServer server_;
+  std::unique_ptr<TVelliperMain> window_;
+  std::unique_ptr<test::Keyboard> input_;
+  int completed_ = 0;
+};
+
+TEST_F(KeyboardTest, TabGoesRoundTheWindowAndOutOfThePage) {
+  EXPECT_TRUE(FocusIn(window_->WebBrowser1.widget()));
+  // Through the page's two links, then on to the view tabs.
+  for (int presses = 0; presses < 4 && !FocusIn(window_->Tabs[evSource]); ++presses) {
+    input_->Tap(XK_Tab);
+    WaitUntil([&] { return !FocusIn(window_->WebBrowser1.widget()); }, 1s);
+  }
+  ASSERT_TRUE(FocusIn(window_->Tabs[evSource]));
+
+  Gtk::Widget* order[] = {&window_->memSource, &window_->txtAddress,
+                          &window_->WebBrowser1.widget()};
+  for (Gtk::Widget* next : order) {
+    input_->Tap(XK_Tab);
+    EXPECT_TRUE(WaitUntil([&] { return FocusIn(*next); }, 5s)) << next->get_name();
+    if (next == &window_->WebBrowser1.widget()) {
+      // Shift+Tab from the page's first element leaves it backwards.
+      input_->Tap(XK_Tab, {XK_Shift_L});
+      EXPECT_TRUE(WaitUntil([&] { return FocusIn(window_->txtAddress); }, 5s));
+      input_->Tap(XK_Tab);
+      ASSERT_TRUE(WaitUntil([&] { return FocusIn(*next); }, 5s));
+      // And on through the page to the tabs again.
+      for (int presses = 0; presses < 4 && !FocusIn(window_->Tabs[evSource]); ++presses) {
+        input_->Tap(XK_Tab);
+        WaitUntil([&] { return !FocusIn(window_->WebBrowser1.widget()); }, 1s);
+      }
+    }
+  }
+  // Backwards from the tabs to the page.
+  ASSERT_TRUE(FocusIn(window_->Tabs[evSource]));
+  input_->Tap(XK_Tab, {XK_Shift_L});
+  EXPECT_TRUE(WaitUntil([&] { return FocusIn(window_->WebBrowser1.widget()); }, 5s))
+      << (window_->get_focus() ? G_OBJECT_TYPE_NAME(window_->get_focus()->gobj()) : "none");
+}
+
+TEST_F(KeyboardTest, TheArrowsPickTheViewTabs) {
+  window_->Tabs[evSource].grab_focus();
+  input_->Tap(XK_Right);
+  EXPECT_TRUE(WaitUntil([&] { return window_->TabIndex() == evHTML; }, 5s));
+  EXPECT_TRUE(FocusIn(window_->Tabs[evHTML]));
+  input_->Tap(XK_Left);
+  EXPECT_TRUE(WaitUntil([&] { return window_->TabIndex() == evSource; }, 5s));
+  // Only the selected tab is a stop of Tab.
+  EXPECT_TRUE(window_->Tabs[evSource].get_focusable());
+  EXPECT_FALSE(window_->Tabs[evHTML].get_focusable());
+}
+
+TEST_F(KeyboardTest, ButtonsLeaveTheFocusWhereItWas) {
+  window_->txtAddress.grab_focus();
+  input_->Click(window_->cmdWordWrap);
+  ASSERT_TRUE(WaitUntil([&] { return !window_->memSource.WordWrap(); }, 5s));
+  EXPECT_TRUE(FocusIn(window_->txtAddress));
+  input_->Click(window_->ToolButtonStop);
+  EXPECT_TRUE(WaitUntil([&] { return window_->StatusText.get_text() == "Transfer Stopped"; }, 5s));
+  EXPECT_TRUE(FocusIn(window_->txtAddress));
+}
+
+TEST_F(KeyboardTest, TheFocusComesBackWithTheWindow) {
+  window_->memSource.grab_focus();
+  Gtk::Window other;
+  other.present();
+  ASSERT_TRUE(WaitUntil([&] { return other.get_mapped(); }));
+  test::Keyboard away(other);
+  ASSERT_TRUE(WaitUntil([&] { return !window_->is_active(); }, 5s));
+  test::Keyboard back(*window_);
+  ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }, 5s));
+  EXPECT_TRUE(FocusIn(window_->memSource));
+}
+
+TEST_F(KeyboardTest, ShortcutsRunTheButtonsHandlers) {
+  window_->memSource.grab_focus();
+  // Ctrl+P opens the print dialog.
+  input_->Tap(XK_p, {XK_Control_L});
+  Gtk::Window* print = nullptr;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+          if (w->get_visible() && GTK_IS_PRINT_UNIX_DIALOG(w->gobj())) print = w;
+        }
+        return print != nullptr;
+      },
+      10s));
+  ASSERT_NE(print, nullptr);
+  print->close();
+  input_ = std::make_unique<test::Keyboard>(*window_);  // the X input focus back
+  ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }, 5s));
+  struct Case {
+    unsigned int key;
+    std::initializer_list<unsigned int> held;
+    std::function<bool()> done;
+  } cases[] = {
+      {XK_2, {XK_Control_L}, [&] { return window_->TabIndex() == evHTML; }},
+      {XK_4, {XK_Control_L}, [&] { return window_->TabIndex() == evText; }},
+      {XK_1, {XK_Control_L}, [&] { return window_->TabIndex() == evSource; }},
+      {XK_l,
+       {XK_Control_L},
+       [&] {
+         int start = 0, end = 0;
+         return FocusIn(window_->txtAddress) &&
+                window_->txtAddress.get_selection_bounds(start, end) && start == 0 &&
+                end == static_cast<int>(window_->txtAddress.get_text().size());
+       }},
+      {XK_F6, {}, [&] { return FocusIn(window_->txtAddress); }},
+      {XK_F5, {}, [&] { return server_.RequestsOf("/links") == 2; }},
+      {XK_r, {XK_Control_L}, [&] { return server_.RequestsOf("/links") == 3; }},
+      {XK_s, {XK_Control_L}, [&] { return window_->SaveDialog1.get_visible(); }},
+  };
+  for (const Case& c : cases) {
+    if (!FocusIn(window_->txtAddress)) window_->memSource.grab_focus();
+    input_->Tap(c.key, c.held);
+    EXPECT_TRUE(WaitUntil(c.done, 5s)) << "key " << c.key;
+  }
+  window_->SaveDialog1.response(Gtk::ResponseType::CANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return !window_->SaveDialog1.get_visible(); }));
+  for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) box->destroy();
+}
+
+TEST_F(KeyboardTest, BackAndStopFromTheKeyboard) {
+  for (const char* page : {"/second", "/third"}) {
+    int completed = completed_;
+    window_->txtAddress.set_text(server_.Url(page));
+    window_->GoToAddress();
+    ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+    ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.ReadyState() == 4; }));
+  }
+  window_->memSource.grab_focus();
+  input_->Tap(XK_Left, {XK_Alt_L});
+  EXPECT_TRUE(
+      WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == server_.Url("/second"); }));
+
+  // Escape stops a load under way, and leaves the pane its keys otherwise.
+  window_->WebBrowser1.Navigate(server_.Url("/hang"));
+  ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.IsLoading(); }));
+  input_->Tap(XK_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return window_->StatusText.get_text() == "Transfer Stopped"; }, 5s));
+}
+
+}  // namespace
+}  // namespace velliper
