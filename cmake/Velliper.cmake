@@ -23,7 +23,8 @@ set(VELLIPER_GUI_TEST_ENV
     LC_ALL=C.UTF-8
     MESA_SHADER_CACHE_DISABLE=true
     WEBKIT_DISABLE_COMPOSITING_MODE=1
-    NO_AT_BRIDGE=1)
+    NO_AT_BRIDGE=1
+    G_DEBUG=fatal-criticals)  # a critical warning of the toolkit fails the test
 
 # velliper_add_test(name SOURCES ... LIBS ... [GUI] [TIMEOUT seconds])
 # A GoogleTest program registered with CTest. GUI tests run with a fresh

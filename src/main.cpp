@@ -48,8 +48,19 @@ const std::array<const char*, 4> kTabCaptions = {
 
 }  // namespace
 
+namespace {
+
+Gtk::FileChooserDialog& NewSaveDialog() {
+  auto* dialog =
+      GTK_WIDGET(g_object_new(GTK_TYPE_FILE_CHOOSER_DIALOG, "title", "Save Extracted Text to File",
+                              "action", GTK_FILE_CHOOSER_ACTION_SAVE, nullptr));
+  return *Glib::wrap(GTK_FILE_CHOOSER_DIALOG(dialog));
+}
+
+}  // namespace
+
 TVelliperMain::TVelliperMain(MainOptions options)
-    : WebBrowser1(options.session), options_(std::move(options)) {
+    : WebBrowser1(options.session), SaveDialog1(NewSaveDialog()), options_(std::move(options)) {
   RegisterResources();
   BuildControls();
   BuildSaveDialog();
@@ -63,8 +74,9 @@ TVelliperMain::TVelliperMain(MainOptions options)
 TVelliperMain::~TVelliperMain() {
   rebrand_idle_.disconnect();
   if (print_operation_) print_operation_->cancel();
-  // The dialog is a member: it must not go with the window as its transient child.
-  SaveDialog1.unset_transient_for();
+  gtk_window_destroy(GTK_WINDOW(SaveDialog1.gobj()));
+  // Taking the tab group down toggles its buttons; the pane is gone by then.
+  for (auto& connection : tab_connections_) connection.disconnect();
 }
 
 void TVelliperMain::BuildControls() {
@@ -126,7 +138,8 @@ void TVelliperMain::BuildControls() {
   Tabs[evSource].set_active(true);
   // Only the selected tab is in the tab order; the arrows go to the others.
   for (auto& tab : Tabs) {
-    tab.property_active().signal_changed().connect([&tab] { tab.set_focusable(tab.get_active()); });
+    tab_connections_.push_back(tab.property_active().signal_changed().connect(
+        [&tab] { tab.set_focusable(tab.get_active()); }));
     tab.set_focusable(tab.get_active());
   }
   SetAccessibleName(TabControl1, "Views");
@@ -174,9 +187,9 @@ void TVelliperMain::BuildControls() {
   WebBrowser1.signal_document_complete().connect(
       sigc::mem_fun(*this, &TVelliperMain::WebBrowser1DocumentComplete));
   for (auto& tab : Tabs) {
-    tab.signal_toggled().connect([this, &tab] {
+    tab_connections_.push_back(tab.signal_toggled().connect([this, &tab] {
       if (tab.get_active()) TabControl1Change();
-    });
+    }));
   }
   for (SpeedButton* button : {&cmdCopy, &cmdSave, &cmdPreview, &cmdPrint, &cmdWordWrap}) {
     button->signal_clicked().connect([this, button] { cmdToolClick(button); });

@@ -121,7 +121,9 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   // Emitted when a print job has ended, with how it ended.
   sigc::signal<void(Gtk::PrintOperation::Result)>& signal_print_done() { return print_done_; }
 
-  Gtk::FileChooserDialog SaveDialog1{"Save Extracted Text to File", Gtk::FileChooser::Action::SAVE};
+  // The toolkit's own dialog class, not a C++ subclass of it: the toolkit
+  // takes its parts down by the class's template, which a subclass lacks.
+  Gtk::FileChooserDialog& SaveDialog1;
 
  private:
   void BuildControls();
@@ -154,6 +156,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   std::list<std::unique_ptr<PopupWindow>> popups_;     // windows that pages opened
   std::vector<unsigned long> x11_icon_;                // the icon as X11 windows take it
   sigc::connection rebrand_idle_;
+  std::vector<sigc::connection> tab_connections_;
   sigc::signal<void(Gtk::PrintOperation::Result)> print_done_;
 };
 

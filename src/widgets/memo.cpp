@@ -73,8 +73,12 @@ Memo::Memo()
 
   canvas_.set_draw_func(sigc::mem_fun(*this, &Memo::Draw));
   canvas_.signal_resize().connect([this](int, int) { Relayout(); });
-  vadjustment_->signal_value_changed().connect([this] { canvas_.queue_draw(); });
-  hadjustment_->signal_value_changed().connect([this] { canvas_.queue_draw(); });
+  // The scroll bars and the focus can still change while the window is
+  // taken down, after the pane has gone.
+  teardown_.push_back(
+      vadjustment_->signal_value_changed().connect([this] { canvas_.queue_draw(); }));
+  teardown_.push_back(
+      hadjustment_->signal_value_changed().connect([this] { canvas_.queue_draw(); }));
 
   auto scroll = Gtk::EventControllerScroll::create();
   scroll->set_flags(Gtk::EventControllerScroll::Flags::BOTH_AXES);
@@ -98,6 +102,15 @@ Memo::Memo()
   });
   canvas_.add_controller(press);
   auto drag = Gtk::GestureDrag::create();
+  drag->signal_drag_begin().connect([this](double, double) {
+    dragging_ = true;
+    primary_idle_.disconnect();
+    primary_pending_ = false;
+  });
+  drag->signal_drag_end().connect([this](double, double) {
+    dragging_ = false;
+    UpdatePrimary();
+  });
   drag->signal_drag_update().connect([this, drag](double dx, double dy) {
     double x = 0, y = 0;
     drag->get_start_point(x, y);
@@ -106,8 +119,8 @@ Memo::Memo()
   canvas_.add_controller(drag);
 
   auto focus = Gtk::EventControllerFocus::create();
-  focus->signal_enter().connect([this] { canvas_.queue_draw(); });
-  focus->signal_leave().connect([this] { canvas_.queue_draw(); });
+  teardown_.push_back(focus->signal_enter().connect([this] { canvas_.queue_draw(); }));
+  teardown_.push_back(focus->signal_leave().connect([this] { canvas_.queue_draw(); }));
   canvas_.add_controller(focus);
 
   auto keys = Gtk::EventControllerKey::create();
@@ -138,6 +151,7 @@ Memo::Memo()
 }
 
 Memo::~Memo() {
+  for (auto& connection : teardown_) connection.disconnect();
   primary_idle_.disconnect();
   menu_.unparent();
 }
@@ -472,19 +486,24 @@ void Memo::OnDragTo(double x, double y) {
 
 void Memo::SelectionChanged() {
   // Once per burst of changes, so that a selection grown key by key is
-  // copied once.
-  if (primary_pending_) return;
+  // copied once; a drag's selection is taken when the button is released.
+  if (dragging_ || primary_pending_) return;
   primary_pending_ = true;
   primary_idle_ = Glib::signal_idle().connect([this] {
-    primary_pending_ = false;
-    auto primary = canvas_.get_primary_clipboard();
-    if (anchor_ != cursor_) {
-      primary->set_content(TextContent(SelectedText()));
-    } else if (primary->is_local()) {
-      primary->unset_content();
-    }
+    UpdatePrimary();
     return false;
   });
+}
+
+void Memo::UpdatePrimary() {
+  primary_idle_.disconnect();
+  primary_pending_ = false;
+  auto primary = canvas_.get_primary_clipboard();
+  if (anchor_ != cursor_) {
+    primary->set_content(TextContent(SelectedText()));
+  } else if (primary->is_local()) {
+    primary->unset_content();
+  }
 }
 
 void Memo::ResetCaret() {

@@ -93,6 +93,7 @@ class Memo : public Gtk::Grid {
   void OnDragTo(double x, double y);
   // The selection becomes the primary selection once the user has made it.
   void SelectionChanged();
+  void UpdatePrimary();
 
   TextRows rows_;
   bool wrap_ = true;
@@ -103,8 +104,10 @@ class Memo : public Gtk::Grid {
   // A drag after a double click selects whole words from this one.
   int presses_ = 1;
   TextRange pressed_word_;
+  std::vector<sigc::connection> teardown_;
   sigc::connection primary_idle_;
   bool primary_pending_ = false;
+  bool dragging_ = false;
 
   Pango::FontDescription font_;
   Glib::RefPtr<Pango::Layout> layout_;
