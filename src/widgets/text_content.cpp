@@ -8,9 +8,11 @@
 
 namespace {
 
-// Well under the smallest request an X server takes, so that every piece
-// the toolkit sends on stays one request.
-constexpr gsize kPiece = 256 * 1024;
+// The toolkit sends what it holds in one request once the reader is ready
+// for more, which is at most two pieces: well under the 16 MB that an X
+// server with big requests (every current one) takes, and large enough that
+// few round trips are made.
+constexpr gsize kPiece = 4 * 1024 * 1024;
 
 const char* kMimeTypes[] = {"text/plain;charset=utf-8", "text/plain"};
 

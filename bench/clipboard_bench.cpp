@@ -1,0 +1,94 @@
+// Copy of 50 MB pasted into another program: the pane serving xclip, against
+// xclip serving xclip (the other program's own speed), in one run. The
+// longest stall of our main loop while it serves is reported beside.
+#include <benchmark/benchmark.h>
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <gtkmm/init.h>
+#include <gtkmm/window.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/wait.h"
+#include "widgets/memo.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string Text() {
+  std::string text;
+  text.reserve((50 << 20) + 64);
+  for (std::size_t line = 0; text.size() < (50u << 20); ++line) {
+    text +=
+        "<p class=\"x\">line " + std::to_string(line) + " gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD</p>\r\n";
+  }
+  return text;
+}
+
+const std::string& Shared() {
+  static const std::string text = Text();
+  return text;
+}
+
+void BM_PaneServesXclip(benchmark::State& state) {
+  Gtk::Window window;
+  velliper::Memo memo;
+  window.set_child(memo);
+  window.present();
+  memo.SetText(Shared());
+  memo.SelectAll();
+  memo.CopyToClipboard();
+  velliper::test::DrainEvents();
+  std::chrono::milliseconds stall{};
+  for (auto _ : state) {
+    // Its output goes where the other run's goes; the tests check the bytes.
+    velliper::test::MainLoopWatch watch;
+    GSubprocess* reader = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_SILENCE, nullptr, "xclip",
+                                           "-o", "-selection", "clipboard", nullptr);
+    bool done = false;
+    g_subprocess_wait_async(
+        reader, nullptr,
+        [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; }, &done);
+    velliper::test::WaitUntil([&] { return done; }, 120s);
+    if (!g_subprocess_get_successful(reader)) state.SkipWithError("xclip failed");
+    g_object_unref(reader);
+    stall = std::max(stall, watch.Longest());
+  }
+  state.counters["main_loop_stall_ms"] = static_cast<double>(stall.count());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Shared().size()));
+}
+BENCHMARK(BM_PaneServesXclip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_XclipServesXclip(benchmark::State& state) {
+  char path[] = "/tmp/velliper-clip-XXXXXX";
+  int fd = mkstemp(path);
+  close(fd);
+  std::ofstream(path, std::ios::binary) << Shared();
+  std::string serve = std::string("xclip -i -selection clipboard -loops 1000 < ") + path;
+  std::system(serve.c_str());
+  for (auto _ : state) {
+    if (std::system("xclip -o -selection clipboard > /dev/null") != 0) {
+      state.SkipWithError("xclip failed");
+    }
+  }
+  std::system("pkill -f 'xclip -i -selection clipboard -loops 1000'");
+  unlink(path);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Shared().size()));
+}
+BENCHMARK(BM_XclipServesXclip)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gtk_init();
+  Gtk::init_gtkmm_internals();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
