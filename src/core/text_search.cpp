@@ -1,0 +1,144 @@
+#include "core/text_search.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace velliper {
+namespace {
+
+constexpr bool IsUpper(unsigned char c) {
+  return c >= 'A' && c <= 'Z';
+}
+constexpr bool IsLetter(unsigned char c) {
+  return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+constexpr unsigned char Lower(unsigned char c) {
+  return IsUpper(c) ? static_cast<unsigned char>(c | 0x20) : c;
+}
+
+bool MatchesAt(std::string_view text, const SearchQuery& query, std::size_t at) {
+  const auto* here = reinterpret_cast<const unsigned char*>(text.data() + at);
+  if (!query.ignore_case) return std::memcmp(here, query.needle.data(), query.needle.size()) == 0;
+  for (std::size_t k = 0; k < query.needle.size(); ++k) {
+    if (Lower(here[k]) != static_cast<unsigned char>(query.needle[k])) return false;
+  }
+  return true;
+}
+
+// How a byte of the text is compared with one of the needle: OR-ed with
+// 0x20 where the needle's byte is a letter and case is ignored, since only
+// the two cases of that letter then give it.
+struct Probe {
+  unsigned char fold;
+  unsigned char value;
+};
+
+Probe ProbeFor(const SearchQuery& query, std::size_t index) {
+  auto c = static_cast<unsigned char>(query.needle[index]);
+  if (query.ignore_case && IsLetter(c)) return {0x20, static_cast<unsigned char>(c | 0x20)};
+  return {0, c};
+}
+
+#if defined(__x86_64__)
+// The first and the last byte of the needle at 32 places at a time (16
+// without AVX2); only where both agree is the whole needle compared. Returns
+// where the scan stopped, or `to` once `consider` asked to stop.
+template <typename Consider>
+__attribute__((target("avx2"))) std::size_t ScanAvx2(const unsigned char* data, std::size_t i,
+                                                     std::size_t to, std::size_t n, Probe first,
+                                                     Probe last, Consider& consider) {
+  const __m256i first_fold = _mm256_set1_epi8(static_cast<char>(first.fold));
+  const __m256i first_value = _mm256_set1_epi8(static_cast<char>(first.value));
+  const __m256i last_fold = _mm256_set1_epi8(static_cast<char>(last.fold));
+  const __m256i last_value = _mm256_set1_epi8(static_cast<char>(last.value));
+  for (; i + 32 <= to; i += 32) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + n - 1));
+    __m256i hits = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, first_fold), first_value),
+                                    _mm256_cmpeq_epi8(_mm256_or_si256(b, last_fold), last_value));
+    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
+    while (mask != 0) {
+      if (consider(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return to;
+      mask &= mask - 1;
+    }
+  }
+  return i;
+}
+
+template <typename Consider>
+std::size_t ScanSse2(const unsigned char* data, std::size_t i, std::size_t to, std::size_t n,
+                     Probe first, Probe last, Consider& consider) {
+  const __m128i first_fold = _mm_set1_epi8(static_cast<char>(first.fold));
+  const __m128i first_value = _mm_set1_epi8(static_cast<char>(first.value));
+  const __m128i last_fold = _mm_set1_epi8(static_cast<char>(last.fold));
+  const __m128i last_value = _mm_set1_epi8(static_cast<char>(last.value));
+  for (; i + 16 <= to; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + n - 1));
+    __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, first_fold), first_value),
+                                 _mm_cmpeq_epi8(_mm_or_si128(b, last_fold), last_value));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    while (mask != 0) {
+      if (consider(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return to;
+      mask &= mask - 1;
+    }
+  }
+  return i;
+}
+#endif
+
+}  // namespace
+
+SearchQuery MakeQuery(std::string_view typed) {
+  SearchQuery query;
+  query.needle = typed;
+  for (char c : typed) {
+    if (IsUpper(static_cast<unsigned char>(c))) query.ignore_case = false;
+  }
+  if (query.ignore_case) {
+    for (char& c : query.needle) c = static_cast<char>(Lower(static_cast<unsigned char>(c)));
+  }
+  return query;
+}
+
+std::size_t FindMatches(std::string_view text, const SearchQuery& query, std::size_t from,
+                        std::size_t to, std::vector<std::size_t>& out, std::size_t limit) {
+  const std::size_t n = query.needle.size();
+  if (n == 0 || n > text.size() || limit == 0) return 0;
+  const std::size_t last_start = text.size() - n;  // the last offset a match can start at
+  to = std::min(to, last_start + 1);
+  std::size_t found = 0;
+  std::size_t free_from = from;  // matches do not overlap
+  auto consider = [&](std::size_t at) {
+    if (at < free_from || !MatchesAt(text, query, at)) return false;
+    out.push_back(at);
+    free_from = at + n;
+    return ++found == limit;
+  };
+
+  std::size_t i = from;
+  const Probe first = ProbeFor(query, 0);
+  const Probe last = ProbeFor(query, n - 1);
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  bool stopped = false;
+  auto stop_after = [&](std::size_t at) { return stopped = consider(at); };
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  i = avx2 ? ScanAvx2(data, i, to, n, first, last, stop_after)
+           : ScanSse2(data, i, to, n, first, last, stop_after);
+  if (stopped) return found;
+#endif
+  for (; i < to; ++i) {
+    if ((data[i] | first.fold) == first.value && (data[i + n - 1] | last.fold) == last.value &&
+        consider(i)) {
+      return found;
+    }
+  }
+  return found;
+}
+
+}  // namespace velliper

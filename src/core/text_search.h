@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velliper {
+
+// What the find bar looks for. Case is ignored unless the typed text holds an
+// upper-case letter; only ASCII letters change case.
+struct SearchQuery {
+  std::string needle;  // lower-cased when case is ignored
+  bool ignore_case = true;
+};
+
+SearchQuery MakeQuery(std::string_view typed);
+
+// Appends to `out` the offsets of the matches that start in [from, to), each
+// after the end of the one before, up to `limit` of them; returns how many it
+// found. A large text is searched in pieces: the next piece starts at this
+// one's `to`, or after the end of its last match where that reaches further.
+std::size_t FindMatches(std::string_view text, const SearchQuery& query, std::size_t from,
+                        std::size_t to, std::vector<std::size_t>& out,
+                        std::size_t limit = static_cast<std::size_t>(-1));
+
+}  // namespace velliper
