@@ -157,6 +157,7 @@ void TVelliperMain::BuildControls() {
   tabArea.append(memSource);
   panBottom.append(TabControl1);
   panBottom.append(tabArea);
+  panBottom.append(findBar);
 
   StatusText.set_xalign(0);
   StatusText.set_ellipsize(Pango::EllipsizeMode::END);

@@ -22,6 +22,7 @@
 #include "browser/web_browser.h"
 #include "output/text_file_writer.h"
 #include "popup_window.h"
+#include "widgets/find_bar.h"
 #include "widgets/memo.h"
 #include "widgets/speed_button.h"
 
@@ -79,6 +80,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   SpeedButton cmdPrint{"Print", "document-print-symbolic", 3};
   SpeedButton cmdWordWrap{"Word Wrap", "format-justify-left-symbolic", 4};
   Memo memSource;
+  FindBar findBar{memSource};
 
   Gtk::Box StatusBar{Gtk::Orientation::HORIZONTAL};
   Gtk::Label StatusText;

@@ -11,7 +11,11 @@ std::vector<Gtk::Widget*> TVelliperMain::TabStops() {
   // The browser, the view tabs (as one control: the selected tab), the pane,
   // then the address box of the tool bars. Buttons take no focus.
   int tab = std::max(0, TabIndex());
-  return {&WebBrowser1.widget(), &Tabs[static_cast<std::size_t>(tab)], &memSource, &txtAddress};
+  std::vector<Gtk::Widget*> stops = {&WebBrowser1.widget(), &Tabs[static_cast<std::size_t>(tab)],
+                                     &memSource};
+  if (findBar.IsOpen()) stops.push_back(&findBar.Entry());
+  stops.push_back(&txtAddress);
+  return stops;
 }
 
 void TVelliperMain::MoveFocus(bool forward) {
@@ -78,12 +82,16 @@ void TVelliperMain::BuildKeys() {
   add(GDK_KEY_Left, Gdk::ModifierType::ALT_MASK, [this] { ToolButtonBackClick(); });
   add(GDK_KEY_s, ctrl, [this] { cmdToolClick(&cmdSave); });
   add(GDK_KEY_p, ctrl, [this] { cmdToolClick(&cmdPrint); });
+  add(GDK_KEY_f, ctrl, [this] { findBar.Open(); });
+  add(GDK_KEY_F3, none, [this] { findBar.Next(); });
+  add(GDK_KEY_F3, Gdk::ModifierType::SHIFT_MASK, [this] { findBar.Previous(); });
   for (guint i = 0; i < Tabs.size(); ++i) {
     add(GDK_KEY_1 + i, ctrl, [this, i] { Tabs[i].set_active(true); });
   }
   add_controller(shortcuts);
 
-  // Escape stops a load; when nothing loads it is left to the focused control.
+  // Escape stops a load; in the find bar, or when nothing loads, it is left
+  // to the focused control.
   auto escape = Gtk::EventControllerKey::create();
   escape->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   escape->signal_key_pressed().connect(
@@ -91,7 +99,10 @@ void TVelliperMain::BuildKeys() {
         const auto held = Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::SHIFT_MASK |
                           Gdk::ModifierType::ALT_MASK;
         if (key != GDK_KEY_Escape || (state & held) != Gdk::ModifierType(0)) return false;
-        if (!WebBrowser1.IsLoading()) return false;
+        Gtk::Widget* focus = get_focus();
+        if (!WebBrowser1.IsLoading() || (focus != nullptr && focus->is_ancestor(findBar))) {
+          return false;
+        }
         ToolButtonStopClick();
         return true;
       },

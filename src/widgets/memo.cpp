@@ -182,6 +182,7 @@ void Memo::AddLine(std::string text) {
 
 void Memo::Replace(std::string text) {
   rows_.SetText(std::move(text));
+  marks_.clear();  // of the text before
   anchor_ = cursor_ = 0;
   goal_cell_.reset();
   Relayout();
@@ -244,19 +245,26 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
     SetLayoutText(rows_.RowText(bytes));
     double x = kPadding - left + static_cast<double>(visible.first_cell) * char_width_;
 
-    // The selected part of the row, and a cell for its break when that is selected too.
+    // The find bar's matches, then the selection, with a cell for the row's
+    // break when that is selected too.
+    if (!marks_.empty()) {
+      std::size_t reach = bytes.begin >= mark_length_ ? bytes.begin - mark_length_ + 1 : 0;
+      for (auto it = std::lower_bound(marks_.begin(), marks_.end(), reach);
+           it != marks_.end() && *it < bytes.end; ++it) {
+        if (*it == current_mark_) {
+          cr->set_source_rgba(1.0, 0.55, 0.0, 0.75);
+        } else {
+          cr->set_source_rgba(1.0, 0.85, 0.0, 0.45);
+        }
+        FillSpan(cr, bytes, x, y, std::max(*it, bytes.begin),
+                 std::min(*it + mark_length_, bytes.end), 0);
+      }
+    }
     if (selection_begin < selection_end && selection_end > bytes.begin &&
         selection_begin <= bytes.end) {
-      std::size_t from = std::max(selection_begin, bytes.begin);
-      std::size_t to = std::min(selection_end, bytes.end);
-      int line = 0, x_from = 0, x_to = 0;
-      layout_->index_to_line_x(static_cast<int>(from - bytes.begin), false, line, x_from);
-      layout_->index_to_line_x(static_cast<int>(to - bytes.begin), false, line, x_to);
-      double selected = static_cast<double>(x_to - x_from) / PANGO_SCALE;
-      if (selection_end > bytes.end) selected += char_width_;
       cr->set_source_rgba(0.21, 0.52, 0.89, 0.35);
-      cr->rectangle(x + static_cast<double>(x_from) / PANGO_SCALE, y, selected, line_height_);
-      cr->fill();
+      FillSpan(cr, bytes, x, y, std::max(selection_begin, bytes.begin),
+               std::min(selection_end, bytes.end), selection_end > bytes.end ? char_width_ : 0);
     }
     cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha());
     cr->move_to(x, y);
@@ -279,6 +287,16 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
     cr->rectangle(std::floor(x), y, 1, line_height_);
     cr->fill();
   }
+}
+
+void Memo::FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, TextRows::Row row, double x, double y,
+                    std::size_t from, std::size_t to, double extra) {
+  int line = 0, x_from = 0, x_to = 0;
+  layout_->index_to_line_x(static_cast<int>(from - row.begin), false, line, x_from);
+  layout_->index_to_line_x(static_cast<int>(to - row.begin), false, line, x_to);
+  cr->rectangle(x + static_cast<double>(x_from) / PANGO_SCALE, y,
+                static_cast<double>(x_to - x_from) / PANGO_SCALE + extra, line_height_);
+  cr->fill();
 }
 
 Memo::Visible Memo::VisiblePartOf(std::size_t row_index) const {
@@ -538,6 +556,19 @@ std::string Memo::SelectedText() const {
 
 void Memo::SelectAll() {
   SetSelection(0, rows_.text().size());
+}
+
+void Memo::SelectRange(std::size_t begin, std::size_t end) {
+  goal_cell_.reset();
+  SetSelection(begin, end);
+  ScrollToCaret();
+}
+
+void Memo::SetMarks(std::vector<std::size_t> starts, std::size_t length, std::size_t current) {
+  marks_ = std::move(starts);
+  mark_length_ = length;
+  current_mark_ = current;
+  canvas_.queue_draw();
 }
 
 void Memo::CopyToClipboard() {

@@ -45,7 +45,13 @@ class Memo : public Gtk::Grid {
   std::size_t CaretOffset() const { return cursor_; }
   TextRange Selection() const { return {std::min(anchor_, cursor_), std::max(anchor_, cursor_)}; }
   void SelectAll();
+  // Selects bytes [begin, end) of Text() and brings their end into view.
+  void SelectRange(std::size_t begin, std::size_t end);
   void CopyToClipboard();
+
+  // Marks the `length` bytes at each of `starts` (sorted); the one at
+  // `current` stands out. An empty list takes the marks away.
+  void SetMarks(std::vector<std::size_t> starts, std::size_t length, std::size_t current);
 
   bool WordWrap() const { return wrap_; }
   // Wrapping shows the vertical scroll bar only; not wrapping shows both.
@@ -81,6 +87,9 @@ class Memo : public Gtk::Grid {
   };
   Visible VisiblePartOf(std::size_t row) const;
   void SetLayoutText(std::string_view text);
+  // Fills the part [from, to) of the row on screen whose layout is set.
+  void FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, TextRows::Row row, double x, double y,
+                std::size_t from, std::size_t to, double extra);
   void ScrollRows(double rows);
   bool OnKey(guint key, Gdk::ModifierType state);
   // Puts the caret at `offset`, keeping the anchor when `extend`, and keeps it in view.
@@ -105,6 +114,9 @@ class Memo : public Gtk::Grid {
   int presses_ = 1;
   TextRange pressed_word_;
   std::vector<sigc::connection> teardown_;
+  std::vector<std::size_t> marks_;
+  std::size_t mark_length_ = 0;
+  std::size_t current_mark_ = static_cast<std::size_t>(-1);
   sigc::connection primary_idle_;
   bool primary_pending_ = false;
   bool dragging_ = false;

@@ -185,8 +185,9 @@ TEST_F(ToolsTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
   })) << window_->memSource.SelectedText();
   EXPECT_LT(window_->memSource.SelectionLength(), 24u);
   // What the mouse selects is the primary selection of other programs.
-  std::string selected = window_->memSource.SelectedText();
+  // Set when the button is released: the drag is over then.
   ASSERT_TRUE(WaitUntil([&] { return window_->get_primary_clipboard()->is_local(); }));
+  std::string selected = window_->memSource.SelectedText();
   test::SelectionReader primary("primary");
   ASSERT_TRUE(WaitUntil([&] { return primary.finished(); }));
   EXPECT_EQ(primary.bytes(), selected);
@@ -286,6 +287,81 @@ TEST_F(ToolsTest, ClicksSelectWordsAndLines) {
     // Apart, so that the next case's first click does not count with these.
     test::RunFor(600ms);
   }
+}
+
+TEST_F(ToolsTest, FindGoesFromMatchToMatch) {
+  //                          0     6    11     18    24    30
+  window_->memSource.SetText("alpha Beta alpha\r\nALPHA gamma alpha");
+  window_->memSource.grab_focus();
+  test::DrainEvents();
+  test::Keyboard input(*window_);
+  input.Tap(XK_f, {XK_Control_L});
+  auto focus_in = [&](Gtk::Widget& control) {
+    Gtk::Widget* focus = window_->get_focus();
+    return focus != nullptr && (focus == &control || focus->is_ancestor(control));
+  };
+  ASSERT_TRUE(WaitUntil([&] { return focus_in(window_->findBar.Entry()); }, 5s));
+  // Typed once the bar is there to be seen.
+  ASSERT_TRUE(WaitUntil([&] { return window_->findBar.Entry().get_height() > 0; }, 5s));
+  for (unsigned int key : {XK_a, XK_l, XK_p, XK_h, XK_a}) input.Tap(key);
+  FindBar& bar = window_->findBar;
+  auto at = [&](std::size_t begin, const std::string& status) {
+    return WaitUntil(
+        [&] { return window_->memSource.Selection().begin == begin && bar.Status() == status; },
+        5s);
+  };
+  EXPECT_TRUE(at(0, "1 of 4")) << bar.Status();  // case ignored: ALPHA counts
+  struct Step {
+    unsigned int key;
+    std::initializer_list<unsigned int> held;
+    std::size_t begin;
+    const char* status;
+  } steps[] = {
+      {XK_Return, {}, 11, "2 of 4"},
+      {XK_F3, {}, 18, "3 of 4"},
+      {XK_F3, {}, 30, "4 of 4"},
+      {XK_Return, {}, 0, "1 of 4"},  // round again
+      {XK_Return, {XK_Shift_L}, 30, "4 of 4"},
+      {XK_F3, {XK_Shift_L}, 18, "3 of 4"},
+  };
+  for (const Step& step : steps) {
+    input.Tap(step.key, step.held);
+    EXPECT_TRUE(at(step.begin, step.status)) << step.status << ": " << bar.Status();
+  }
+  EXPECT_EQ(window_->memSource.SelectedText(), "ALPHA");
+
+  // A capital makes case count.
+  bar.Entry().set_text("Beta");
+  EXPECT_TRUE(at(6, "1 of 1")) << bar.Status();
+  bar.Entry().set_text("beta");
+  EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "1 of 1"; }, 5s));
+  bar.Entry().set_text("zeta");
+  EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "0 of 0"; }, 5s));
+
+  // A new text is searched again; Escape closes the bar and the pane has the focus.
+  bar.Entry().set_text("alpha");
+  ASSERT_TRUE(WaitUntil([&] { return bar.Status() == "2 of 4"; }, 5s));  // from "Beta" on
+  window_->memSource.SetText("alpha alpha");
+  EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "0 of 2"; }, 5s)) << bar.Status();
+  bar.Entry().grab_focus();
+  input.Tap(XK_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return !bar.IsOpen(); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return focus_in(window_->memSource); }, 5s));
+}
+
+TEST_F(ToolsTest, FindInALargeTextKeepsTheWindowAnswering) {
+  std::string text = LargeText(std::size_t{50} << 20) + "needle";
+  window_->findBar.Open();
+  window_->findBar.Entry().set_text("needle");
+  test::RunFor(300ms);  // the entry reports the text once typing pauses
+  test::MainLoopWatch watch;
+  window_->memSource.SetText(text);
+  window_->findBar.Next();  // the first match shows before all are counted
+  EXPECT_EQ(window_->memSource.SelectedText(), "needle");
+  EXPECT_TRUE(WaitUntil([&] { return window_->findBar.Status() == "1 of 1"; }, 10s))
+      << window_->findBar.Status();
+  std::cout << "find in 50 MB: main loop still for at most " << watch.Longest().count()
+            << " ms (the text's own layout included)\n";
 }
 
 TEST_F(ToolsTest, WordWrapSwitchesWrappingAndScrollBars) {
