@@ -49,14 +49,21 @@ Memo::Memo()
   canvas_.add_css_class("view");
   canvas_.set_hexpand(true);
   canvas_.set_vexpand(true);
-  canvas_.set_focusable(true);
-  canvas_.set_focus_on_click(true);
   canvas_.set_cursor("text");
+  reader_.set_editable(false);
+  reader_.set_wrap_mode(Gtk::WrapMode::NONE);
+  reader_scroll_.set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::EXTERNAL);
+  reader_scroll_.set_child(reader_);
+  reader_scroll_.set_opacity(0);
+  reader_scroll_.set_can_target(false);
+  attach(reader_scroll_, 0, 0);  // under the canvas
   attach(canvas_, 0, 0);
+  gtk_accessible_update_state(GTK_ACCESSIBLE(canvas_.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE,
+                              -1);
   attach(vbar_, 1, 0);
   attach(hbar_, 0, 1);
   SetAccessibleName(*this, "Extracted text");
-  SetAccessibleName(canvas_, "Extracted text");
+  SetAccessibleName(reader_, "Extracted text");
 
   layout_ = canvas_.create_pango_layout("");
   layout_->set_font_description(font_);
@@ -75,8 +82,10 @@ Memo::Memo()
   canvas_.signal_resize().connect([this](int, int) { Relayout(); });
   // The scroll bars and the focus can still change while the window is
   // taken down, after the pane has gone.
-  teardown_.push_back(
-      vadjustment_->signal_value_changed().connect([this] { canvas_.queue_draw(); }));
+  teardown_.push_back(vadjustment_->signal_value_changed().connect([this] {
+    canvas_.queue_draw();
+    ScheduleReaderSync();
+  }));
   teardown_.push_back(
       hadjustment_->signal_value_changed().connect([this] { canvas_.queue_draw(); }));
 
@@ -121,12 +130,14 @@ Memo::Memo()
   auto focus = Gtk::EventControllerFocus::create();
   teardown_.push_back(focus->signal_enter().connect([this] { canvas_.queue_draw(); }));
   teardown_.push_back(focus->signal_leave().connect([this] { canvas_.queue_draw(); }));
-  canvas_.add_controller(focus);
+  reader_.add_controller(focus);
 
+  // Before the text widget's own keys.
   auto keys = Gtk::EventControllerKey::create();
+  keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   keys->signal_key_pressed().connect(
       [this](guint key, guint, Gdk::ModifierType state) { return OnKey(key, state); }, false);
-  canvas_.add_controller(keys);
+  reader_.add_controller(keys);
 
   // The standard menu of a read-only text: Copy and Select All.
   auto actions = Gio::SimpleActionGroup::create();
@@ -152,6 +163,7 @@ Memo::Memo()
 
 Memo::~Memo() {
   for (auto& connection : teardown_) connection.disconnect();
+  reader_idle_.disconnect();
   primary_idle_.disconnect();
   menu_.unparent();
 }
@@ -183,6 +195,7 @@ void Memo::AddLine(std::string text) {
 void Memo::Replace(std::string text) {
   rows_.SetText(std::move(text));
   marks_.clear();  // of the text before
+  reader_stale_ = true;
   anchor_ = cursor_ = 0;
   goal_cell_.reset();
   Relayout();
@@ -206,6 +219,7 @@ void Memo::Relayout() {
   }
   UpdateAdjustments();
   canvas_.queue_draw();
+  ScheduleReaderSync();
 }
 
 void Memo::UpdateAdjustments() {
@@ -272,7 +286,7 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
   }
 
   // The caret, where nothing is selected.
-  if (canvas_.has_focus() && anchor_ == cursor_ && count > 0) {
+  if (reader_.has_focus() && anchor_ == cursor_ && count > 0) {
     std::size_t row = rows_.RowOf(cursor_);
     Visible visible = VisiblePartOf(row);
     TextRows::Row bytes = visible.row;
@@ -447,6 +461,7 @@ void Memo::SetSelection(std::size_t anchor, std::size_t cursor) {
   anchor_ = std::min(anchor, size);
   cursor_ = std::min(cursor, size);
   canvas_.queue_draw();
+  ScheduleReaderSync();
   SelectionChanged();
 }
 
@@ -477,7 +492,7 @@ void Memo::ScrollToCaret() {
 }
 
 void Memo::OnPress(int presses, double x, double y) {
-  canvas_.grab_focus();
+  reader_.grab_focus();
   goal_cell_.reset();
   presses_ = presses;
   const std::size_t offset = OffsetAt(x, y);
@@ -511,6 +526,51 @@ void Memo::SelectionChanged() {
     UpdatePrimary();
     return false;
   });
+}
+
+void Memo::ScheduleReaderSync() {
+  if (reader_pending_) return;
+  reader_pending_ = true;
+  reader_idle_ = Glib::signal_idle().connect([this] {
+    SyncReader();
+    return false;
+  });
+}
+
+void Memo::SyncReader() {
+  // Rows above and below the view, so that reading on needs no scroll first.
+  constexpr std::size_t kAround = 40;
+  // A bound for rows of many megabytes; what lies beyond is read after a scroll.
+  constexpr std::size_t kMostBytes = 64 * 1024;
+  reader_pending_ = false;
+  const std::string& text = rows_.text();
+  const std::size_t count = rows_.RowCount();
+  const std::size_t top = TopRow();
+  const auto shown =
+      static_cast<std::size_t>(std::ceil(vadjustment_->get_page_size() / line_height_)) + 1;
+  const std::size_t first = top > kAround ? top - kAround : 0;
+  const std::size_t last = std::min(count, top + shown + kAround);
+  std::size_t begin = count > 0 ? rows_.RowAt(std::min(first, count - 1)).begin : 0;
+  std::size_t end = last > 0 ? rows_.RowAt(last - 1).end : 0;
+  if (end > begin + kMostBytes) {
+    end = begin + kMostBytes;
+    while (end > begin && IsContinuationByte(text[end])) --end;
+  }
+  auto buffer = reader_.get_buffer();
+  if (reader_stale_ || begin != reader_begin_ || end != reader_end_) {
+    buffer->set_text(text.data() + begin, text.data() + end);
+    reader_begin_ = begin;
+    reader_end_ = end;
+    reader_stale_ = false;
+  }
+  auto iter_at = [&](std::size_t byte) {
+    byte = std::clamp(byte, begin, end);
+    return buffer->get_iter_at_offset(
+        static_cast<int>(CharactersIn({text.data() + begin, byte - begin})));
+  };
+  // The caret only: a selection in the reader's buffer would take the
+  // primary selection over with the part of the text it holds.
+  buffer->place_cursor(iter_at(cursor_));
 }
 
 void Memo::UpdatePrimary() {

@@ -5,6 +5,8 @@
 #include <gtkmm/grid.h>
 #include <gtkmm/popovermenu.h>
 #include <gtkmm/scrollbar.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/textview.h>
 #include <pangomm/fontdescription.h>
 #include <pangomm/layout.h>
 #include <sigc++/signal.h>
@@ -72,7 +74,7 @@ class Memo : public Gtk::Grid {
 
  protected:
   // Focusing the pane focuses its text.
-  bool grab_focus_vfunc() override { return canvas_.grab_focus(); }
+  bool grab_focus_vfunc() override { return reader_.grab_focus(); }
 
  private:
   void Replace(std::string text);
@@ -102,6 +104,10 @@ class Memo : public Gtk::Grid {
   void OnDragTo(double x, double y);
   // The selection becomes the primary selection once the user has made it.
   void SelectionChanged();
+  // The rows in view and some around them, with the caret, into the text
+  // widget that assistive technology reads.
+  void ScheduleReaderSync();
+  void SyncReader();
   void UpdatePrimary();
 
   TextRows rows_;
@@ -128,6 +134,15 @@ class Memo : public Gtk::Grid {
   static constexpr int kPadding = 3;
 
   Gtk::DrawingArea canvas_;
+  // Never seen (the canvas draws above it) but focused, and read by screen
+  // readers through the toolkit's text interface, which a drawn widget lacks.
+  Gtk::ScrolledWindow reader_scroll_;
+  Gtk::TextView reader_;
+  std::size_t reader_begin_ = 0;  // the bytes of the text it holds
+  std::size_t reader_end_ = 0;
+  bool reader_stale_ = true;
+  bool reader_pending_ = false;
+  sigc::connection reader_idle_;
   Glib::RefPtr<Gtk::Adjustment> vadjustment_;
   Glib::RefPtr<Gtk::Adjustment> hadjustment_;
   Gtk::Scrollbar vbar_;

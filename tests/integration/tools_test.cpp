@@ -173,6 +173,24 @@ TEST_F(ToolsTest, AReaderThatStopsHalfwayCostsTheWindowNothing) {
   EXPECT_TRUE(next.bytes() == text);
 }
 
+TEST_F(ToolsTest, TheWholeSelectionIsThePrimarySelection) {
+  // More than the part of the text that the screen readers' copy holds.
+  std::string text = LargeText(std::size_t{1} << 20);
+  window_->memSource.SetText(text);
+  window_->memSource.grab_focus();
+  test::DrainEvents();
+  window_->memSource.SelectAll();
+  ASSERT_TRUE(WaitUntil([&] { return window_->get_primary_clipboard()->is_local(); }));
+  // Scrolling moves what the screen readers' copy holds, not the selection.
+  test::Keyboard input(*window_);
+  input.Wheel(window_->memSource, 5);
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.TopRow() > 0; }, 5s));
+  test::RunFor(100ms);
+  test::SelectionReader primary("primary");
+  ASSERT_TRUE(WaitUntil([&] { return primary.finished(); }));
+  EXPECT_EQ(primary.bytes().size(), text.size());
+}
+
 TEST_F(ToolsTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
   window_->memSource.SetText("hello world\r\nsecond line");
   test::DrainEvents();

@@ -4,6 +4,7 @@
 #include <X11/extensions/XTest.h>
 #include <gdk/x11/gdkx.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <stdexcept>
 
@@ -73,6 +74,16 @@ void Keyboard::ClickAt(Gtk::Widget& widget, double x, double y, int count) {
   for (int i = 0; i < count; ++i) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  }
+  XFlush(display);
+}
+
+void Keyboard::Wheel(Gtk::Widget& widget, int turns) {
+  auto* display = static_cast<Display*>(display_);
+  MoveTo(widget, widget.get_width() / 2.0, widget.get_height() / 2.0);
+  for (int i = 0; i < std::abs(turns); ++i) {
+    XTestFakeButtonEvent(display, turns > 0 ? 5 : 4, True, CurrentTime);
+    XTestFakeButtonEvent(display, turns > 0 ? 5 : 4, False, CurrentTime);
   }
   XFlush(display);
 }

@@ -21,6 +21,8 @@ class Keyboard {
   void Click(Gtk::Widget& widget);
   // `count` quick clicks of the first mouse button at a point of `widget`.
   void ClickAt(Gtk::Widget& widget, double x, double y, int count = 1);
+  // Turns of the mouse wheel over the middle of `widget`; positive: down.
+  void Wheel(Gtk::Widget& widget, int turns);
   // A drag with the first mouse button between two points of `widget`.
   void Drag(Gtk::Widget& widget, double from_x, double from_y, double to_x, double to_y);
 

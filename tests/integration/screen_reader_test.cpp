@@ -1,0 +1,83 @@
+// The pane as a screen reader meets it: through AT-SPI, from another process.
+#include <X11/keysym.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "main.h"
+#include "support/keyboard.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+#include "support/window.h"
+
+namespace velliper {
+namespace {
+
+using namespace std::chrono_literals;
+using test::WaitUntil;
+
+// What the reader script prints for this process's pane, read while the
+// main loop runs (the answers come from it); empty when it found nothing.
+std::string ReadPane() {
+  std::string pid = std::to_string(getpid());
+  GSubprocess* reader =
+      g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr, "/usr/bin/python3",
+                       VELLIPER_READ_PANE, pid.c_str(), nullptr);
+  if (reader == nullptr) return "";
+  std::optional<std::string> out;
+  g_subprocess_communicate_utf8_async(
+      reader, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        char* text = nullptr;
+        g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &text, nullptr, nullptr);
+        *static_cast<std::optional<std::string>*>(data) = text ? text : "";
+        g_free(text);
+      },
+      &out);
+  WaitUntil([&] { return out.has_value(); }, 60s);
+  g_object_unref(reader);
+  return out.value_or("");
+}
+
+TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
+  test::LoopbackServer server;
+  server.Serve("/hang", {200, "text/html", "", "", true});
+  TVelliperMain window(test::TestOptions(server.Url("/hang")));
+  window.present();
+  ASSERT_TRUE(WaitUntil([&] { return window.memSource.get_height() > 0; }));
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "row " + std::to_string(i) + " of the text\r\n";
+  window.memSource.SetText(text);
+  window.memSource.grab_focus();
+  test::RunFor(200ms);
+
+  std::string read = ReadPane();
+  ASSERT_FALSE(read.empty()) << "no accessible text named Extracted text";
+  EXPECT_NE(read.find("row 0 of the text"), std::string::npos) << read;
+  EXPECT_NE(read.find("row 5 of the text"), std::string::npos) << read;
+  EXPECT_EQ(read.find("row 999 of"), std::string::npos) << read;
+  EXPECT_NE(read.find("\"caret\": 0"), std::string::npos) << read;
+
+  // After a move to the end, the rows there, with the caret at their end.
+  test::Keyboard input(window);
+  input.Tap(XK_End, {XK_Control_L});
+  ASSERT_TRUE(WaitUntil([&] { return window.memSource.TopRow() > 900; }, 5s));
+  test::RunFor(200ms);
+  read = ReadPane();
+  EXPECT_NE(read.find("row 999 of the text"), std::string::npos) << read;
+  EXPECT_EQ(read.find("row 0 of"), std::string::npos) << read;
+  EXPECT_EQ(read.find("\"caret\": 0,"), std::string::npos) << read;
+
+  // A new view replaces what it reads.
+  window.memSource.SetText("another view\r\n");
+  test::RunFor(200ms);
+  read = ReadPane();
+  EXPECT_NE(read.find("another view"), std::string::npos) << read;
+}
+
+}  // namespace
+}  // namespace velliper
