@@ -26,6 +26,12 @@ FindBar::FindBar(Memo& memo) : memo_(memo) {
   set_child(box_);
   set_show_close_button(true);
   connect_entry(entry_);
+  // Shown at once: while the bar slides in its entry is not mapped yet, and
+  // what the user types straight after Ctrl+F would be lost.
+  for (Gtk::Widget* child = get_first_child(); child; child = child->get_next_sibling()) {
+    if (GTK_IS_REVEALER(child->gobj()))
+      gtk_revealer_set_transition_duration(GTK_REVEALER(child->gobj()), 0);
+  }
 
   entry_.signal_search_changed().connect([this] { Run(true); });
   entry_.signal_activate().connect([this] { Next(); });

@@ -319,8 +319,7 @@ TEST_F(ToolsTest, FindGoesFromMatchToMatch) {
     return focus != nullptr && (focus == &control || focus->is_ancestor(control));
   };
   ASSERT_TRUE(WaitUntil([&] { return focus_in(window_->findBar.Entry()); }, 5s));
-  // Typed once the bar is there to be seen.
-  ASSERT_TRUE(WaitUntil([&] { return window_->findBar.Entry().get_height() > 0; }, 5s));
+  // Typed straight away, as a user does.
   for (unsigned int key : {XK_a, XK_l, XK_p, XK_h, XK_a}) input.Tap(key);
   FindBar& bar = window_->findBar;
   auto at = [&](std::size_t begin, const std::string& status) {
