@@ -40,11 +40,7 @@ class KeyboardTest : public testing::Test {
     test::DrainEvents();
   }
 
-  // `control` or a part of it holds the focus.
-  bool FocusIn(Gtk::Widget& control) {
-    Gtk::Widget* focus = window_->get_focus();
-    return focus != nullptr && (focus == &control || focus->is_ancestor(control));
-  }
+  bool FocusIn(Gtk::Widget& control) { return test::FocusIsIn(*window_, control); }
 
   test::LoopbackServer server_;
   std::unique_ptr<TVelliperMain> window_;

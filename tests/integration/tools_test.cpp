@@ -314,10 +314,7 @@ TEST_F(ToolsTest, FindGoesFromMatchToMatch) {
   test::DrainEvents();
   test::Keyboard input(*window_);
   input.Tap(XK_f, {XK_Control_L});
-  auto focus_in = [&](Gtk::Widget& control) {
-    Gtk::Widget* focus = window_->get_focus();
-    return focus != nullptr && (focus == &control || focus->is_ancestor(control));
-  };
+  auto focus_in = [&](Gtk::Widget& control) { return test::FocusIsIn(*window_, control); };
   ASSERT_TRUE(WaitUntil([&] { return focus_in(window_->findBar.Entry()); }, 5s));
   // Typed straight away, as a user does.
   for (unsigned int key : {XK_a, XK_l, XK_p, XK_h, XK_a}) input.Tap(key);

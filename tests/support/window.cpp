@@ -18,6 +18,11 @@ void Click(Gtk::Button& button) {
   g_signal_emit_by_name(button.gobj(), "clicked");
 }
 
+bool FocusIsIn(Gtk::Window& window, Gtk::Widget& control) {
+  Gtk::Widget* focus = window.get_focus();
+  return focus != nullptr && (focus == &control || focus->is_ancestor(control));
+}
+
 std::vector<Gtk::MessageDialog*> VisibleMessageBoxes() {
   std::vector<Gtk::MessageDialog*> boxes;
   for (Gtk::Window* window : Gtk::Window::list_toplevels()) {

@@ -16,6 +16,9 @@ MainOptions TestOptions(const std::string& start_page, const std::string& help_u
 // Clicks a button as the pointer does: its clicked signal, at once.
 void Click(Gtk::Button& button);
 
+// `control`, or a part of it, holds the focus of `window`.
+bool FocusIsIn(Gtk::Window& window, Gtk::Widget& control);
+
 // The message boxes on screen.
 std::vector<Gtk::MessageDialog*> VisibleMessageBoxes();
 
