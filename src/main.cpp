@@ -121,6 +121,10 @@ void TVelliperMain::BuildControls() {
   Splitter1.set_resize_end_child(false);
   Splitter1.set_shrink_end_child(false);
   Splitter1.set_wide_handle(true);
+  // The handle between the two is announced by a name, not its class's.
+  for (Gtk::Widget* part = Splitter1.get_first_child(); part; part = part->get_next_sibling()) {
+    if (part != &WebBrowser1.widget() && part != &panBottom) SetAccessibleName(*part, "Splitter");
+  }
   panMain.set_child(Splitter1);
   panMain.set_vexpand(true);
 

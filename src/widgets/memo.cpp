@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 #include "core/utf8.h"
 #include "output/pane_lines.h"

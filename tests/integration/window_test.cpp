@@ -59,6 +59,7 @@ TEST(MainWindow, HasEveryControlWithItsCaption) {
       {"Word Wrap", nullptr},
       {"Extracted text", nullptr},
       {"Status", nullptr},
+      {"Splitter", nullptr},
   };
   for (const Control& c : controls) {
     Gtk::Widget* widget = test::FindByName(window, c.name);
