@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/texts.h"
 #include "support/wait.h"
 #include "widgets/memo.h"
 
@@ -21,18 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string Text() {
-  std::string text;
-  text.reserve((50 << 20) + 64);
-  for (std::size_t line = 0; text.size() < (50u << 20); ++line) {
-    text +=
-        "<p class=\"x\">line " + std::to_string(line) + " gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD</p>\r\n";
-  }
-  return text;
-}
-
 const std::string& Shared() {
-  static const std::string text = Text();
+  static const std::string text = velliper::test::MixedText(std::size_t{50} << 20);
   return text;
 }
 

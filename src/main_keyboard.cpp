@@ -6,6 +6,14 @@
 #include "main.h"
 
 namespace velliper {
+namespace {
+
+// `focus` is `control` or a part of it.
+bool FocusIsIn(const Gtk::Widget* focus, Gtk::Widget& control) {
+  return focus != nullptr && (focus == &control || focus->is_ancestor(control));
+}
+
+}  // namespace
 
 std::vector<Gtk::Widget*> TVelliperMain::TabStops() {
   // The browser, the view tabs (as one control: the selected tab), the pane,
@@ -24,7 +32,7 @@ void TVelliperMain::MoveFocus(bool forward) {
   int at = forward ? -1 : count;
   Gtk::Widget* focus = get_focus();
   for (int i = 0; i < count; ++i) {
-    if (focus != nullptr && (focus == stops[i] || focus->is_ancestor(*stops[i]))) at = i;
+    if (FocusIsIn(focus, *stops[i])) at = i;
   }
   for (int step = 1; step <= count; ++step) {
     int index = ((at + (forward ? step : -step)) % count + count) % count;
@@ -49,11 +57,7 @@ void TVelliperMain::BuildKeys() {
         if (key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_KP_Tab) {
           return false;
         }
-        Gtk::Widget* focus = get_focus();
-        if (focus != nullptr &&
-            (focus == &WebBrowser1.widget() || focus->is_ancestor(WebBrowser1.widget()))) {
-          return false;
-        }
+        if (FocusIsIn(get_focus(), WebBrowser1.widget())) return false;
         MoveFocus((state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType::SHIFT_MASK &&
                   key != GDK_KEY_ISO_Left_Tab);
         return true;
@@ -99,10 +103,7 @@ void TVelliperMain::BuildKeys() {
         const auto held = Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::SHIFT_MASK |
                           Gdk::ModifierType::ALT_MASK;
         if (key != GDK_KEY_Escape || (state & held) != Gdk::ModifierType(0)) return false;
-        Gtk::Widget* focus = get_focus();
-        if (!WebBrowser1.IsLoading() || (focus != nullptr && focus->is_ancestor(findBar))) {
-          return false;
-        }
+        if (!WebBrowser1.IsLoading() || FocusIsIn(get_focus(), findBar)) return false;
         ToolButtonStopClick();
         return true;
       },

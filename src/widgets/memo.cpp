@@ -113,7 +113,6 @@ Memo::Memo()
   drag->signal_drag_begin().connect([this](double, double) {
     dragging_ = true;
     primary_idle_.disconnect();
-    primary_pending_ = false;
   });
   drag->signal_drag_end().connect([this](double, double) {
     dragging_ = false;
@@ -519,8 +518,7 @@ void Memo::OnDragTo(double x, double y) {
 void Memo::SelectionChanged() {
   // Once per burst of changes, so that a selection grown key by key is
   // copied once; a drag's selection is taken when the button is released.
-  if (dragging_ || primary_pending_) return;
-  primary_pending_ = true;
+  if (dragging_ || primary_idle_.connected()) return;
   primary_idle_ = Glib::signal_idle().connect([this] {
     UpdatePrimary();
     return false;
@@ -528,8 +526,7 @@ void Memo::SelectionChanged() {
 }
 
 void Memo::ScheduleReaderSync() {
-  if (reader_pending_) return;
-  reader_pending_ = true;
+  if (reader_idle_.connected()) return;
   reader_idle_ = Glib::signal_idle().connect([this] {
     SyncReader();
     return false;
@@ -541,7 +538,6 @@ void Memo::SyncReader() {
   constexpr std::size_t kAround = 40;
   // A bound for rows of many megabytes; what lies beyond is read after a scroll.
   constexpr std::size_t kMostBytes = 64 * 1024;
-  reader_pending_ = false;
   const std::string& text = rows_.text();
   const std::size_t count = rows_.RowCount();
   const std::size_t top = TopRow();
@@ -574,7 +570,6 @@ void Memo::SyncReader() {
 
 void Memo::UpdatePrimary() {
   primary_idle_.disconnect();
-  primary_pending_ = false;
   auto primary = canvas_.get_primary_clipboard();
   if (anchor_ != cursor_) {
     primary->set_content(TextContent(SelectedText()));

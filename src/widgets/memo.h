@@ -124,7 +124,6 @@ class Memo : public Gtk::Grid {
   std::size_t mark_length_ = 0;
   std::size_t current_mark_ = static_cast<std::size_t>(-1);
   sigc::connection primary_idle_;
-  bool primary_pending_ = false;
   bool dragging_ = false;
 
   Pango::FontDescription font_;
@@ -141,7 +140,6 @@ class Memo : public Gtk::Grid {
   std::size_t reader_begin_ = 0;  // the bytes of the text it holds
   std::size_t reader_end_ = 0;
   bool reader_stale_ = true;
-  bool reader_pending_ = false;
   sigc::connection reader_idle_;
   Glib::RefPtr<Gtk::Adjustment> vadjustment_;
   Glib::RefPtr<Gtk::Adjustment> hadjustment_;

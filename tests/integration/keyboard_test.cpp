@@ -51,10 +51,13 @@ class KeyboardTest : public testing::Test {
 TEST_F(KeyboardTest, TabGoesRoundTheWindowAndOutOfThePage) {
   EXPECT_TRUE(FocusIn(window_->WebBrowser1.widget()));
   // Through the page's two links, then on to the view tabs.
-  for (int presses = 0; presses < 4 && !FocusIn(window_->Tabs[evSource]); ++presses) {
-    input_->Tap(XK_Tab);
-    WaitUntil([&] { return !FocusIn(window_->WebBrowser1.widget()); }, 1s);
-  }
+  auto tab_through_the_page = [&] {
+    for (int presses = 0; presses < 4 && !FocusIn(window_->Tabs[evSource]); ++presses) {
+      input_->Tap(XK_Tab);
+      WaitUntil([&] { return !FocusIn(window_->WebBrowser1.widget()); }, 1s);
+    }
+  };
+  tab_through_the_page();
   ASSERT_TRUE(FocusIn(window_->Tabs[evSource]));
 
   Gtk::Widget* order[] = {&window_->memSource, &window_->txtAddress,
@@ -69,10 +72,7 @@ TEST_F(KeyboardTest, TabGoesRoundTheWindowAndOutOfThePage) {
       input_->Tap(XK_Tab);
       ASSERT_TRUE(WaitUntil([&] { return FocusIn(*next); }, 5s));
       // And on through the page to the tabs again.
-      for (int presses = 0; presses < 4 && !FocusIn(window_->Tabs[evSource]); ++presses) {
-        input_->Tap(XK_Tab);
-        WaitUntil([&] { return !FocusIn(window_->WebBrowser1.widget()); }, 1s);
-      }
+      tab_through_the_page();
     }
   }
   // Backwards from the tabs to the page.

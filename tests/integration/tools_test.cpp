@@ -20,6 +20,7 @@
 #include "support/keyboard.h"
 #include "support/loopback_server.h"
 #include "support/selection_reader.h"
+#include "support/texts.h"
 #include "support/wait.h"
 #include "support/window.h"
 
@@ -127,20 +128,9 @@ TEST_F(ToolsTest, CopyPutsTheSelectionOrTheWholeTextOnTheClipboard) {
   EXPECT_EQ(Clipboard(), "kept");
 }
 
-// Lines of markup and text with characters beyond ASCII, `size` bytes or a little more.
-std::string LargeText(std::size_t size) {
-  std::string text;
-  text.reserve(size + 64);
-  for (std::size_t line = 0; text.size() < size; ++line) {
-    text +=
-        "<p class=\"x\">line " + std::to_string(line) + " gr\xC3\xBC\xC3\x9F \xE4\xB8\xAD</p>\r\n";
-  }
-  return text;
-}
-
 TEST_F(ToolsTest, ACopyOfAnySizePastesWholeIntoAnotherProgram) {
   for (std::size_t size : {std::size_t{1}, std::size_t{1} << 20, std::size_t{50} << 20}) {
-    std::string text = LargeText(size);
+    std::string text = test::MixedText(size);
     window_->memSource.SetText(text);
     window_->memSource.Select(0, 0);
     Click(window_->cmdCopy);
@@ -156,7 +146,7 @@ TEST_F(ToolsTest, ACopyOfAnySizePastesWholeIntoAnotherProgram) {
 }
 
 TEST_F(ToolsTest, AReaderThatStopsHalfwayCostsTheWindowNothing) {
-  std::string text = LargeText(std::size_t{50} << 20);
+  std::string text = test::MixedText(std::size_t{50} << 20);
   window_->memSource.SetText(text);
   window_->memSource.SelectAll();
   Click(window_->cmdCopy);
@@ -175,7 +165,7 @@ TEST_F(ToolsTest, AReaderThatStopsHalfwayCostsTheWindowNothing) {
 
 TEST_F(ToolsTest, TheWholeSelectionIsThePrimarySelection) {
   // More than the part of the text that the screen readers' copy holds.
-  std::string text = LargeText(std::size_t{1} << 20);
+  std::string text = test::MixedText(std::size_t{1} << 20);
   window_->memSource.SetText(text);
   window_->memSource.grab_focus();
   test::DrainEvents();
@@ -192,6 +182,8 @@ TEST_F(ToolsTest, TheWholeSelectionIsThePrimarySelection) {
 }
 
 TEST_F(ToolsTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
+  // An earlier test's primary selection may still be ours.
+  window_->get_primary_clipboard()->unset_content();
   window_->memSource.SetText("hello world\r\nsecond line");
   test::DrainEvents();
   test::Keyboard input(*window_);
@@ -364,7 +356,7 @@ TEST_F(ToolsTest, FindGoesFromMatchToMatch) {
 }
 
 TEST_F(ToolsTest, FindInALargeTextKeepsTheWindowAnswering) {
-  std::string text = LargeText(std::size_t{50} << 20) + "needle";
+  std::string text = test::MixedText(std::size_t{50} << 20) + "needle";
   window_->findBar.Open();
   window_->findBar.Entry().set_text("needle");
   test::RunFor(300ms);  // the entry reports the text once typing pauses
