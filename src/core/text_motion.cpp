@@ -76,24 +76,4 @@ TextRange LineAt(std::string_view text, std::size_t offset) {
   return {begin, end == std::string_view::npos ? text.size() : end};
 }
 
-std::size_t CellsBefore(std::string_view row, std::size_t bytes) {
-  std::size_t cell = 0;
-  for (std::size_t i = 0; i < bytes && i < row.size(); ++i) {
-    if (!IsContinuationByte(row[i])) cell += TextRows::CellsOf(row[i], cell);
-  }
-  return cell;
-}
-
-std::size_t OffsetAtCell(std::string_view row, std::size_t cell) {
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    if (IsContinuationByte(row[i])) continue;
-    std::size_t next = at + TextRows::CellsOf(row[i], at);
-    // A caret goes to the nearer side of the character that holds the cell.
-    if (next > cell) return (cell - at) * 2 < next - at ? i : NextCharacter(row, i);
-    at = next;
-  }
-  return row.size();
-}
-
 }  // namespace velliper

@@ -29,9 +29,4 @@ TextRange WordAt(std::string_view text, std::size_t offset);
 // What a triple click selects: the text line at `offset`, without its break.
 TextRange LineAt(std::string_view text, std::size_t offset);
 
-// Cells taken by the first `bytes` bytes of a row, and the byte of a row at
-// which cell `cell` falls (the end of the row when it is shorter).
-std::size_t CellsBefore(std::string_view row, std::size_t bytes);
-std::size_t OffsetAtCell(std::string_view row, std::size_t cell);
-
 }  // namespace velliper

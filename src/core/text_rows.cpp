@@ -1,111 +1,289 @@
 #include "core/text_rows.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "core/cell_width.h"
 #include "core/utf8.h"
 
-namespace velliper {
-namespace {}  // namespace
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
-void TextRows::SetText(std::string text) {
-  text_ = std::move(text);
-  // The most lines the text can have: the index never grows on the way, and
-  // room that is never filled costs no memory. Nothing of an earlier, longer
-  // text's index is kept.
-  std::vector<LineInfo>().swap(lines_);
-  std::vector<std::size_t>().swap(rows_before_);
-  lines_.reserve(1 + static_cast<std::size_t>(std::count_if(text_.begin(), text_.end(), [](char c) {
-                   return c == '\r' || c == '\n';
-                 })));
-  widest_ = 0;
-  const auto* data = reinterpret_cast<const unsigned char*>(text_.data());
-  const std::size_t size = text_.size();
-  LineInfo line{0, 0, 0, true, false};
-  std::size_t cells = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    unsigned char b = data[i];
-    if (b == '\r' || b == '\n') {
-      line.end = i;
-      lines_.push_back(line);
-      widest_ = std::max(widest_, cells);
-      if (b == '\r' && i + 1 < size && data[i + 1] == '\n') ++i;
-      line = {i + 1, 0, 0, true, false};
-      cells = 0;
+namespace velliper {
+namespace {
+
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+// A row longer than this keeps a checkpoint about every so many bytes.
+constexpr std::size_t kCheckpointBytes = 4096;
+
+constexpr bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// First CR or LF in [from, to), or `to`; `tab` is set if a tab comes before it.
+std::size_t FindLineBreak(const char* d, std::size_t from, std::size_t to, bool& tab) {
+  std::size_t i = from;
+#if defined(__x86_64__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), ht = _mm_set1_epi8('\t');
+  for (; i + 16 <= to; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    auto breaks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+    auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ht)));
+    if (breaks != 0) {
+      unsigned at = static_cast<unsigned>(__builtin_ctz(breaks));
+      if ((tabs & ((1u << at) - 1)) != 0) tab = true;
+      return i + at;
+    }
+    if (tabs != 0) tab = true;
+  }
+#endif
+  for (; i < to; ++i) {
+    if (d[i] == '\r' || d[i] == '\n') return i;
+    if (d[i] == '\t') tab = true;
+  }
+  return to;
+}
+
+// First byte in [from, to) that is a control character or not ASCII, or
+// `to`: before it every byte is a character of one cell.
+std::size_t FindSpecial(const char* d, std::size_t from, std::size_t to) {
+  std::size_t i = from;
+#if defined(__x86_64__)
+  // Signed, the bytes beyond ASCII are below zero.
+  const __m128i space = _mm_set1_epi8(' ');
+  for (; i + 16 <= to; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, space)));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (i < to && static_cast<unsigned char>(d[i]) >= 0x20 &&
+         static_cast<unsigned char>(d[i]) < 0x80)
+    ++i;
+  return i;
+}
+
+// Cells of the character at `p` when it begins at `cell` of its row.
+std::size_t CellsOfCharacter(const char* p, std::size_t cell) {
+  auto b = static_cast<unsigned char>(*p);
+  if (b == '\t') return TextRows::kTabCells - cell % TextRows::kTabCells;
+  if (b < 0x80) return 1;
+  return static_cast<std::size_t>(CellWidth(DecodeUtf8At(p)));
+}
+
+std::size_t AfterBreak(const std::string& text, std::size_t at) {
+  return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
+// Whether the character before `at` is a blank, passing over the marks of
+// no cells that go with it.
+bool BlankBefore(const char* d, std::size_t start, std::size_t at) {
+  while (at > start) {
+    std::size_t lead = at - 1;
+    while (lead > start && IsContinuationByte(d[lead])) --lead;
+    if (static_cast<unsigned char>(d[lead]) < 0x80) return IsBlank(d[lead]);
+    if (CellsOfCharacter(d + lead, 0) > 0) return false;
+    at = lead;
+  }
+  return false;
+}
+
+// Where the row that began at `start` ends when the character at `over`
+// does not fit: after the last run of blanks before a character of cells, or
+// else at `over`.
+std::size_t WrapPoint(const char* d, std::size_t start, std::size_t over) {
+  for (std::size_t p = over; p > start; --p) {
+    if (IsContinuationByte(d[p]) || IsBlank(d[p]) || !BlankBefore(d, start, p)) continue;
+    if (CellsOfCharacter(d + p, 0) > 0) return p;
+  }
+  return over;
+}
+
+// The end of the row that begins at `start` (a line end or a wrap point).
+std::size_t RowEnd(const std::string& text, std::size_t start, std::size_t columns) {
+  const char* d = text.data();
+  const std::size_t size = text.size();
+  std::size_t cell = 0, i = start;
+  for (;;) {
+    // A run of one-cell characters is taken whole where it fits.
+    const std::size_t room = cell < columns ? columns - cell : 0;
+    const std::size_t j = FindSpecial(d, i, std::min(size, i + room + 1));
+    if (j > i) {
+      if (j - i <= room) {
+        cell += j - i;
+        i = j;
+        continue;
+      }
+      const std::size_t over = i + room;
+      if (d[over] != ' ') return WrapPoint(d, start, over);
+      // Blanks past the edge stay on this row.
+      std::size_t after = over;
+      while (after < size && d[after] == ' ') ++after;
+      cell += after - i;
+      i = after;
       continue;
     }
-    if (IsContinuationByte(static_cast<char>(b))) continue;
-    ++line.characters;
-    if (b >= 0x80) line.ascii = false;
-    if (b == '\t') line.tabs = true;
-    cells += CellsOf(static_cast<char>(b), cells);
+    if (i == size || d[i] == '\r' || d[i] == '\n') return i;
+    const std::size_t cells = CellsOfCharacter(d + i, cell);
+    if (d[i] != '\t' && cells > 0 && cell + cells > columns && i > start) {
+      return WrapPoint(d, start, i);
+    }
+    cell += cells;
+    i += Utf8Length(d[i]);
   }
-  line.end = size;
-  lines_.push_back(line);
-  widest_ = std::max(widest_, cells);
-  SetColumns(columns_);
+}
+
+}  // namespace
+
+TextRows::Builder::Builder(const std::string& text, std::size_t columns) : text_(text) {
+  layout_.columns = columns;
+  layout_.starts.Reserve(text.size() / 64 + 1);
+}
+
+bool TextRows::Builder::Advance(std::size_t bytes) {
+  const std::size_t until = next_ + bytes;
+  while (next_ <= text_.size() && next_ < until) LayOutRow();
+  if (next_ <= text_.size()) return false;
+  if (layout_.starts.capacity_bytes() > layout_.starts.size() * 5) layout_.starts.ShrinkToFit();
+  return true;
+}
+
+void TextRows::Builder::LayOutRow() {
+  const char* d = text_.data();
+  const std::size_t size = text_.size();
+  const std::size_t columns = layout_.columns;
+  const std::size_t start = next_;
+  layout_.starts.PushBack(start);
+
+  bool tab = false;
+  std::size_t end;
+  if (columns == 0) {
+    end = FindLineBreak(d, start, size, tab);
+  } else {
+    // Most lines fit as they are: no more bytes than columns, and no tab.
+    const std::size_t bound = std::min(size, start + columns + 1);
+    end = FindLineBreak(d, start, bound, tab);
+    if (tab || end - start > columns) end = RowEnd(text_, start, columns);
+  }
+  const bool line_ends = end == size || d[end] == '\r' || d[end] == '\n';
+  next_ = end == size ? size + 1 : line_ends ? AfterBreak(text_, end) : end;
+
+  // The cells of a row are counted where the widest row or a checkpoint
+  // needs them; a row without tabs takes at most a cell per byte.
+  const bool long_row = end - start > kCheckpointBytes;
+  const bool may_be_widest = columns == 0 && (tab || end - start > layout_.widest);
+  if (!long_row && !may_be_widest) return;
+  std::size_t cell = 0, i = start, next_checkpoint = start + kCheckpointBytes;
+  while (i < end) {
+    if (long_row && i >= next_checkpoint) {
+      layout_.checkpoints.push_back({i, cell});
+      next_checkpoint = i + kCheckpointBytes;
+    }
+    const std::size_t j = FindSpecial(d, i, end);
+    if (long_row) {
+      for (; next_checkpoint < j; next_checkpoint += kCheckpointBytes) {
+        layout_.checkpoints.push_back({next_checkpoint, cell + (next_checkpoint - i)});
+      }
+    }
+    cell += j - i;
+    i = j;
+    if (i == end) break;
+    cell += CellsOfCharacter(d + i, cell);
+    i += Utf8Length(d[i]);
+  }
+  if (columns == 0) layout_.widest = std::max(layout_.widest, cell);
+}
+
+void TextRows::SetText(std::string text) {
+  text_ = MakeValidUtf8(std::move(text));
+  const std::size_t columns = layout_.columns;
+  layout_ = Layout();  // nothing of an earlier, longer text's rows is kept
+  SetColumns(columns);
 }
 
 void TextRows::SetColumns(std::size_t columns) {
-  columns_ = columns;
-  std::vector<std::size_t>().swap(rows_before_);
-  rows_before_.assign(lines_.size() + 1, 0);
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    rows_before_[i + 1] = rows_before_[i] + RowsOf(lines_[i]);
-  }
-}
-
-std::size_t TextRows::RowsOf(const LineInfo& line) const {
-  if (columns_ == 0 || line.characters == 0) return 1;
-  if (!line.tabs) return (line.characters + columns_ - 1) / columns_;
-  return RowStarts(line, static_cast<std::size_t>(-1)).size();
-}
-
-std::vector<std::size_t> TextRows::RowStarts(const LineInfo& line, std::size_t limit) const {
-  std::vector<std::size_t> starts{line.begin};
-  std::size_t cell = 0;
-  for (std::size_t i = line.begin; i < line.end && starts.size() <= limit; ++i) {
-    auto b = static_cast<unsigned char>(text_[i]);
-    if (IsContinuationByte(static_cast<char>(b))) continue;
-    std::size_t width = CellsOf(static_cast<char>(b), cell);
-    if (cell > 0 && cell + width > columns_) {
-      starts.push_back(i);
-      cell = 0;
-      width = CellsOf(static_cast<char>(b), 0);
-    }
-    cell += width;
-  }
-  if (starts.size() > limit) starts.resize(limit);
-  return starts;
+  Builder builder(text_, columns);
+  builder.Advance(kNone / 2);
+  layout_ = builder.Take();
 }
 
 TextRows::Row TextRows::RowAt(std::size_t index) const {
-  auto it = std::upper_bound(rows_before_.begin(), rows_before_.end(), index);
-  std::size_t line_index = static_cast<std::size_t>(it - rows_before_.begin()) - 1;
-  const LineInfo& line = lines_[line_index];
-  std::size_t k = index - rows_before_[line_index];
-  if (columns_ == 0 || line.characters == 0) return {line.begin, line.end};
-  if (line.ascii && !line.tabs) {
-    std::size_t begin = line.begin + k * columns_;
-    return {begin, std::min(begin + columns_, line.end)};
-  }
-  std::vector<std::size_t> starts = RowStarts(line, k + 2);
-  std::size_t begin = starts[std::min(k, starts.size() - 1)];
-  std::size_t end = k + 1 < starts.size() ? starts[k + 1] : line.end;
+  const std::size_t begin = layout_.starts[index];
+  if (index + 1 == RowCount()) return {begin, text_.size()};
+  std::size_t end = layout_.starts[index + 1];
+  // A row that ends its line ends before the break.
+  if (end > begin && text_[end - 1] == '\n') --end;
+  if (end > begin && text_[end - 1] == '\r') --end;
   return {begin, end};
 }
 
 std::size_t TextRows::RowOf(std::size_t offset) const {
-  auto it = std::upper_bound(lines_.begin(), lines_.end(), offset,
-                             [](std::size_t value, const LineInfo& l) { return value < l.begin; });
-  std::size_t line_index = static_cast<std::size_t>(it - lines_.begin()) - 1;
-  const LineInfo& line = lines_[line_index];
-  std::size_t first = rows_before_[line_index];
-  std::size_t rows = rows_before_[line_index + 1] - first;
-  if (rows == 1) return first;
-  if (line.ascii && !line.tabs) return first + std::min((offset - line.begin) / columns_, rows - 1);
-  std::vector<std::size_t> starts = RowStarts(line, rows);
-  auto row = std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1;
-  return first + static_cast<std::size_t>(row);
+  return layout_.starts.LastAtOrBefore(std::min(offset, text_.size()));
+}
+
+TextRows::Place TextRows::Walk(std::size_t row_index, std::size_t until_offset,
+                               std::size_t until_cell) const {
+  const Row row = RowAt(row_index);
+  until_offset = std::min(until_offset, row.end);
+  Place at{row.begin, 0};
+  // From the last checkpoint before both goals.
+  const auto& checkpoints = layout_.checkpoints;
+  auto first =
+      std::lower_bound(checkpoints.begin(), checkpoints.end(), row.begin,
+                       [](const Checkpoint& c, std::size_t offset) { return c.offset < offset; });
+  auto past = std::partition_point(first, checkpoints.end(), [&](const Checkpoint& c) {
+    return c.offset <= until_offset && c.offset < row.end && c.cell <= until_cell;
+  });
+  if (past != first) at = {(past - 1)->offset, (past - 1)->cell};
+
+  const char* d = text_.data();
+  while (at.offset < until_offset) {
+    const std::size_t j = FindSpecial(d, at.offset, until_offset);
+    if (j > at.offset) {
+      const std::size_t run = j - at.offset;
+      if (at.cell + run > until_cell) return {at.offset + (until_cell - at.cell), until_cell};
+      at = {j, at.cell + run};
+      continue;
+    }
+    const std::size_t cells = CellsOfCharacter(d + at.offset, at.cell);
+    if (at.cell + cells > until_cell) return at;
+    at = {at.offset + Utf8Length(d[at.offset]), at.cell + cells};
+  }
+  return at;
+}
+
+std::size_t TextRows::CellsAt(std::size_t offset, std::size_t cell) const {
+  return CellsOfCharacter(text_.data() + offset, cell);
+}
+
+std::size_t TextRows::CellOf(std::size_t offset) const {
+  return Walk(RowOf(offset), offset, kNone).cell;
+}
+
+TextRows::Place TextRows::CharacterAtCell(std::size_t row, std::size_t cell) const {
+  return Walk(row, kNone, cell);
+}
+
+std::size_t TextRows::CaretAtCell(std::size_t row_index, std::size_t cell) const {
+  const Row row = RowAt(row_index);
+  const Place at = CharacterAtCell(row_index, cell);
+  if (at.offset >= row.end) return row.end;
+  const char* d = text_.data();
+  const std::size_t cells = CellsOfCharacter(d + at.offset, at.cell);
+  if ((cell - at.cell) * 2 < cells) return at.offset;
+  // After the character, and after the marks that go with it.
+  std::size_t after = at.offset + Utf8Length(d[at.offset]);
+  while (after < row.end && static_cast<unsigned char>(d[after]) >= 0x80 &&
+         CellsOfCharacter(d + after, 0) == 0) {
+    after += Utf8Length(d[after]);
+  }
+  return after;
+}
+
+std::size_t TextRows::IndexBytes() const {
+  return layout_.starts.capacity_bytes() + layout_.checkpoints.capacity() * sizeof(Checkpoint);
 }
 
 }  // namespace velliper

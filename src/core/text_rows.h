@@ -1,18 +1,27 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/offset_list.h"
+
 namespace velliper {
 
 // The text of a pane split into rows: its own lines (broken at CR LF, CR or
-// LF), or with wrapping those lines cut into rows of at most `columns` cells,
-// at a character. A character takes one cell; a tab runs to the next multiple
-// of eight cells from the start of its row. Built once per text in one pass,
-// so that a view of a text of many megabytes lays out only the rows it shows.
+// LF), or with wrapping those lines cut into rows of at most `columns` cells.
+//
+// A row ends after the last run of blanks (spaces, tabs) that fits; blanks
+// past the edge stay at the end of the row they close, so the next row starts
+// with a word. A word longer than a row is cut at a character. A character
+// takes the cells of CellWidth; a tab runs to the next multiple of eight cells
+// from the start of its row. A character of no cells never starts a row, and
+// a row always takes at least one character.
+//
+// Rows are kept as their starts, four bytes each, laid out once per text and
+// width; a long row also keeps the cell at every few kilobytes, so that any
+// place in it is found without walking it from the start.
 class TextRows {
  public:
   // Bytes of text() from begin to end, without the line break.
@@ -23,67 +32,84 @@ class TextRows {
 
   static constexpr std::size_t kTabCells = 8;
 
-  // Cells a character starting with `byte` takes when it begins at `cell`.
-  static constexpr std::size_t CellsOf(char byte, std::size_t cell) {
-    return byte == '\t' ? kTabCells - cell % kTabCells : 1;
-  }
-
-  // `text` must be UTF-8.
+  // Takes the text; a NUL or a byte that is no part of well-formed UTF-8
+  // becomes U+FFFD. The rows are laid out for the current columns.
   void SetText(std::string text);
   const std::string& text() const { return text_; }
   std::string_view RowText(Row row) const {
     return {text_.data() + row.begin, row.end - row.begin};
   }
 
-  // 0 turns wrapping off.
+  // 0 turns wrapping off. Lays the rows out at once.
   void SetColumns(std::size_t columns);
-  std::size_t columns() const { return columns_; }
+  std::size_t columns() const { return layout_.columns; }
 
-  std::size_t RowCount() const { return rows_before_.back(); }
+  std::size_t RowCount() const { return layout_.starts.size(); }
   Row RowAt(std::size_t index) const;
   // The row that holds byte `offset`; the last row for the end of the text.
   std::size_t RowOf(std::size_t offset) const;
 
-  // Calls `visit(row)` for every row in order, in one pass over the lines.
   template <typename Visit>
   void ForEachRow(Visit visit) const {
-    for (const LineInfo& line : lines_) {
-      if (columns_ == 0 || (!line.tabs && line.characters <= columns_)) {
-        visit(Row{line.begin, line.end});
-      } else if (line.ascii && !line.tabs) {
-        for (std::size_t begin = line.begin; begin < line.end; begin += columns_) {
-          visit(Row{begin, std::min(begin + columns_, line.end)});
-        }
-      } else {
-        std::vector<std::size_t> starts = RowStarts(line, static_cast<std::size_t>(-1));
-        for (std::size_t k = 0; k < starts.size(); ++k) {
-          visit(Row{starts[k], k + 1 < starts.size() ? starts[k + 1] : line.end});
-        }
-      }
-    }
+    for (std::size_t i = 0; i < RowCount(); ++i) visit(RowAt(i));
   }
 
-  // Cells of the widest line, tabs expanded.
-  std::size_t WidestLineCells() const { return widest_; }
+  // Cells of the character at byte `offset` when it begins at `cell` of its row.
+  std::size_t CellsAt(std::size_t offset, std::size_t cell) const;
+  // Cells of its row before byte `offset`.
+  std::size_t CellOf(std::size_t offset) const;
+  // The character of row `row` that covers cell `cell`: its byte and the cell
+  // it begins at; the row's end and its cells when the row is shorter.
+  struct Place {
+    std::size_t offset;
+    std::size_t cell;
+  };
+  Place CharacterAtCell(std::size_t row, std::size_t cell) const;
+  // Where a caret aimed at cell `cell` of row `row` goes: the nearer side of
+  // the character there.
+  std::size_t CaretAtCell(std::size_t row, std::size_t cell) const;
+
+  // Cells of the widest row when not wrapping; the columns when wrapping.
+  std::size_t WidestRowCells() const { return layout_.columns ? layout_.columns : layout_.widest; }
+
+  // Bytes the rows take, for the benchmarks.
+  std::size_t IndexBytes() const;
+
+  // The rows at another width, laid out a piece at a time while the rows
+  // before stay in use. The text must not change while a builder lives.
+  struct Checkpoint {
+    std::size_t offset;
+    std::size_t cell;  // of its row
+  };
+  struct Layout {
+    std::size_t columns = 0;
+    OffsetList starts;
+    std::vector<Checkpoint> checkpoints;
+    std::size_t widest = 0;
+  };
+  class Builder {
+   public:
+    Builder(const std::string& text, std::size_t columns);
+    // Lays out rows over about `bytes` more bytes of text; true once done.
+    bool Advance(std::size_t bytes);
+    Layout Take() { return std::move(layout_); }
+
+   private:
+    void LayOutRow();
+
+    const std::string& text_;
+    Layout layout_;
+    std::size_t next_ = 0;  // start of the next row; past the end when done
+  };
+  Builder Relayout(std::size_t columns) const { return Builder(text_, columns); }
+  // Takes rows a builder made of this text.
+  void Adopt(Layout layout) { layout_ = std::move(layout); }
 
  private:
-  struct LineInfo {
-    std::size_t begin;
-    std::size_t end;
-    std::size_t characters;
-    bool ascii;  // one byte per character
-    bool tabs;
-  };
-
-  std::size_t RowsOf(const LineInfo& line) const;
-  // Byte where each row of `line` begins, up to `limit` rows.
-  std::vector<std::size_t> RowStarts(const LineInfo& line, std::size_t limit) const;
+  Place Walk(std::size_t row, std::size_t until_offset, std::size_t until_cell) const;
 
   std::string text_;
-  std::vector<LineInfo> lines_{LineInfo{0, 0, 0, true, false}};
-  std::vector<std::size_t> rows_before_{0, 1};  // rows before line i; size lines + 1
-  std::size_t columns_ = 0;
-  std::size_t widest_ = 0;
+  Layout layout_;
 };
 
 }  // namespace velliper

@@ -23,14 +23,10 @@
 namespace velliper {
 namespace {
 
-// The buffer of a pane holds UTF-8 only.
-std::string ValidUtf8(std::string text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
-  char* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  text = valid;
-  g_free(valid);
-  return text;
-}
+// A text larger than this is wrapped anew a piece at a time, between frames.
+constexpr std::size_t kRelayoutAtOnce = 4 * 1024 * 1024;
+constexpr std::size_t kRelayoutPiece = 2 * 1024 * 1024;
+constexpr gint64 kRelayoutMicroseconds = 8000;
 
 std::size_t CharactersIn(std::string_view text) {
   return static_cast<std::size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
@@ -163,6 +159,7 @@ Memo::~Memo() {
   for (auto& connection : teardown_) connection.disconnect();
   reader_idle_.disconnect();
   primary_idle_.disconnect();
+  relayout_idle_.disconnect();
   menu_.unparent();
 }
 
@@ -171,11 +168,10 @@ void Memo::Clear() {
 }
 
 void Memo::SetText(std::string text) {
-  Replace(ValidUtf8(std::move(text)));
+  Replace(std::move(text));
 }
 
-void Memo::AddLine(std::string text) {
-  std::string line = ValidUtf8(std::move(text));
+void Memo::AddLine(std::string line) {
   const std::string& rest = rows_.text();
   // Grown in place where the string has room, so that a large line is not
   // held twice while it is added.
@@ -191,6 +187,9 @@ void Memo::AddLine(std::string text) {
 }
 
 void Memo::Replace(std::string text) {
+  // Rows being laid out belong to the text before.
+  relayout_.reset();
+  relayout_idle_.disconnect();
   rows_.SetText(std::move(text));
   marks_.clear();  // of the text before
   reader_stale_ = true;
@@ -212,12 +211,39 @@ void Memo::Relayout() {
     double usable = std::max(0, width - 2 * kPadding);
     columns = std::max<std::size_t>(1, static_cast<std::size_t>(usable / char_width_));
   }
-  if (columns != rows_.columns()) {
+  if (columns == rows_.columns()) {
+    relayout_.reset();
+    relayout_idle_.disconnect();
+  } else if (rows_.text().size() <= kRelayoutAtOnce) {
     rows_.SetColumns(columns);
+  } else if (!relayout_ || relayout_columns_ != columns) {
+    // The rows before stay shown until the new ones are ready.
+    relayout_.emplace(rows_.Relayout(columns));
+    relayout_columns_ = columns;
+    if (!relayout_idle_.connected()) {
+      relayout_idle_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &Memo::RelayoutPiece),
+                                                   Glib::PRIORITY_DEFAULT_IDLE);
+    }
   }
   UpdateAdjustments();
   canvas_.queue_draw();
   ScheduleReaderSync();
+}
+
+bool Memo::RelayoutPiece() {
+  const gint64 until = g_get_monotonic_time() + kRelayoutMicroseconds;
+  while (!relayout_->Advance(kRelayoutPiece)) {
+    if (g_get_monotonic_time() >= until) return true;
+  }
+  // The row at the top and the caret stay where they were in the text.
+  const std::size_t top = rows_.RowAt(TopRow()).begin;
+  rows_.Adopt(relayout_->Take());
+  relayout_.reset();
+  vadjustment_->set_value(static_cast<double>(rows_.RowOf(top)) * line_height_);
+  UpdateAdjustments();
+  canvas_.queue_draw();
+  ScheduleReaderSync();
+  return false;
 }
 
 void Memo::UpdateAdjustments() {
@@ -227,17 +253,78 @@ void Memo::UpdateAdjustments() {
   vadjustment_->configure(std::min(vadjustment_->get_value(), std::max(0.0, content - height)), 0,
                           std::max(content, height), line_height_, height * 0.9, height);
   double wide =
-      wrap_ ? width : static_cast<double>(rows_.WidestLineCells()) * char_width_ + 2 * kPadding;
+      wrap_ ? width : static_cast<double>(rows_.WidestRowCells()) * char_width_ + 2 * kPadding;
   hadjustment_->configure(std::min(hadjustment_->get_value(), std::max(0.0, wide - width)), 0,
                           std::max(wide, width), char_width_, width * 0.9, width);
 }
 
 std::size_t Memo::TopRow() const {
-  return static_cast<std::size_t>(vadjustment_->get_value() / line_height_);
+  return std::min(static_cast<std::size_t>(vadjustment_->get_value() / line_height_),
+                  rows_.RowCount() - 1);
 }
 
 void Memo::SetLayoutText(std::string_view text) {
   pango_layout_set_text(layout_->gobj(), text.data(), static_cast<int>(text.size()));
+}
+
+void Memo::LayOutPart(const Visible& part) {
+  std::string_view text = rows_.RowText(part.row);
+  // The toolkit breaks lines at these; here they are one row's characters,
+  // shown by signs of the same length so that offsets stay as they are.
+  layout_text_.assign(text);
+  for (std::size_t i = 0; i < layout_text_.size(); ++i) {
+    auto b = static_cast<unsigned char>(layout_text_[i]);
+    if (b < 0x20 && b != '\t') {
+      layout_text_[i] = ' ';
+    } else if (b == 0xC2 && i + 1 < layout_text_.size() && layout_text_[i + 1] == '\x85') {
+      layout_text_[i + 1] = '\xB6';  // NEL as the pilcrow
+    } else if (b == 0xE2 && i + 2 < layout_text_.size() && layout_text_[i + 1] == '\x80' &&
+               (layout_text_[i + 2] == '\xA8' || layout_text_[i + 2] == '\xA9')) {
+      layout_text_[i + 1] = '\x90';  // line and paragraph separators as the newline sign
+      layout_text_[i + 2] = '\xA4';
+    }
+  }
+  SetLayoutText(layout_text_);
+
+  // Every character takes its cells of the grid, whatever the font that
+  // shows it: wide characters two, marks none, a tab up to its stop.
+  // Cells from the part's start to the end of the character at each byte.
+  cells_to_.assign(text.size() + 1, 0);
+  std::size_t cell = part.first_cell;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = Utf8Length(text[i]);
+    cell += rows_.CellsAt(part.row.begin + i, cell);
+    for (std::size_t k = 1; k <= length && i + k <= text.size(); ++k) {
+      cells_to_[i + k] = cell - part.first_cell;
+    }
+    i += length;
+  }
+  const double unit = char_width_ * PANGO_SCALE;
+  auto x_of = [&](int index) {
+    return static_cast<int>(
+        std::lround(static_cast<double>(cells_to_[static_cast<std::size_t>(index)]) * unit));
+  };
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_->gobj(), 0);
+  if (line == nullptr) return;
+  for (GSList* l = line->runs; l != nullptr; l = l->next) {
+    auto* run = static_cast<PangoGlyphItem*>(l->data);
+    PangoGlyphString* glyphs = run->glyphs;
+    PangoGlyphItemIter iter;
+    for (gboolean more = pango_glyph_item_iter_init_start(&iter, run, layout_text_.c_str()); more;
+         more = pango_glyph_item_iter_next_cluster(&iter)) {
+      // Glyphs are in visual order: a right-to-left cluster runs backwards.
+      const bool forward = iter.start_glyph < iter.end_glyph;
+      const int first = forward ? iter.start_glyph : iter.end_glyph + 1;
+      const int past = forward ? iter.end_glyph : iter.start_glyph + 1;
+      if (past <= first) continue;
+      int natural = 0;
+      for (int g = first; g < past; ++g) natural += glyphs->glyphs[g].geometry.width;
+      const int wanted = x_of(iter.end_index) - x_of(iter.start_index);
+      const int extra = wanted - natural;
+      glyphs->glyphs[past - 1].geometry.width += extra;
+      for (int g = first; g < past; ++g) glyphs->glyphs[g].geometry.x_offset += extra / 2;
+    }
+  }
 }
 
 void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
@@ -254,7 +341,7 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
     if (y > height) break;
     Visible visible = VisiblePartOf(row);
     TextRows::Row bytes = visible.row;
-    SetLayoutText(rows_.RowText(bytes));
+    LayOutPart(visible);
     double x = kPadding - left + static_cast<double>(visible.first_cell) * char_width_;
 
     // The find bar's matches, then the selection, with a cell for the row's
@@ -288,13 +375,15 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
     std::size_t row = rows_.RowOf(cursor_);
     Visible visible = VisiblePartOf(row);
     TextRows::Row bytes = visible.row;
-    SetLayoutText(rows_.RowText(bytes));
+    LayOutPart(visible);
     int line = 0, x_caret = 0;
     std::size_t at = std::clamp(cursor_, bytes.begin, bytes.end);
     layout_->index_to_line_x(static_cast<int>(at - bytes.begin), false, line, x_caret);
     double x = kPadding - left + static_cast<double>(visible.first_cell) * char_width_ +
                static_cast<double>(x_caret) / PANGO_SCALE;
     double y = kPadding + static_cast<double>(row) * line_height_ - top;
+    // In the blanks past a wrapped row's edge the caret waits at the edge.
+    if (wrap_) x = std::min(x, static_cast<double>(canvas_.get_width() - kPadding));
     cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha());
     cr->rectangle(std::floor(x), y, 1, line_height_);
     cr->fill();
@@ -314,24 +403,15 @@ void Memo::FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, TextRows::Row row, 
 Memo::Visible Memo::VisiblePartOf(std::size_t row_index) const {
   TextRows::Row row = rows_.RowAt(row_index);
   // Shaping a line of many thousand characters for every frame is slow; a
-  // long row is cut to what the pane shows, at a tab stop so tabs keep their places.
+  // long row is cut to what the pane shows.
   constexpr std::size_t kLong = 2048;
   if (row.end - row.begin <= kLong) return {row, 0};
-  const std::string& text = rows_.text();
   const auto first =
       static_cast<std::size_t>(std::max(0.0, hadjustment_->get_value() / char_width_));
   const auto last = first + static_cast<std::size_t>(canvas_.get_width() / char_width_) + 2;
-  std::size_t cell = 0, begin = row.begin, begin_cell = 0;
-  for (std::size_t i = row.begin; i < row.end; ++i) {
-    if (IsContinuationByte(text[i])) continue;
-    if (cell <= first && cell % TextRows::kTabCells == 0) {
-      begin = i;
-      begin_cell = cell;
-    }
-    if (cell > last) return {{begin, i}, begin_cell};
-    cell += TextRows::CellsOf(text[i], cell);
-  }
-  return {{begin, row.end}, begin_cell};
+  TextRows::Place begin = rows_.CharacterAtCell(row_index, first);
+  TextRows::Place end = rows_.CharacterAtCell(row_index, last);
+  return {{begin.offset, end.offset}, begin.cell};
 }
 
 std::size_t Memo::OffsetAt(double x, double y) {
@@ -341,7 +421,7 @@ std::size_t Memo::OffsetAt(double x, double y) {
       static_cast<std::size_t>(std::clamp(row_f, 0.0, static_cast<double>(rows_.RowCount() - 1)));
   Visible visible = VisiblePartOf(row);
   TextRows::Row bytes = visible.row;
-  SetLayoutText(rows_.RowText(bytes));
+  LayOutPart(visible);
   int index = 0, trailing = 0;
   double from_row_start = x + hadjustment_->get_value() - kPadding -
                           static_cast<double>(visible.first_cell) * char_width_;
@@ -440,13 +520,11 @@ bool Memo::OnKey(guint key, Gdk::ModifierType state) {
 std::size_t Memo::OffsetRowsAway(long rows) {
   const std::size_t count = rows_.RowCount();
   const std::size_t from = rows_.RowOf(cursor_);
-  TextRows::Row here = rows_.RowAt(from);
-  if (!goal_cell_) goal_cell_ = CellsBefore(rows_.RowText(here), cursor_ - here.begin);
+  if (!goal_cell_) goal_cell_ = rows_.CellOf(cursor_);
   // Beyond the first or last row the caret goes to the text's start or end.
   if (rows < 0 && static_cast<std::size_t>(-rows) > from) return 0;
   if (rows > 0 && from + static_cast<std::size_t>(rows) >= count) return rows_.text().size();
-  TextRows::Row there = rows_.RowAt(static_cast<std::size_t>(static_cast<long>(from) + rows));
-  return there.begin + OffsetAtCell(rows_.RowText(there), *goal_cell_);
+  return rows_.CaretAtCell(static_cast<std::size_t>(static_cast<long>(from) + rows), *goal_cell_);
 }
 
 void Memo::MoveCaret(std::size_t offset, bool extend) {
@@ -476,9 +554,7 @@ void Memo::ScrollToCaret() {
         std::min(y + line_height_ + 2 * kPadding - page, vadjustment_->get_upper() - page));
   }
   if (wrap_) return;
-  TextRows::Row row = rows_.RowAt(row_index);
-  const double x =
-      static_cast<double>(CellsBefore(rows_.RowText(row), cursor_ - row.begin)) * char_width_;
+  const double x = static_cast<double>(rows_.CellOf(cursor_)) * char_width_;
   const double left = hadjustment_->get_value();
   const double width = hadjustment_->get_page_size();
   if (x < left) {

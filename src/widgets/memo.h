@@ -62,8 +62,8 @@ class Memo : public Gtk::Grid {
 
   // The rows as shown: display rows when wrapping, the text's lines when not.
   const TextRows& Rows() const { return rows_; }
-  // The lines Save, Preview and Print take: the rows as shown, each cut at
-  // 4096 characters, an empty last line not counted.
+  // The lines Save, Preview and Print take: the rows as shown, whole, an
+  // empty last line not counted.
   std::vector<std::string_view> PaneLines() const;
   // The pane's font, which printing takes too.
   const Pango::FontDescription& Font() const { return font_; }
@@ -89,6 +89,10 @@ class Memo : public Gtk::Grid {
   };
   Visible VisiblePartOf(std::size_t row) const;
   void SetLayoutText(std::string_view text);
+  // Lays a visible part of a row out, each character on its cells of the grid.
+  void LayOutPart(const Visible& part);
+  // Lays out rows for a new width for a few milliseconds; false once they are in use.
+  bool RelayoutPiece();
   // Fills the part [from, to) of the row on screen whose layout is set.
   void FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, TextRows::Row row, double x, double y,
                 std::size_t from, std::size_t to, double extra);
@@ -111,6 +115,9 @@ class Memo : public Gtk::Grid {
   void UpdatePrimary();
 
   TextRows rows_;
+  std::optional<TextRows::Builder> relayout_;
+  std::size_t relayout_columns_ = 0;
+  sigc::connection relayout_idle_;
   bool wrap_ = true;
   std::size_t anchor_ = 0;  // selection, in bytes of the text
   std::size_t cursor_ = 0;
@@ -128,6 +135,8 @@ class Memo : public Gtk::Grid {
 
   Pango::FontDescription font_;
   Glib::RefPtr<Pango::Layout> layout_;
+  std::string layout_text_;            // of the part laid out
+  std::vector<std::size_t> cells_to_;  // its cells up to each byte
   double char_width_ = 8;
   int line_height_ = 16;
   static constexpr int kPadding = 3;

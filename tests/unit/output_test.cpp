@@ -26,25 +26,6 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(CutLine, KeepsTheFirst4096CharactersNeverHalfOfOne) {
-  std::string ascii(10000, 'x');
-  std::string wide;
-  for (int i = 0; i < 3000; ++i) wide += "\xC3\xA9";  // 2 bytes each
-  std::string mixed = std::string(4095, 'a') + "\xE2\x82\xAC\xE2\x82\xAC";
-  struct Case {
-    std::string line;
-    std::string cut;
-  } cases[] = {
-      {ascii, std::string(4096, 'x')},
-      {wide, wide},  // 3000 characters: nothing cut
-      {wide + wide, (wide + wide).substr(0, 2 * 4096)},
-      {mixed, std::string(4095, 'a') + "\xE2\x82\xAC"},
-      {std::string(4096, 'y'), std::string(4096, 'y')},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(CutLine(c.line), c.cut) << c.line.size();
-}
-
 TEST(PaneLines, AreTheRowsWithoutAnEmptyLastOne) {
   struct Case {
     std::string text;
@@ -57,8 +38,9 @@ TEST(PaneLines, AreTheRowsWithoutAnEmptyLastOne) {
       {"a\r\nb\r\n", 0, {"a", "b"}},
       {"a\r\nb\r\n\r\n", 0, {"a", "b", ""}},
       {"abcdefgh\r\n", 3, {"abc", "def", "gh"}},
+      {"ital ic", 5, {"ital ", "ic"}},
       {"abcdefgh", 0, {"abcdefgh"}},
-      {std::string(10000, 'z'), 0, {std::string(4096, 'z')}},
+      {std::string(10000, 'z'), 0, {std::string(10000, 'z')}},  // whole, however long
   };
   for (const Case& c : cases) {
     TextRows rows;

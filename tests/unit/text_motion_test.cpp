@@ -96,38 +96,5 @@ TEST(TextMotion, WordAndLineSelections) {
   }
 }
 
-TEST(TextMotion, CellsAndOffsetsOfARowAgree) {
-  struct Case {
-    std::string row;
-    std::size_t bytes;
-    std::size_t cells;
-  } cases[] = {
-      {"abc", 2, 2},
-      {"\tx", 1, 8},
-      {"ab\tx", 3, 8},
-      {"\xC3\xA9"
-       "b",
-       2, 1},
-      {"abc", 10, 3},
-  };
-  for (const Case& c : cases) EXPECT_EQ(CellsBefore(c.row, c.bytes), c.cells) << c.row;
-
-  struct Back {
-    std::string row;
-    std::size_t cell;
-    std::size_t offset;
-  } backs[] = {
-      {"abc", 1, 1},
-      {"abc", 7, 3},  // past the end: the end
-      {"\tx", 3, 0},  // nearer the tab's start
-      {"\tx", 5, 1},  // nearer its end
-      {"\tx", 8, 1},
-      {"\xC3\xA9"
-       "b",
-       1, 2},
-  };
-  for (const Back& b : backs) EXPECT_EQ(OffsetAtCell(b.row, b.cell), b.offset) << b.row;
-}
-
 }  // namespace
 }  // namespace velliper

@@ -2,27 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <vector>
+
+#include "core/cell_width.h"
+#include "core/utf8.h"
+#include "support/row_rules.h"
 
 namespace velliper {
 namespace {
 
-std::vector<std::string> RowsOf(const std::string& text, std::size_t columns) {
+using Rows = std::vector<std::string>;
+
+Rows RowsOf(const std::string& text, std::size_t columns) {
   TextRows rows;
   rows.SetText(text);
   rows.SetColumns(columns);
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < rows.RowCount(); ++i) {
-    out.emplace_back(rows.RowText(rows.RowAt(i)));
-  }
-  // The walk over all rows gives the same rows as fetching them one by one.
-  std::vector<std::string> walked;
-  rows.ForEachRow([&](TextRows::Row row) { walked.emplace_back(rows.RowText(row)); });
-  EXPECT_EQ(walked, out) << text;
+  Rows out;
+  rows.ForEachRow([&](TextRows::Row row) { out.emplace_back(rows.RowText(row)); });
   return out;
 }
-
-using Rows = std::vector<std::string>;
 
 TEST(TextRows, SplitsLinesAtEveryKindOfBreak) {
   struct Case {
@@ -39,25 +39,48 @@ TEST(TextRows, SplitsLinesAtEveryKindOfBreak) {
   for (const Case& c : cases) EXPECT_EQ(RowsOf(c.text, 0), c.rows) << c.text;
 }
 
-TEST(TextRows, WrapsAtACharacterWithinTheColumns) {
+TEST(TextRows, WrapsAfterTheLastBlanksThatFit) {
+  const std::string e_acute = "\xC3\xA9", han = "\xE4\xB8\xAD", mark = "\xCC\x81";
   struct Case {
+    const char* what;
     std::string text;
     std::size_t columns;
     Rows rows;
   } cases[] = {
-      {"abcdefgh", 3, {"abc", "def", "gh"}},
-      {"abcdef", 3, {"abc", "def"}},
-      {"ab\r\ncdefg", 4, {"ab", "cdef", "g"}},
-      {"", 3, {""}},
-      {"\xC3\xA9\xC3\xA9\xC3\xA9\xE2\x82\xAC", 2, {"\xC3\xA9\xC3\xA9", "\xC3\xA9\xE2\x82\xAC"}},
-      // A tab runs to the next multiple of eight cells of its row.
-      {"a\tb", 10, {"a\tb"}},
-      {"a\tbc", 9, {"a\tb", "c"}},
-      {"abcdefgh\tx", 8, {"abcdefgh", "\t", "x"}},  // a tab fills a row of eight
-      {"\t\t", 8, {"\t", "\t"}},
-      {"word wrap", 5, {"word ", "wrap"}},
+      {"words that fit", "ab cd", 5, {"ab cd"}},
+      {"a word that does not fit", "ab cde", 5, {"ab ", "cde"}},
+      {"the blanks close the row", "ab  cd ef", 5, {"ab  ", "cd ef"}},
+      {"a word longer than a row", "abcdefgh", 3, {"abc", "def", "gh"}},
+      {"a long word after a short one", "a bcdefgh", 4, {"a ", "bcde", "fgh"}},
+      {"blanks across the edge", "ab    cd", 4, {"ab    ", "cd"}},
+      {"blanks at a line's end", "ab    ", 4, {"ab    "}},
+      {"leading blanks", "   abcdef", 4, {"   ", "abcd", "ef"}},
+      {"a tab at the edge", "abcdefgh\tx", 8, {"abcdefgh\t", "x"}},
+      {"a tab that crosses the edge", "abc\tdefgh", 10, {"abc\t", "defgh"}},
+      {"tabs run to stops from the row's start", "a\tb", 10, {"a\tb"}},
+      {"a tab alone wider than the row", "\tab", 4, {"\t", "ab"}},
+      {"a wide character at the edge", "abc" + han + han, 4, {"abc", han + han}},
+      {"wide characters fill the row", han + han + han, 4, {han + han, han}},
+      {"a wide character in one column", han + han, 1, {han, han}},
+      {"a combining mark at the edge", "abcd" + mark + "e", 4, {"abcd" + mark, "e"}},
+      {"a mark after blanks holds to its word", "ab " + mark + "cd", 4, {"ab " + mark, "cd"}},
+      {"characters beyond ASCII",
+       e_acute + e_acute + e_acute + "x",
+       2,
+       {e_acute + e_acute, e_acute + "x"}},
+      {"an empty line", "ab\r\n\r\ncd", 4, {"ab", "", "cd"}},
+      {"CR LF is never split", "abcd\r\nef", 4, {"abcd", "ef"}},
+      {"CR LF after blanks past the edge", "abcd  \r\nef", 4, {"abcd  ", "ef"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(RowsOf(c.text, c.columns), c.rows) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(RowsOf(c.text, c.columns), c.rows) << c.what;
+}
+
+TEST(TextRows, MakesTheTextUtf8) {
+  TextRows rows;
+  rows.SetText(std::string("a\0b\xFF", 4));
+  EXPECT_EQ(rows.text(),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
 }
 
 TEST(TextRows, FindsTheRowOfAnOffset) {
@@ -70,7 +93,8 @@ TEST(TextRows, FindsTheRowOfAnOffset) {
   } cases[] = {{0, 0}, {1, 0}, {2, 1}, {5, 2}, {6, 2}, {8, 3}, {12, 4}, {14, 4}, {16, 5}, {17, 5}};
   for (const Case& c : cases) EXPECT_EQ(rows.RowOf(c.offset), c.row) << c.offset;
   EXPECT_EQ(rows.RowCount(), 6u);
-  EXPECT_EQ(rows.WidestLineCells(), 6u);
+  rows.SetColumns(0);
+  EXPECT_EQ(rows.WidestRowCells(), 6u);
 }
 
 TEST(TextRows, SetColumnsRelaysTheSameText) {
@@ -81,6 +105,137 @@ TEST(TextRows, SetColumnsRelaysTheSameText) {
   rows.SetColumns(0);
   EXPECT_EQ(rows.RowCount(), 2u);
   EXPECT_EQ(rows.RowText(rows.RowAt(1)), "yyyyy");
+  rows.SetText("a b");
+  EXPECT_EQ(rows.columns(), 0u);
+}
+
+TEST(TextRows, CellsAndCaretPlacesOfARow) {
+  struct Case {
+    std::string row;
+    std::size_t bytes;
+    std::size_t cells;
+  } cases[] = {
+      {"abc", 2, 2},
+      {"\tx", 1, 8},
+      {"ab\tx", 3, 8},
+      {"\xC3\xA9"
+       "b",
+       2, 1},
+      {"\xE4\xB8\xAD"
+       "b",
+       3, 2},
+      {"e\xCC\x81"
+       "b",
+       3, 1},
+  };
+  for (const Case& c : cases) {
+    TextRows rows;
+    rows.SetText(c.row);
+    EXPECT_EQ(rows.CellOf(c.bytes), c.cells) << c.row;
+  }
+
+  struct Caret {
+    std::string row;
+    std::size_t cell;
+    std::size_t offset;
+  } carets[] = {
+      {"abc", 1, 1},
+      {"abc", 7, 3},  // past the end: the end
+      {"\tx", 3, 0},  // nearer the tab's start
+      {"\tx", 5, 1},  // nearer its end
+      {"\tx", 8, 1},
+      {"\xC3\xA9"
+       "b",
+       1, 2},
+      {"\xE4\xB8\xAD"
+       "b",
+       1, 3},  // the right half of a wide character
+      {"e\xCC\x81"
+       "b",
+       1, 3},  // never between a letter and its mark
+  };
+  for (const Caret& c : carets) {
+    TextRows rows;
+    rows.SetText(c.row);
+    EXPECT_EQ(rows.CaretAtCell(0, c.cell), c.offset) << c.row << " @" << c.cell;
+  }
+}
+
+// A line of many kilobytes is found from its checkpoints; the answers are
+// the ones a walk from its start gives.
+TEST(TextRows, FindsPlacesFarIntoALongRow) {
+  std::string line;
+  for (int i = 0; i < 3000; ++i) line += "ab\t\xE4\xB8\xAD\xC3\xA9 ";
+  TextRows rows;
+  rows.SetText(line + "\nend");
+  for (std::size_t offset = 0; offset < line.size(); offset += 997) {
+    while (IsContinuationByte(line[offset])) ++offset;
+    const std::size_t cells = test::CountCells(line, offset);
+    ASSERT_EQ(rows.CellOf(offset), cells) << offset;
+    TextRows::Place place = rows.CharacterAtCell(0, cells);
+    EXPECT_EQ(place.offset, offset);
+    EXPECT_EQ(place.cell, cells);
+  }
+  EXPECT_EQ(rows.WidestRowCells(), test::CountCells(line, line.size()));
+  EXPECT_EQ(rows.CharacterAtCell(0, static_cast<std::size_t>(-1)).offset, line.size());
+}
+
+TEST(TextRows, OffsetListCrossesBlocks) {
+  BasicOffsetList<3> list;  // blocks of eight bytes
+  const std::size_t offsets[] = {0, 2, 7, 8, 9, 30, 31, 70};
+  for (std::size_t offset : offsets) list.PushBack(offset);
+  for (std::size_t i = 0; i < std::size(offsets); ++i) EXPECT_EQ(list[i], offsets[i]);
+  struct Case {
+    std::size_t value;
+    std::size_t index;
+  } cases[] = {{0, 0},  {1, 0},  {7, 2},  {8, 3},  {15, 4}, {16, 4},
+               {29, 4}, {30, 5}, {40, 6}, {69, 6}, {70, 7}, {1000, 7}};
+  for (const Case& c : cases) EXPECT_EQ(list.LastAtOrBefore(c.value), c.index) << c.value;
+}
+
+std::string RandomText(std::mt19937& random, std::size_t length) {
+  static const char* const kPieces[] = {"a",
+                                        "word",
+                                        " ",
+                                        "  ",
+                                        "\t",
+                                        "\r\n",
+                                        "\n",
+                                        "\r",
+                                        "\xC3\xA9",
+                                        "\xE4\xB8\xAD",
+                                        "\xCC\x81",
+                                        "\xF0\x9F\x98\x80",
+                                        "\xE2\x80\x8B",
+                                        "xyzxyzxyzxyz"};
+  std::string text;
+  while (text.size() < length) text += kPieces[random() % std::size(kPieces)];
+  return text;
+}
+
+// The rules of every layout hold on random texts, and the rows laid out in
+// pieces are the rows laid out at once.
+TEST(TextRows, RowsJoinBackIntoTheText) {
+  std::mt19937 random(12);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = RandomText(random, random() % 400);
+    const std::size_t columns = round % 5 == 0 ? 0 : 1 + random() % 20;
+    TextRows rows;
+    rows.SetText(text);
+    rows.SetColumns(columns);
+    ASSERT_EQ(test::RowRuleBroken(rows), "") << columns << " columns: " << text;
+
+    TextRows::Builder builder = rows.Relayout(columns);
+    while (!builder.Advance(1 + random() % 50)) {
+    }
+    TextRows pieces;
+    pieces.SetText(text);
+    pieces.Adopt(builder.Take());
+    ASSERT_EQ(pieces.RowCount(), rows.RowCount());
+    for (std::size_t i = 0; i < rows.RowCount(); ++i) {
+      ASSERT_EQ(pieces.RowAt(i).begin, rows.RowAt(i).begin);
+    }
+  }
 }
 
 }  // namespace

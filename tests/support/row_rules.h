@@ -1,0 +1,70 @@
+#pragma once
+
+// The rules every layout of rows keeps, checked on any text: for the unit
+// tests and the fuzzer alike.
+#include <string>
+#include <string_view>
+
+#include "core/cell_width.h"
+#include "core/text_rows.h"
+#include "core/utf8.h"
+
+namespace test {
+
+// Cells of the first `bytes` bytes of a row, counted one character after another.
+inline std::size_t CountCells(std::string_view row, std::size_t bytes) {
+  std::size_t cell = 0;
+  for (std::size_t i = 0; i < bytes; i += velliper::Utf8Length(row[i])) {
+    cell +=
+        row[i] == '\t'
+            ? velliper::TextRows::kTabCells - cell % velliper::TextRows::kTabCells
+            : static_cast<std::size_t>(velliper::CellWidth(velliper::DecodeUtf8At(row.data() + i)));
+  }
+  return cell;
+}
+
+// Between rows lies nothing or one line break, so that joined back they give
+// the text. A row takes no more cells than the columns, but for the blanks
+// (and their marks) that close it, or a lone character; a wrapped row starts
+// with a character of cells that is no blank. Empty when they all hold.
+inline std::string RowRuleBroken(const velliper::TextRows& rows) {
+  const std::string& text = rows.text();
+  const std::size_t columns = rows.columns();
+  std::string joined;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < rows.RowCount(); ++i) {
+    velliper::TextRows::Row row = rows.RowAt(i);
+    if (row.begin < at || row.end < row.begin) return "rows out of order at " + std::to_string(i);
+    std::string_view between(text.data() + at, row.begin - at);
+    if (!(between.empty() || between == "\r\n" || between == "\r" || between == "\n")) {
+      return "bytes lost before row " + std::to_string(i);
+    }
+    std::string_view shown = rows.RowText(row);
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    if (between.empty() && i > 0 &&
+        (shown.empty() || blank(shown[0]) ||
+         velliper::CellWidth(velliper::DecodeUtf8At(shown.data())) == 0)) {
+      return "row " + std::to_string(i) + " starts with a blank or a mark";
+    }
+    if (columns > 0) {
+      std::size_t content = 0;  // up to its last character of cells that is no blank
+      for (std::size_t k = 0; k < shown.size(); k += velliper::Utf8Length(shown[k])) {
+        if (!blank(shown[k]) && velliper::CellWidth(velliper::DecodeUtf8At(shown.data() + k)) > 0)
+          content = k + velliper::Utf8Length(shown[k]);
+      }
+      const std::size_t cells = CountCells(shown, content);
+      const bool one_character =
+          content > 0 && CountCells(shown, velliper::Utf8Length(shown[0])) == cells;
+      if (cells > columns && !one_character) {
+        return "row " + std::to_string(i) + " takes " + std::to_string(cells) + " cells";
+      }
+    }
+    joined += between;
+    joined += shown;
+    at = row.end;
+  }
+  if (joined != text) return "the rows do not join back into the text";
+  return "";
+}
+
+}  // namespace test
