@@ -81,4 +81,34 @@ std::string MarkupPage(std::size_t size) {
   return out;
 }
 
+std::string MixedPaneText(std::size_t size) {
+  std::mt19937 random(7);
+  std::string out;
+  out.reserve(size + 64 * 1024);
+  while (out.size() < size) {
+    for (int i = 0; i < 40; ++i) {
+      out += "\t\t<div class=\"item\"><a href=\"/p/" + std::to_string(random() % 100000) +
+             "\">Item number " + std::to_string(i) + "</a> and some words</div>\r\n";
+    }
+    std::size_t minified = 8 * 1024 + random() % (32 * 1024);
+    for (std::size_t end = out.size() + minified; out.size() < end;) {
+      out += "function f" + std::to_string(random() % 1000) +
+             "(a,b){return a.map(function(x){return x*b+1;});}var q=f(list,2);";
+    }
+    out += "\r\n";
+    for (int i = 0; i < 10; ++i) {
+      for (int k = 0; k < 6; ++k) {
+        out +=
+            "\xE8\xBF\x99\xE6\x98\xAF\xE4\xB8\x80\xE4\xB8\xAA\xE4\xB8\xAD\xE6\x96\x87"
+            "\xE5\x8F\xA5\xE5\xAD\x90\xEF\xBC\x8C\xF0\x9F\x98\x80 ";
+      }
+      out += "\r\n";
+    }
+    for (int i = 0; i < 10; ++i) {
+      out += "name\t" + std::to_string(random() % 1000) + "\tvalue\t\tmore text\r\n";
+    }
+  }
+  return out;
+}
+
 }  // namespace velliper::bench

@@ -13,4 +13,9 @@ std::string ScriptHeavyPage(std::size_t size);
 // about 2% of its bytes in scripts.
 std::string MarkupPage(std::size_t size);
 
+// About `size` bytes of a pane's text, lines ending in CR LF: indented
+// markup, minified lines of tens of kilobytes, Chinese with emoji, and
+// columns separated by tabs.
+std::string MixedPaneText(std::size_t size);
+
 }  // namespace velliper::bench

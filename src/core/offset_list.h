@@ -22,7 +22,9 @@ class BasicOffsetList {
 
   // `offset` is at or after the last one pushed.
   void PushBack(std::size_t offset) {
-    while ((offset >> LowBits) > blocks_.size()) blocks_.push_back(low_.size());
+    if ((offset >> LowBits) > blocks_.size()) [[unlikely]] {
+      while ((offset >> LowBits) > blocks_.size()) blocks_.push_back(low_.size());
+    }
     low_.push_back(static_cast<std::uint32_t>(offset & kMask));
   }
 

@@ -1,5 +1,7 @@
 #include "core/text_rows.h"
 
+#include <string.h>  // memrchr
+
 #include <algorithm>
 #include <limits>
 
@@ -53,6 +55,14 @@ std::size_t FindSpecial(const char* d, std::size_t from, std::size_t to) {
 #if defined(__x86_64__)
   // Signed, the bytes beyond ASCII are below zero.
   const __m128i space = _mm_set1_epi8(' ');
+  auto below = [&](std::size_t at) {
+    return _mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at)), space);
+  };
+  for (; i + 64 <= to; i += 64) {
+    __m128i any = _mm_or_si128(_mm_or_si128(below(i), below(i + 16)),
+                               _mm_or_si128(below(i + 32), below(i + 48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
   for (; i + 16 <= to; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, space)));
@@ -70,6 +80,7 @@ std::size_t CellsOfCharacter(const char* p, std::size_t cell) {
   auto b = static_cast<unsigned char>(*p);
   if (b == '\t') return TextRows::kTabCells - cell % TextRows::kTabCells;
   if (b < 0x80) return 1;
+  if (b >= 0xE5 && b <= 0xE9) return 2;  // U+5000 to U+9FFF: ideographs, all wide
   return static_cast<std::size_t>(CellWidth(DecodeUtf8At(p)));
 }
 
@@ -95,10 +106,21 @@ bool BlankBefore(const char* d, std::size_t start, std::size_t at) {
 // else at `over`.
 std::size_t WrapPoint(const char* d, std::size_t start, std::size_t over) {
   for (std::size_t p = over; p > start; --p) {
-    if (IsContinuationByte(d[p]) || IsBlank(d[p]) || !BlankBefore(d, start, p)) continue;
+    if (IsContinuationByte(d[p]) || IsBlank(d[p])) continue;
+    const auto before = static_cast<unsigned char>(d[p - 1]);
+    // Beyond ASCII before it, only marks after a blank make a place to wrap.
+    if (before < 0x80 ? !IsBlank(static_cast<char>(before)) : !BlankBefore(d, start, p)) continue;
     if (CellsOfCharacter(d + p, 0) > 0) return p;
   }
   return over;
+}
+
+// The same for a row of one-cell characters without tabs, where the
+// character at `over` is no blank.
+std::size_t PlainWrapPoint(const char* d, std::size_t start, std::size_t over) {
+  const void* space = memrchr(d + start, ' ', over - start);
+  return space == nullptr ? over
+                          : static_cast<std::size_t>(static_cast<const char*>(space) - d) + 1;
 }
 
 // The end of the row that begins at `start` (a line end or a wrap point).
@@ -109,7 +131,9 @@ std::size_t RowEnd(const std::string& text, std::size_t start, std::size_t colum
   for (;;) {
     // A run of one-cell characters is taken whole where it fits.
     const std::size_t room = cell < columns ? columns - cell : 0;
-    const std::size_t j = FindSpecial(d, i, std::min(size, i + room + 1));
+    const auto here = static_cast<unsigned char>(d[i]);
+    const bool plain = i < size && here >= 0x20 && here < 0x80;
+    const std::size_t j = plain ? FindSpecial(d, i, std::min(size, i + room + 1)) : i;
     if (j > i) {
       if (j - i <= room) {
         cell += j - i;
@@ -162,18 +186,30 @@ void TextRows::Builder::LayOutRow() {
   if (columns == 0) {
     end = FindLineBreak(d, start, size, tab);
   } else {
-    // Most lines fit as they are: no more bytes than columns, and no tab.
-    const std::size_t bound = std::min(size, start + columns + 1);
-    end = FindLineBreak(d, start, bound, tab);
-    if (tab || end - start > columns) end = RowEnd(text_, start, columns);
+    // Up to the next tab, control or character beyond ASCII, every byte is
+    // a character of one cell: a long line of them is wrapped without
+    // counting, and most lines end within the columns.
+    if (plain_until_ <= start) plain_until_ = FindSpecial(d, start, size);
+    if (start + columns < plain_until_) {
+      const std::size_t over = start + columns;
+      end = d[over] == ' ' ? RowEnd(text_, start, columns) : PlainWrapPoint(d, start, over);
+    } else if (plain_until_ == size || d[plain_until_] == '\r' || d[plain_until_] == '\n') {
+      end = plain_until_;
+    } else {
+      // Most lines fit as they are: no more bytes than columns, and no tab.
+      const std::size_t bound = std::min(size, start + columns + 1);
+      end = FindLineBreak(d, start, bound, tab);
+      if (tab || end - start > columns) end = RowEnd(text_, start, columns);
+    }
   }
   const bool line_ends = end == size || d[end] == '\r' || d[end] == '\n';
   next_ = end == size ? size + 1 : line_ends ? AfterBreak(text_, end) : end;
 
   // The cells of a row are counted where the widest row or a checkpoint
-  // needs them; a row without tabs takes at most a cell per byte.
+  // needs them; a row takes at most a cell per byte, or eight with tabs.
   const bool long_row = end - start > kCheckpointBytes;
-  const bool may_be_widest = columns == 0 && (tab || end - start > layout_.widest);
+  const std::size_t most_cells = tab ? (end - start) * kTabCells : end - start;
+  const bool may_be_widest = columns == 0 && most_cells > layout_.widest;
   if (!long_row && !may_be_widest) return;
   std::size_t cell = 0, i = start, next_checkpoint = start + kCheckpointBytes;
   while (i < end) {

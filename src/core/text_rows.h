@@ -99,7 +99,8 @@ class TextRows {
 
     const std::string& text_;
     Layout layout_;
-    std::size_t next_ = 0;  // start of the next row; past the end when done
+    std::size_t next_ = 0;         // start of the next row; past the end when done
+    std::size_t plain_until_ = 0;  // the first byte of more than one cell, from a row start
   };
   Builder Relayout(std::size_t columns) const { return Builder(text_, columns); }
   // Takes rows a builder made of this text.

@@ -64,9 +64,12 @@ std::size_t NextUtf8Fault(std::string_view text, std::size_t from) {
   for (;;) {
     i = SkipPlainAscii(data, i, size);
     if (i == size || data[i] == 0) return i;
-    std::size_t length = Utf8SequenceLength(data + i, size - i);
-    if (length == 0) return i;
-    i += length;
+    // A run beyond ASCII, one character after another, with its spaces.
+    do {
+      std::size_t length = data[i] == ' ' ? 1 : Utf8SequenceLength(data + i, size - i);
+      if (length == 0) return i;
+      i += length;
+    } while (i < size && (data[i] >= 0x80 || data[i] == ' '));
   }
 }
 
