@@ -115,6 +115,25 @@ TEST_F(PrintTest, PrintsThePaneLinesInThePanesFont) {
   EXPECT_NEAR(after->y_min, top, 3.0);
 }
 
+TEST_F(PrintTest, ALineOfTenThousandCharactersIsPrintedWhole) {
+  window_->memSource.SetWordWrap(false);
+  window_->memSource.SetText(std::string(10000, 'y') + "\r\nend");
+  std::string pdf = std::string(std::getenv("HOME")) + "/long.pdf";
+  std::remove(pdf.c_str());
+  window_->PrintPane(Gtk::PrintOperation::Action::EXPORT, pdf);
+  ASSERT_TRUE(WaitUntil([&] { return done_.has_value(); }));
+  ASSERT_EQ(*done_, Gtk::PrintOperation::Result::APPLY);
+  std::size_t ys = 0;
+  bool end = false;
+  int pages = 0;
+  for (const Word& w : WordsOf(pdf, &pages)) {
+    if (w.text.find_first_not_of('y') == std::string::npos) ys += w.text.size();
+    end = end || w.text == "end";
+  }
+  EXPECT_EQ(ys, 10000u);
+  EXPECT_TRUE(end);
+}
+
 TEST_F(PrintTest, AnEmptyPanePrintsOneBlankPage) {
   std::string pdf = std::string(std::getenv("HOME")) + "/blank.pdf";
   window_->PrintPane(Gtk::PrintOperation::Action::EXPORT, pdf);

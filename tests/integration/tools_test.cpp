@@ -443,6 +443,51 @@ TEST_F(ToolsTest, SaveWritesThePaneLinesWhereTheUserSays) {
   EXPECT_EQ(ReadAll(path), "new\r\n");
 }
 
+// At the window's default size, with wrapping on as at start, every saved
+// line ends at a word's end; taking out the line breaks gives the text back.
+// Without wrapping, a line of ten thousand characters is saved whole.
+TEST_F(ToolsTest, SaveKeepsWordsAndLinesWhole) {
+  std::string words;
+  for (int i = 0; words.size() < 3000; ++i) {
+    words += i % 7 == 0 ? "function(){" : i % 3 == 0 ? "ital\xC3\xAF\xC3\xA7 " : "word ";
+    words += std::to_string(i) + " ";
+  }
+  window_->memSource.SetText(words);
+  ASSERT_TRUE(window_->memSource.WordWrap());
+  std::string path = root_ + "/wrapped.html";
+  Click(window_->cmdSave);
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
+  std::string saved = ReadAll(path);
+  std::size_t lines = 0, from = 0;
+  for (std::size_t at; (at = saved.find("\r\n", from)) != std::string::npos; from = at + 2) {
+    ++lines;
+    if (at + 2 < saved.size()) {
+      EXPECT_EQ(saved[at - 1], ' ') << saved.substr(from, at - from);
+    }
+  }
+  EXPECT_GT(lines, 10u);
+  std::string joined;
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    if (saved.compare(i, 2, "\r\n") == 0) {
+      ++i;
+      continue;
+    }
+    joined += saved[i];
+  }
+  EXPECT_EQ(joined, words);
+
+  std::string line;
+  for (int i = 0; line.size() < 10000; ++i) line += "w" + std::to_string(i) + ",";
+  window_->memSource.SetText(line + "\r\nnext");
+  Click(window_->cmdWordWrap);
+  path = root_ + "/unwrapped.html";
+  Click(window_->cmdSave);
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
+  EXPECT_EQ(ReadAll(path), line + "\r\nnext\r\n");
+}
+
 TEST_F(ToolsTest, SaveProposesTheTextFileForTheTextView) {
   window_->Tabs[evText].set_active(true);
   Click(window_->cmdSave);

@@ -1,0 +1,170 @@
+// What the pane shows of texts in every script, in the real window with the
+// fonts the setup installs: rows inside the pane, characters shown as text,
+// rows for a new width of a large text.
+#include <gdk/gdk.h>
+#include <gtest/gtest.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/widgetpaintable.h>
+#include <pango/pango.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "main.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+#include "support/window.h"
+
+namespace velliper {
+namespace {
+
+using test::WaitUntil;
+
+Gtk::DrawingArea* FindCanvas(Gtk::Widget& root) {
+  if (auto* area = dynamic_cast<Gtk::DrawingArea*>(&root)) return area;
+  for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
+    if (auto* found = FindCanvas(*child)) return found;
+  }
+  return nullptr;
+}
+
+// The widget as drawn, one 32-bit pixel per point.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                  static_cast<std::size_t>(x)];
+  }
+};
+
+Picture Draw(Gtk::Widget& widget) {
+  Picture picture{widget.get_width(), widget.get_height(), {}};
+  auto paintable = Gtk::WidgetPaintable::create(widget);
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  gdk_paintable_snapshot(GDK_PAINTABLE(paintable->gobj()), GDK_SNAPSHOT(snapshot), picture.width,
+                         picture.height);
+  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  if (node == nullptr) return picture;
+  GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget.gobj()));
+  GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
+  picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
+  gdk_texture_download(texture, reinterpret_cast<guchar*>(picture.pixels.data()),
+                       static_cast<gsize>(picture.width) * 4);
+  g_object_unref(texture);
+  gsk_render_node_unref(node);
+  return picture;
+}
+
+class PaneTest : public testing::Test {
+ protected:
+  PaneTest() {
+    server_.Serve("/hang", {200, "text/html", "", "", true});
+    window_ = std::make_unique<TVelliperMain>(test::TestOptions(server_.Url("/hang")));
+    window_->present();  // at its default size
+    EXPECT_TRUE(WaitUntil([&] { return window_->memSource.get_width() > 0; }));
+  }
+
+  // Width of a cell of the pane's font, as the pane measures it.
+  double CellWidth(Gtk::Widget& canvas) {
+    auto layout = canvas.create_pango_layout("MMMMMMMMMM");
+    layout->set_font_description(window_->memSource.Font());
+    Pango::Rectangle ink, logical;
+    layout->get_extents(ink, logical);
+    return static_cast<double>(logical.get_width()) / PANGO_SCALE / 10.0;
+  }
+
+  test::LoopbackServer server_;
+  std::unique_ptr<TVelliperMain> window_;
+};
+
+const std::string kHan = "\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97";  // three ideographs
+const std::string kKana = "\xE3\x81\x8B\xE3\x81\xAA";             // two kana
+const std::string kHangul = "\xED\x95\x9C\xEA\xB8\x80";           // two syllables
+const std::string kEmoji = "\xF0\x9F\x98\x80\xF0\x9F\x8E\x89";    // two faces
+
+TEST_F(PaneTest, TheFontsShowEveryScriptAsText) {
+  auto layout =
+      window_->memSource.create_pango_layout(kHan + kKana + kHangul + kEmoji + "a\xC3\xA9");
+  layout->set_font_description(window_->memSource.Font());
+  int unknown = 0, glyphs = 0;
+  for (GSList* l = pango_layout_get_line_readonly(layout->gobj(), 0)->runs; l; l = l->next) {
+    auto* run = static_cast<PangoGlyphItem*>(l->data);
+    for (int g = 0; g < run->glyphs->num_glyphs; ++g) {
+      ++glyphs;
+      if (run->glyphs->glyphs[g].glyph & PANGO_GLYPH_UNKNOWN_FLAG) ++unknown;
+    }
+  }
+  EXPECT_EQ(glyphs, 3 + 2 + 2 + 2 + 2);
+  EXPECT_EQ(unknown, 0) << "characters drawn as boxes: a font is missing";
+}
+
+// Wide characters and emoji take two cells, so rows of them end within the
+// pane, at the default size and wider, with text right up to the edge.
+TEST_F(PaneTest, RowsOfWideCharactersStayInsideThePane) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += kHan + kEmoji + "a" + kKana + kHangul + "\xCC\x81";
+  text += "\r\n";
+  for (int i = 0; i < 40; ++i) text += kHan + " ";
+  window_->memSource.SetText(text);
+  Gtk::DrawingArea* canvas = FindCanvas(window_->memSource);
+  ASSERT_NE(canvas, nullptr);
+
+  for (int width : {559, 800}) {
+    window_->set_default_size(width, 520);
+    ASSERT_TRUE(WaitUntil([&] { return window_->get_width() == width; }));
+    test::DrainEvents();
+    const std::size_t columns = window_->memSource.Rows().columns();
+    ASSERT_GT(columns, 20u);
+    ASSERT_GT(window_->memSource.Rows().RowCount(), 4u);
+    Picture picture = Draw(*canvas);
+    ASSERT_EQ(picture.width, canvas->get_width());
+
+    // The background is what the top right corner shows; ink is anything else.
+    const std::uint32_t background = picture.at(picture.width - 1, 0);
+    const double edge = 3 + static_cast<double>(columns) * CellWidth(*canvas);
+    int ink_past_edge = 0, ink_near_edge = 0;
+    const int rows_drawn = static_cast<int>(window_->memSource.Rows().RowCount()) * 17;
+    for (int y = 0; y < std::min(picture.height, rows_drawn); ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        if (picture.at(x, y) == background) continue;
+        if (x >= static_cast<int>(std::ceil(edge)) + 1) ++ink_past_edge;
+        if (x >= static_cast<int>(edge) - 2 * CellWidth(*canvas) && x < edge) ++ink_near_edge;
+      }
+    }
+    EXPECT_EQ(ink_past_edge, 0) << width << " pixels wide, " << columns << " columns";
+    EXPECT_GT(ink_near_edge, 0) << "rows fill the pane";
+  }
+}
+
+// A width change on a text of many megabytes keeps the rows shown until the
+// new ones are ready, and then shows the new ones.
+TEST_F(PaneTest, ALargeTextTakesItsNewWidthBetweenFrames) {
+  std::string text;
+  while (text.size() < (24 << 20)) text += "some words of a long text and " + kHan + " ";
+  window_->memSource.SetText(text);
+  test::DrainEvents();
+  const std::size_t before = window_->memSource.Rows().columns();
+  const std::size_t rows_before = window_->memSource.Rows().RowCount();
+
+  window_->set_default_size(900, 520);
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Rows().columns() != before; }));
+  const std::size_t after = window_->memSource.Rows().columns();
+  EXPECT_GT(after, before);
+  EXPECT_LT(window_->memSource.Rows().RowCount(), rows_before);
+
+  // The same rows as a layout made at once.
+  TextRows at_once;
+  at_once.SetText(text);
+  at_once.SetColumns(after);
+  ASSERT_EQ(window_->memSource.Rows().RowCount(), at_once.RowCount());
+  for (std::size_t i = 0; i < at_once.RowCount(); i += 997) {
+    ASSERT_EQ(window_->memSource.Rows().RowAt(i).begin, at_once.RowAt(i).begin) << i;
+  }
+}
+
+}  // namespace
+}  // namespace velliper
