@@ -368,6 +368,7 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
   // Every run makes the answers of the runs before it stale.
   const std::uint64_t run = ++extraction_run_;
   memSource.Clear();
+  source_character_set_.clear();
   memSource.ResetCaret();
 
   const int view = TabIndex();
@@ -426,6 +427,7 @@ void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const 
         // on: a page of many megabytes is held once, unless decoding changes
         // it or its lines are very short.
         memSource.SetText(UniformLineBreaks(DecodeText(std::move(file.bytes), character_set)));
+        source_character_set_ = character_set;
       });
     case SourceFile::Status::kMissing:
       return FinishRun(run, nullptr);
@@ -590,7 +592,9 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
 }
 
 WriteResult TVelliperMain::WritePaneLines(const std::string& path) {
-  WriteResult result = WriteTextFile(path, memSource.PaneLines());
+  // A page's source goes back in its own character set, every other view in UTF-8.
+  WriteResult result =
+      WriteTextFile(path, memSource.PaneLines(), LineEncoder(source_character_set_));
   if (result.stage != WriteResult::Stage::kWritten) {
     ShowErrorBox(this, "Error", SaveErrorText(result.error));
   }

@@ -151,6 +151,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   std::string HelpURL_;
   std::string TempFolder_;
   std::uint64_t extraction_run_ = 0;
+  // The character set of the page whose source the pane shows; empty for the other views.
+  std::string source_character_set_;
   sigc::signal<void()> extraction_done_;
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
   std::array<Glib::RefPtr<Gtk::FileFilter>, 3> save_filters_;

@@ -1,11 +1,10 @@
 #include "extract/text_decoding.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <utility>
 
+#include "core/character_set.h"
 #include "core/utf8.h"
 
 namespace velliper {
@@ -16,29 +15,6 @@ constexpr const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 void AppendLatin1(std::string& out, unsigned char b) {
   out += static_cast<char>(0xC0 | (b >> 6));
   out += static_cast<char>(0x80 | (b & 0x3F));
-}
-
-class Converter {
- public:
-  explicit Converter(const std::string& from) : cd_(iconv_open("UTF-8", from.c_str())) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
 }
 
 }  // namespace
@@ -67,9 +43,8 @@ std::string DecodeUtf8(std::string bytes) {
 }
 
 std::string DecodeText(std::string bytes, std::string_view character_set) {
-  std::string set = AsciiLower(character_set);
-  if (set.empty() || set == "utf-8" || set == "utf8") return DecodeUtf8(std::move(bytes));
-  Converter converter(set);
+  if (MeansUtf8(character_set)) return DecodeUtf8(std::move(bytes));
+  CharsetConverter converter("utf-8", character_set);
   if (!converter.ok()) return DecodeUtf8(std::move(bytes));
 
   std::string out;

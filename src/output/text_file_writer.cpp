@@ -84,12 +84,21 @@ const WriterIo& SystemWriterIo() {
 }
 
 WriteResult WriteTextFile(const std::string& path, const std::vector<std::string_view>& lines,
-                          const WriterIo& io) {
+                          const LineEncoder& encoder, const WriterIo& io) {
   int fd = io.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return {WriteResult::Stage::kNotCreated, errno};
   Output out(io, fd);
+  std::string encoded;
   for (std::string_view line : lines) {
-    if (!out.Append(line) || !out.Append("\r\n")) {
+    bool ok;
+    if (encoder.Utf8()) {
+      ok = out.Append(line) && out.Append("\r\n");
+    } else {
+      encoded.clear();
+      encoder.AppendLine(line, encoded);
+      ok = out.Append(encoded);
+    }
+    if (!ok) {
       int error = errno;
       out.Abandon();
       return {WriteResult::Stage::kWriteFailed, error};

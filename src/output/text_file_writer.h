@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output/text_encoding.h"
+
 namespace velliper {
 
 // The system calls the writer uses; tests replace them to fail on purpose.
@@ -30,8 +32,10 @@ struct WriteResult {
 };
 
 // Writes each line followed by CR LF to the file at `path`, created or
-// truncated, in blocks. The file is closed on every path.
+// truncated, in blocks, in the encoder's character set. The file is closed
+// on every path.
 WriteResult WriteTextFile(const std::string& path, const std::vector<std::string_view>& lines,
+                          const LineEncoder& encoder = LineEncoder(),
                           const WriterIo& io = SystemWriterIo());
 
 }  // namespace velliper

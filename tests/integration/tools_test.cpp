@@ -488,6 +488,41 @@ TEST_F(ToolsTest, SaveKeepsWordsAndLinesWhole) {
   EXPECT_EQ(ReadAll(path), line + "\r\nnext\r\n");
 }
 
+// A page's source is saved in the page's own character set, so that the
+// file holds the page's bytes (line ends aside); another view, in UTF-8.
+TEST_F(ToolsTest, SaveWritesASourceInItsPagesCharacterSet) {
+  const std::string page =
+      "<html><head><meta charset=\"windows-1250\"></head>\n"
+      "<body><p>P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2</p></body></html>\n";
+  server_.Serve("/cp1250", {200, "text/html", page, "", false});
+  int shown = 0;
+  window_->signal_extraction_done().connect([&] { ++shown; });
+  window_->txtAddress.set_text(server_.Url("/cp1250"));
+  Click(window_->ToolButtonGo);
+  ASSERT_TRUE(WaitUntil([&] {
+    return window_->memSource.Text().find("P\xC5\x99\xC3\xADli\xC5\xA1") != std::string::npos;
+  }));
+
+  std::string path = root_ + "/source.html";
+  Click(window_->cmdSave);
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
+  std::string crlf;
+  for (char c : page) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(ReadAll(path), crlf);
+
+  const int before = shown;
+  window_->Tabs[evText].set_active(true);
+  ASSERT_TRUE(WaitUntil([&] { return shown > before; }));
+  path = root_ + "/text.txt";
+  Click(window_->cmdSave);
+  ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
+  ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
+  EXPECT_EQ(
+      ReadAll(path),
+      "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\r\n");
+}
+
 TEST_F(ToolsTest, SaveProposesTheTextFileForTheTextView) {
   window_->Tabs[evText].set_active(true);
   Click(window_->cmdSave);

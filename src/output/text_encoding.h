@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/character_set.h"
+
+namespace velliper {
+
+// Pane lines in a page's own character set, the reverse of its decoding, so
+// that a saved source holds the page's bytes with CR LF line ends. A
+// character the set lacks goes back as the byte the decoding took it from:
+// U+0080 to U+00FF as that byte, U+FFFD as NUL. Where the set is UTF-8 or
+// unknown to the system, lines stay as they are.
+class LineEncoder {
+ public:
+  LineEncoder() = default;
+  explicit LineEncoder(std::string_view character_set);
+
+  bool Utf8() const { return converter_ == nullptr; }
+  // Appends `line` and a CR LF, in the set. A state-dependent set returns to
+  // its initial state before the line end.
+  void AppendLine(std::string_view line, std::string& out) const;
+
+ private:
+  void Convert(std::string_view utf8, std::string& out, bool fall_back) const;
+  void EndShift(std::string& out) const;
+
+  std::unique_ptr<CharsetConverter> converter_;
+};
+
+}  // namespace velliper
