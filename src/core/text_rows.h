@@ -32,6 +32,9 @@ class TextRows {
 
   static constexpr std::size_t kTabCells = 8;
 
+  // An empty text, of one empty row.
+  TextRows() { SetColumns(0); }
+
   // Takes the text; a NUL or a byte that is no part of well-formed UTF-8
   // becomes U+FFFD. The rows are laid out for the current columns.
   void SetText(std::string text);

@@ -215,7 +215,7 @@ void Memo::Relayout() {
     relayout_.reset();
     relayout_idle_.disconnect();
   } else if (rows_.text().size() <= kRelayoutAtOnce) {
-    rows_.SetColumns(columns);
+    KeepingTheTopRow([&] { rows_.SetColumns(columns); });
   } else if (!relayout_ || relayout_columns_ != columns) {
     // The rows before stay shown until the new ones are ready.
     relayout_.emplace(rows_.Relayout(columns));
@@ -235,15 +235,18 @@ bool Memo::RelayoutPiece() {
   while (!relayout_->Advance(kRelayoutPiece)) {
     if (g_get_monotonic_time() >= until) return true;
   }
-  // The row at the top and the caret stay where they were in the text.
-  const std::size_t top = rows_.RowAt(TopRow()).begin;
-  rows_.Adopt(relayout_->Take());
+  KeepingTheTopRow([&] { rows_.Adopt(relayout_->Take()); });
   relayout_.reset();
-  vadjustment_->set_value(static_cast<double>(rows_.RowOf(top)) * line_height_);
-  UpdateAdjustments();
   canvas_.queue_draw();
   ScheduleReaderSync();
   return false;
+}
+
+void Memo::KeepingTheTopRow(const std::function<void()>& relayout) {
+  const std::size_t top = rows_.RowAt(TopRow()).begin;
+  relayout();
+  UpdateAdjustments();
+  vadjustment_->set_value(static_cast<double>(rows_.RowOf(top)) * line_height_);
 }
 
 void Memo::UpdateAdjustments() {

@@ -11,6 +11,7 @@
 #include <pangomm/layout.h>
 #include <sigc++/signal.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,8 @@ class Memo : public Gtk::Grid {
   void LayOutPart(const Visible& part);
   // Lays out rows for a new width for a few milliseconds; false once they are in use.
   bool RelayoutPiece();
+  // Rows laid out anew show the same text at the top of the view.
+  void KeepingTheTopRow(const std::function<void()>& relayout);
   // Fills the part [from, to) of the row on screen whose layout is set.
   void FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, TextRows::Row row, double x, double y,
                 std::size_t from, std::size_t to, double extra);

@@ -75,6 +75,13 @@ TEST(TextRows, WrapsAfterTheLastBlanksThatFit) {
   for (const Case& c : cases) EXPECT_EQ(RowsOf(c.text, c.columns), c.rows) << c.what;
 }
 
+TEST(TextRows, AnEmptyTextHasOneEmptyRow) {
+  TextRows rows;
+  ASSERT_EQ(rows.RowCount(), 1u);
+  EXPECT_EQ(rows.RowAt(0).end, 0u);
+  EXPECT_EQ(rows.RowOf(5), 0u);
+}
+
 TEST(TextRows, MakesTheTextUtf8) {
   TextRows rows;
   rows.SetText(std::string("a\0b\xFF", 4));
