@@ -44,10 +44,10 @@ std::size_t Lines(const std::string& text) {
   return lines;
 }
 
-// From the text handed to the pane to its rows, wrapped at 80 columns.
+// From the text handed to the pane to its rows, wrapped at 80 columns (and unwrapped).
 void BM_RowsOfMixedText(benchmark::State& state) {
   velliper::TextRows rows;
-  rows.SetColumns(80);
+  rows.SetColumns(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     std::string copy = Mixed();
@@ -59,6 +59,8 @@ void BM_RowsOfMixedText(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows.RowCount());
   state.counters["index_bytes_per_line"] =
       static_cast<double>(rows.IndexBytes()) / static_cast<double>(Lines(Mixed()));
+  state.counters["index_bytes_per_row"] =
+      static_cast<double>(rows.IndexBytes()) / static_cast<double>(rows.RowCount());
 }
 
 void BM_MemchrCountOfLineBreaks(benchmark::State& state) {
@@ -133,7 +135,7 @@ void BM_FwriteOfTheLongLine(benchmark::State& state) {
   std::remove(path.c_str());
 }
 
-BENCHMARK(BM_RowsOfMixedText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsOfMixedText)->Arg(80)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemchrCountOfLineBreaks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenfulAtTheEndOfA20MBLine)->Arg(0)->Arg(80)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenfulAtTheTopOfAShortAsciiText)->Arg(0)->Arg(80)->Unit(benchmark::kMicrosecond);
