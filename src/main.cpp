@@ -504,7 +504,7 @@ void TVelliperMain::BuildSaveDialog() {
     if (response != Gtk::ResponseType::ACCEPT) return;
     // The dialog's answer arrives outside the dispatcher: its guard is here.
     try {
-      if (auto file = SaveDialog1.get_file()) WritePaneLines(file->get_path());
+      if (auto file = SaveDialog1.get_file()) WritePaneLines(file->get_path(), false);
     } catch (...) {
     }
   });
@@ -520,7 +520,7 @@ void TVelliperMain::cmdSaveClick() {
 
 void TVelliperMain::cmdPreviewClick() {
   std::string path = TempFolder_ + "/" + ViewFileFor(TabIndex()).name;
-  WriteResult result = WritePaneLines(path);
+  WriteResult result = WritePaneLines(path, true);
   // A file whose writing stopped half-way is still opened, with what it holds.
   if (result.stage == WriteResult::Stage::kWritten ||
       result.stage == WriteResult::Stage::kWriteFailed) {
@@ -591,10 +591,13 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
   }
 }
 
-WriteResult TVelliperMain::WritePaneLines(const std::string& path) {
+WriteResult TVelliperMain::WritePaneLines(const std::string& path, bool own_folder) {
   // A page's source goes back in its own character set, every other view in UTF-8.
-  WriteResult result =
-      WriteTextFile(path, memSource.PaneLines(), LineEncoder(source_character_set_));
+  const LineEncoder encoder(source_character_set_);
+  // In the program's own folder a file replaces whatever is at its name; a
+  // place the user chose is written as it is.
+  WriteResult result = own_folder ? ReplaceTextFile(path, memSource.PaneLines(), encoder)
+                                  : WriteTextFile(path, memSource.PaneLines(), encoder);
   if (result.stage != WriteResult::Stage::kWritten) {
     ShowErrorBox(this, "Error", SaveErrorText(result.error));
   }

@@ -138,8 +138,9 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void BuildSaveDialog();
   browser::WebBrowser* OpenPopup();
   void RebrandActiveWindow();
-  // Writes the pane lines to `path` and reports a failure in the error box.
-  WriteResult WritePaneLines(const std::string& path);
+  // Writes the pane lines to `path` and reports a failure in the error box;
+  // in the program's own folder, into a new file put in the path's place.
+  WriteResult WritePaneLines(const std::string& path, bool own_folder);
   void ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
                       const std::string& character_set);
   // End a run of ShowExtraction, filling the pane or failing, unless a later

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "browser/app_scheme.h"
+#include "core/file_replacement.h"
 #include "core/unique_fd.h"
 
 namespace velliper::browser {
@@ -113,18 +114,18 @@ void AppendString(std::string& text, GObjectPtr<JSCValue> value) {
   text.append(data, length);
 }
 
+// A new file, mode 0600, that replaces whatever was at the path.
 bool WritePrivateFile(const std::string& path, const guchar* data, gsize length) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return false;
-  ::fchmod(fd.get(), 0600);  // an earlier file may have had a wider mode
+  FileReplacement file(path);
+  if (file.fd() < 0) return false;
   while (length > 0) {
-    ssize_t n = ::write(fd.get(), data, length);
+    ssize_t n = ::write(file.fd(), data, length);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
     length -= static_cast<gsize>(n);
   }
-  return true;
+  return file.Commit();
 }
 
 LoadEvent ToLoadEvent(WebKitLoadEvent event) {

@@ -1,8 +1,10 @@
 #include "core/working_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cerrno>
+#include "core/unique_fd.h"
 
 namespace velliper {
 namespace {
@@ -27,8 +29,12 @@ WorkingFolder SetUpWorkingFolder(const std::string& cache_folder) {
   if (!cache_folder.empty() && !IsDirectory(cache_folder)) MakeFolders(cache_folder);
 
   std::string path = cache_folder + std::string(kWorkingFolderName);
-  if (IsDirectory(path)) return {path, std::nullopt};
-  if (::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(path))) {
+  ::mkdir(path.c_str(), 0700);
+  // Only a folder of the user's own, never a link to one, and closed to others.
+  UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (folder.get() >= 0 && ::fstat(folder.get(), &st) == 0 && S_ISDIR(st.st_mode) &&
+      st.st_uid == ::geteuid() && ::fchmod(folder.get(), 0700) == 0) {
     return {path, std::nullopt};
   }
   return {cache_folder, "Cannot create temporary folder " + path};

@@ -18,8 +18,9 @@ struct WorkingFolder {
 
 // Finds or creates the working folder under `cache_folder`. The cache folder
 // is created (mode 0700, with its parents) when missing; the working folder is
-// created one level, mode 0700. The name is appended as text, so a cache
-// folder ending in "/" gives two separators in a row.
+// created one level. It must be a folder of the user's own, not a link; its
+// mode is made 0700. The name is appended as text, so a cache folder ending
+// in "/" gives two separators in a row.
 WorkingFolder SetUpWorkingFolder(const std::string& cache_folder);
 
 }  // namespace velliper

@@ -24,12 +24,17 @@ const FileIo& SystemFileIo() {
 }
 
 SourceFile ReadSourceFile(const std::string& path, const FileIo& io) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  // Only a regular file of that name: a link is not followed, and a FIFO
+  // put there is not waited on.
+  UniqueFd fd(io.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (fd.get() < 0 && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)) {
     return {SourceFile::Status::kMissing, {}, {}};
   }
-  UniqueFd fd(io.open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) return {SourceFile::Status::kFailed, {}, "Cannot open file " + path};
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return {SourceFile::Status::kMissing, {}, {}};
+  }
 
   SourceFile file;
   // Room for line breaks to widen in place, unless lines average under 16

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/file_replacement.h"
+
 namespace velliper {
 namespace {
 
@@ -31,14 +33,10 @@ bool WriteAll(const WriterIo& io, int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// Writes into a file in blocks; the file is the caller's to close.
 class Output {
  public:
   Output(const WriterIo& io, int fd) : io_(io), fd_(fd) { buffer_.reserve(kBlock); }
-  ~Output() {
-    if (fd_ >= 0) io_.close(fd_);
-  }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
 
   // False with errno set when a block could not be written.
   bool Append(std::string_view bytes) {
@@ -54,21 +52,6 @@ class Output {
     buffer_.clear();
     return ok;
   }
-  // Writes the remainder and closes; false with errno set when either fails.
-  bool Close() {
-    bool ok = Flush();
-    int error = errno;
-    int fd = fd_;
-    fd_ = -1;
-    if (io_.close(fd) != 0 && ok) return false;
-    errno = error;
-    return ok;
-  }
-  // Closes without writing what is left.
-  void Abandon() {
-    io_.close(fd_);
-    fd_ = -1;
-  }
 
  private:
   const WriterIo& io_;
@@ -76,17 +59,10 @@ class Output {
   std::string buffer_;
 };
 
-}  // namespace
-
-const WriterIo& SystemWriterIo() {
-  static constexpr WriterIo kSystem{SystemOpen, ::write, ::close};
-  return kSystem;
-}
-
-WriteResult WriteTextFile(const std::string& path, const std::vector<std::string_view>& lines,
-                          const LineEncoder& encoder, const WriterIo& io) {
-  int fd = io.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return {WriteResult::Stage::kNotCreated, errno};
+// Each line and its line end into `fd`: written, a write that failed on the
+// way, or the last block that failed.
+WriteResult WriteLines(const WriterIo& io, int fd, const std::vector<std::string_view>& lines,
+                       const LineEncoder& encoder) {
   Output out(io, fd);
   std::string encoded;
   for (std::string_view line : lines) {
@@ -98,14 +74,43 @@ WriteResult WriteTextFile(const std::string& path, const std::vector<std::string
       encoder.AppendLine(line, encoded);
       ok = out.Append(encoded);
     }
-    if (!ok) {
-      int error = errno;
-      out.Abandon();
-      return {WriteResult::Stage::kWriteFailed, error};
-    }
+    if (!ok) return {WriteResult::Stage::kWriteFailed, errno};
   }
-  if (!out.Close()) return {WriteResult::Stage::kCloseFailed, errno};
+  if (!out.Flush()) return {WriteResult::Stage::kCloseFailed, errno};
   return {};
+}
+
+}  // namespace
+
+const WriterIo& SystemWriterIo() {
+  static constexpr WriterIo kSystem{SystemOpen, ::write, ::close};
+  return kSystem;
+}
+
+WriteResult WriteTextFile(const std::string& path, const std::vector<std::string_view>& lines,
+                          const LineEncoder& encoder, const WriterIo& io) {
+  // Never waits on a FIFO or a device that does not take the bytes at once.
+  int fd = io.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (fd < 0) return {WriteResult::Stage::kNotCreated, errno};
+  WriteResult result = WriteLines(io, fd, lines, encoder);
+  const int error = errno;
+  if (io.close(fd) != 0 && result.stage == WriteResult::Stage::kWritten) {
+    return {WriteResult::Stage::kCloseFailed, errno};
+  }
+  errno = error;
+  return result;
+}
+
+WriteResult ReplaceTextFile(const std::string& path, const std::vector<std::string_view>& lines,
+                            const LineEncoder& encoder, const WriterIo& io) {
+  FileReplacement file(path);
+  if (file.fd() < 0) return {WriteResult::Stage::kNotCreated, file.error()};
+  WriteResult result = WriteLines(io, file.fd(), lines, encoder);
+  // What was written before a failure stays, as in a file written in place.
+  if (!file.Commit() && result.stage == WriteResult::Stage::kWritten) {
+    return {WriteResult::Stage::kCloseFailed, file.error()};
+  }
+  return result;
 }
 
 }  // namespace velliper

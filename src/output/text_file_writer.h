@@ -32,10 +32,16 @@ struct WriteResult {
 };
 
 // Writes each line followed by CR LF to the file at `path`, created or
-// truncated, in blocks, in the encoder's character set. The file is closed
-// on every path.
+// truncated, in blocks, in the encoder's character set, without waiting on a
+// FIFO or device there. The file is closed on every path.
 WriteResult WriteTextFile(const std::string& path, const std::vector<std::string_view>& lines,
                           const LineEncoder& encoder = LineEncoder(),
                           const WriterIo& io = SystemWriterIo());
+
+// The same into a new file that then takes the place of whatever was at
+// `path`, which is never written through: for the program's own folder.
+WriteResult ReplaceTextFile(const std::string& path, const std::vector<std::string_view>& lines,
+                            const LineEncoder& encoder = LineEncoder(),
+                            const WriterIo& io = SystemWriterIo());
 
 }  // namespace velliper

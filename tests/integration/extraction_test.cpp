@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "extract/strip_scripts.h"
 #include "main.h"
@@ -114,6 +116,37 @@ TEST_F(ExtractionTest, SourceViewMakesLineBreaksUniformAndHtmlViewKeepsThem) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::ofstream(path) << "stale";
   EXPECT_EQ(View(evSource).substr(0, 8), "<html>\r\n");
+}
+
+// Whatever is put at the source file's name, the next run replaces it: a
+// FIFO is not waited on, a link to a file of the user's is not written through.
+TEST_F(ExtractionTest, TheSourceFileNeverWritesThroughWhatIsAtItsName) {
+  server_.Serve("/page", Html("<html><body>the page</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  const std::string path = window_->TempFolder() + "/VelliperTempFile.htm";
+  const std::string victim = std::string(std::getenv("HOME")) + "/victim.txt";
+  std::ofstream(victim) << "the user's own";
+  chmod(victim.c_str(), 0644);
+
+  for (bool fifo : {true, false}) {
+    std::filesystem::remove(path);
+    if (fifo) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink(victim, path);
+    }
+    EXPECT_EQ(View(evSource), "<html><body>the page</body></html>");
+    struct stat st {};
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+  }
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own");
+  struct stat st {};
+  ASSERT_EQ(stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST_F(ExtractionTest, DecodesEveryViewFromThePagesCharacterSet) {

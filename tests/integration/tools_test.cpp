@@ -590,6 +590,15 @@ TEST_F(ToolsTest, PreviewOpensTheViewsFileWithTheDefaultProgram) {
     return ours;
   }));
 
+  // What is at the files' names in the program's folder is replaced, never
+  // waited on (a FIFO) or written through (a link to a file of the user's).
+  const std::string victim = root_ + "/victim";
+  std::ofstream(victim) << "the user's own";
+  fs::remove(window_->TempFolder() + "/ExtractedSource.html");
+  fs::remove(window_->TempFolder() + "/ExtractedText.txt");
+  ASSERT_EQ(mkfifo((window_->TempFolder() + "/ExtractedSource.html").c_str(), 0600), 0);
+  fs::create_symlink(victim, window_->TempFolder() + "/ExtractedText.txt");
+
   struct Case {
     int view;
     const char* name;
@@ -603,7 +612,9 @@ TEST_F(ToolsTest, PreviewOpensTheViewsFileWithTheDefaultProgram) {
     expected_record += path + "\n";
     ASSERT_TRUE(WaitUntil([&] { return ReadAll(record) == expected_record; })) << ReadAll(record);
     EXPECT_EQ(ReadAll(path), std::string("shown in ") + c.name + "\r\n");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << path;
   }
+  EXPECT_EQ(ReadAll(victim), "the user's own");
   EXPECT_TRUE(test::VisibleMessageBoxes().empty());
 }
 

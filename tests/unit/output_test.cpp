@@ -179,6 +179,40 @@ TEST_F(WriterTest, ReadOnlyFilesAndFoldersRefuseTheWrite) {
   EXPECT_FALSE(fs::exists(folder + "/new.txt"));
 }
 
+// In the program's own folder, whatever is at a file's name is replaced:
+// a link is never written through, a FIFO never waited on; a folder there
+// refuses the file; no new file is left behind.
+TEST_F(WriterTest, ReplacingAFileNeverWritesThroughWhatIsThere) {
+  std::ofstream(root_ + "/victim") << "the user's own";
+  fs::create_symlink(root_ + "/victim", root_ + "/link.html");
+  ASSERT_EQ(mkfifo((root_ + "/fifo.html").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((root_ + "/plain-fifo.html").c_str(), 0600), 0);
+  fs::create_directory(root_ + "/folder.html");
+  std::ofstream(root_ + "/old.html") << "old";
+  struct Case {
+    std::string name;
+    WriteResult::Stage stage;
+  } cases[] = {{"link.html", WriteResult::Stage::kWritten},
+               {"fifo.html", WriteResult::Stage::kWritten},
+               {"old.html", WriteResult::Stage::kWritten},
+               {"folder.html", WriteResult::Stage::kCloseFailed}};
+  for (const Case& c : cases) {
+    const std::string path = root_ + "/" + c.name;
+    WriteResult result = ReplaceTextFile(path, {"new"});
+    EXPECT_EQ(result.stage, c.stage) << c.name;
+    if (c.stage == WriteResult::Stage::kWritten) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << c.name;
+      EXPECT_EQ(ReadAll(path), "new\r\n");
+    }
+  }
+  EXPECT_EQ(ReadAll(root_ + "/victim"), "the user's own");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 6);
+
+  // Written in place, a FIFO without a reader fails at once instead of waiting.
+  EXPECT_EQ(WriteTextFile(root_ + "/plain-fifo.html", {"x"}).stage,
+            WriteResult::Stage::kNotCreated);
+}
+
 // The failures that a real file system seldom gives on demand, injected.
 int closes = 0;
 

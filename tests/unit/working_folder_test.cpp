@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -46,7 +47,7 @@ TEST_F(WorkingFolderTest, CreatesTheFolderUnderTheCacheFolder) {
   EXPECT_EQ(ModeOf(root_ + "/missing/deeper"), 0700u);
 }
 
-TEST_F(WorkingFolderTest, LeavesAnExistingFolderAsItIs) {
+TEST_F(WorkingFolderTest, KeepsAnExistingFolderClosedToOthers) {
   fs::create_directories(root_ + "/VelliperFiles");
   chmod((root_ + "/VelliperFiles").c_str(), 0755);
   std::ofstream(root_ + "/VelliperFiles/kept") << "x";
@@ -54,8 +55,26 @@ TEST_F(WorkingFolderTest, LeavesAnExistingFolderAsItIs) {
   WorkingFolder folder = SetUpWorkingFolder(root_);
   EXPECT_EQ(folder.path, root_ + "/VelliperFiles");
   EXPECT_FALSE(folder.error);
-  EXPECT_EQ(ModeOf(folder.path), 0755u);
+  EXPECT_EQ(ModeOf(folder.path), 0700u);
   EXPECT_TRUE(fs::exists(root_ + "/VelliperFiles/kept"));
+}
+
+// A link, even to a folder of the user's, or a folder of another user is
+// not the program's folder.
+TEST_F(WorkingFolderTest, RefusesALinkOrAnotherUsersFolder) {
+  fs::create_directories(root_ + "/link/elsewhere");
+  fs::create_directory_symlink(root_ + "/link/elsewhere", root_ + "/link/VelliperFiles");
+  WorkingFolder folder = SetUpWorkingFolder(root_ + "/link");
+  ASSERT_TRUE(folder.error);
+  EXPECT_EQ(*folder.error, "Cannot create temporary folder " + root_ + "/link/VelliperFiles");
+  EXPECT_EQ(folder.path, root_ + "/link");
+
+  if (geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  fs::create_directories(root_ + "/other/VelliperFiles");
+  ASSERT_EQ(chown((root_ + "/other/VelliperFiles").c_str(), 4242, 4242), 0);
+  folder = SetUpWorkingFolder(root_ + "/other");
+  ASSERT_TRUE(folder.error);
+  EXPECT_EQ(folder.path, root_ + "/other");
 }
 
 TEST_F(WorkingFolderTest, FallsBackToTheCacheFolderWhenTheFolderCannotBeMade) {
