@@ -171,6 +171,7 @@ namespace {
 GObjectPtr<WebKitSettings> BrowserSettings() {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_javascript(settings.get(), TRUE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
   webkit_settings_set_auto_load_images(settings.get(), TRUE);
   webkit_settings_set_enable_media(settings.get(), TRUE);
   std::string agent = webkit_settings_get_user_agent(settings.get());
@@ -270,6 +271,20 @@ void WebBrowser::Connect(WebKitWebView* view) {
   g_signal_connect(view_.get(), "notify::estimated-load-progress", G_CALLBACK(OnProgressNotify),
                    this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
+  // Presses of keys and buttons, seen before the page: a page opens at most
+  // one window for each.
+  GtkEventController* presses = gtk_event_controller_legacy_new();
+  gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
+  g_signal_connect_swapped(
+      presses, "event", G_CALLBACK(+[](WebBrowser* self, GdkEvent* event) {
+        GdkEventType type = gdk_event_get_event_type(event);
+        if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN) {
+          ++self->user_actions_;
+        }
+        return FALSE;
+      }),
+      this);
+  gtk_widget_add_controller(GTK_WIDGET(view_.get()), presses);
   g_signal_connect_swapped(view_.get(), "ready-to-show",
                            G_CALLBACK(+[](WebBrowser* self) { self->ready_to_show_.emit(); }),
                            this);
@@ -280,8 +295,15 @@ void WebBrowser::Connect(WebKitWebView* view) {
                            this);
 }
 
-GtkWidget* WebBrowser::OnCreate(WebKitWebView*, gpointer, gpointer data) {
+GtkWidget* WebBrowser::OnCreate(WebKitWebView*, gpointer action, gpointer data) {
   auto* self = static_cast<WebBrowser*>(data);
+  // Only in answer to the user, and once per action: more are refused
+  // without a word, as browsers do.
+  if (!webkit_navigation_action_is_user_gesture(static_cast<WebKitNavigationAction*>(action)) ||
+      self->user_actions_ == self->popup_action_) {
+    return nullptr;
+  }
+  self->popup_action_ = self->user_actions_;
   WebBrowser* created = self->new_window_ ? self->new_window_() : nullptr;
   // The engine takes a reference of its own to the view it is given.
   return created != nullptr ? GTK_WIDGET(g_object_ref(created->view())) : nullptr;

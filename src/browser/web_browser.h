@@ -133,6 +133,9 @@ class WebBrowser {
   GObjectPtr<GCancellable> cancellable_;
   Gtk::Widget* widget_ = nullptr;  // the C++ wrapper of view_, owned by it
   ReadyStateTracker ready_state_;
+  // Presses of keys and buttons in the view, and the one that opened the last window.
+  std::uint64_t user_actions_ = 0;
+  std::uint64_t popup_action_ = 0;
   std::uint64_t load_id_ = 0;
   std::uint64_t read_id_ = 0;
   sigc::signal<void()> progress_change_;

@@ -466,6 +466,29 @@ TEST_F(ExtractionTest, WindowsThatPagesOpenAreOurs) {
         << c.page << ": " << popup->get_title();
   }
 
+  // A window only for a click, and one for each: a page that tries more, or
+  // tries without a click, gets none.
+  server_.Serve("/flood", Html(std::string("<html><head>") + kStyle +
+                               "</head><body><div onclick=\"for (let i = 0; i < 200; ++i) "
+                               "window.open('/popup?' + i)\">open</div><script>"
+                               "window.open('/popup?unasked')</script></body></html>"));
+  for (Gtk::Window* w : others()) w->close();
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/flood")));
+  test::RunFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(others().empty());
+  input.Click(window_->WebBrowser1.widget());
+  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
+  test::RunFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(others().size(), 1u);
+  // The next click is an action of its own.
+  for (Gtk::Window* w : others()) w->close();
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+  input.Click(window_->WebBrowser1.widget());
+  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
+  for (Gtk::Window* w : others()) w->close();
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+
   // A page that closes its own window closes ours.
   server_.Serve("/closing", Html("<html><head><title>closing</title></head><body><script>"
                                  "setTimeout(() => window.close(), 300);</script></body></html>"));
