@@ -50,17 +50,23 @@ const std::array<const char*, 4> kTabCaptions = {
 
 namespace {
 
-Gtk::FileChooserDialog& NewSaveDialog() {
-  auto* dialog =
-      GTK_WIDGET(g_object_new(GTK_TYPE_FILE_CHOOSER_DIALOG, "title", "Save Extracted Text to File",
-                              "action", GTK_FILE_CHOOSER_ACTION_SAVE, nullptr));
-  return *Glib::wrap(GTK_FILE_CHOOSER_DIALOG(dialog));
+Gtk::FileChooserDialog& NewSaveDialog(const char* title) {
+  auto* dialog = GTK_WIDGET(g_object_new(GTK_TYPE_FILE_CHOOSER_DIALOG, "title", title, "action",
+                                         GTK_FILE_CHOOSER_ACTION_SAVE, nullptr));
+  auto& chooser = *Glib::wrap(GTK_FILE_CHOOSER_DIALOG(dialog));
+  chooser.add_button("_Cancel", Gtk::ResponseType::CANCEL);
+  chooser.add_button("_Save", Gtk::ResponseType::ACCEPT);
+  chooser.set_default_response(Gtk::ResponseType::ACCEPT);
+  chooser.set_modal(true);
+  return chooser;
 }
 
 }  // namespace
 
 TVelliperMain::TVelliperMain(MainOptions options)
-    : WebBrowser1(options.session), SaveDialog1(NewSaveDialog()), options_(std::move(options)) {
+    : WebBrowser1(options.session),
+      SaveDialog1(NewSaveDialog("Save Extracted Text to File")),
+      options_(std::move(options)) {
   RegisterResources();
   BuildControls();
   BuildSaveDialog();
@@ -207,6 +213,10 @@ void TVelliperMain::BuildControls() {
       [this](guint key, guint, Gdk::ModifierType state) { txtAddressKeyUp(key, state); });
   txtAddress.add_controller(address_keys);
   WebBrowser1.SetNewWindowHandler([this] { return OpenPopup(); });
+  WebBrowser1.SetDownloadHandler(
+      [this](const std::string& name, browser::WebBrowser::DownloadAnswer answer) {
+        AskDownloadDestination(name, std::move(answer));
+      });
   property_is_active().signal_changed().connect([this] { WMActivate(is_active()); });
 
   BuildKeys();
@@ -493,10 +503,6 @@ void TVelliperMain::BuildSaveDialog() {
     save_filters_[i]->add_pattern(filters[i].second);
     SaveDialog1.add_filter(save_filters_[i]);
   }
-  SaveDialog1.add_button("_Cancel", Gtk::ResponseType::CANCEL);
-  SaveDialog1.add_button("_Save", Gtk::ResponseType::ACCEPT);
-  SaveDialog1.set_default_response(Gtk::ResponseType::ACCEPT);
-  SaveDialog1.set_modal(true);
   SaveDialog1.set_transient_for(*this);
   SaveDialog1.set_hide_on_close(true);
   SaveDialog1.signal_response().connect([this](int response) {
@@ -508,6 +514,25 @@ void TVelliperMain::BuildSaveDialog() {
     } catch (...) {
     }
   });
+}
+
+void TVelliperMain::AskDownloadDestination(const std::string& name,
+                                           browser::WebBrowser::DownloadAnswer answer) {
+  // A dialog for each download; nothing is saved where the user did not choose.
+  Gtk::FileChooserDialog& dialog = NewSaveDialog("Save Download");
+  dialog.set_transient_for(*this);
+  dialog.set_destroy_with_parent(true);
+  dialog.set_current_name(name);
+  dialog.signal_response().connect([&dialog, answer](int response) {
+    std::string path;
+    if (response == Gtk::ResponseType::ACCEPT) {
+      if (auto file = dialog.get_file()) path = file->get_path();
+    }
+    answer(path);
+    dialog.hide();
+    Glib::signal_idle().connect_once([&dialog] { gtk_window_destroy(GTK_WINDOW(dialog.gobj())); });
+  });
+  dialog.show();
 }
 
 void TVelliperMain::cmdSaveClick() {

@@ -137,6 +137,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void FocusAddress();
   void BuildSaveDialog();
   browser::WebBrowser* OpenPopup();
+  // Asks where a download goes, in a "Save Download" dialog of its own.
+  void AskDownloadDestination(const std::string& name, browser::WebBrowser::DownloadAnswer answer);
   void RebrandActiveWindow();
   // Writes the pane lines to `path` and reports a failure in the error box;
   // in the program's own folder, into a new file put in the path's place.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "browser/app_scheme.h"
+#include "core/download_name.h"
 #include "core/file_replacement.h"
 #include "core/unique_fd.h"
 
@@ -248,6 +249,34 @@ WebBrowser::WebBrowser(Session session) : cancellable_(g_cancellable_new()) {
                                        content.get(), nullptr)));
   g_signal_connect(content.get(), "script-message-received::velliperFocus",
                    G_CALLBACK(OnFocusMessage), this);
+  // Downloads of this window and of the windows its pages open.
+  network_.reset(WEBKIT_NETWORK_SESSION(g_object_ref(network)));
+  g_signal_connect(network, "download-started", G_CALLBACK(OnDownloadStarted), this);
+}
+
+void WebBrowser::OnDownloadStarted(GObject*, GObject* object, gpointer data) {
+  auto* self = static_cast<WebBrowser*>(data);
+  // The destination is asked for, never the engine's default folder.
+  auto decide = +[](WebKitDownload* download, char* suggested, WebBrowser* browser) -> gboolean {
+    if (!browser->download_) {
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    GObjectPtr<WebKitDownload> held(WEBKIT_DOWNLOAD(g_object_ref(download)));
+    auto answer = std::make_shared<GObjectPtr<WebKitDownload>>(std::move(held));
+    browser->download_(DownloadFileName(suggested != nullptr ? suggested : ""),
+                       [answer](const std::string& path) {
+                         if (!*answer) return;
+                         if (path.empty()) {
+                           webkit_download_cancel(answer->get());
+                         } else {
+                           webkit_download_set_destination(answer->get(), path.c_str());
+                         }
+                         answer->reset();
+                       });
+    return TRUE;
+  };
+  g_signal_connect(object, "decide-destination", G_CALLBACK(decide), self);
 }
 
 void WebBrowser::OnFocusMessage(GObject*, gpointer value, gpointer self) {
@@ -317,6 +346,7 @@ std::string WebBrowser::Title() const {
 WebBrowser::~WebBrowser() {
   g_cancellable_cancel(cancellable_.get());
   g_signal_handlers_disconnect_by_data(view_.get(), this);
+  if (network_) g_signal_handlers_disconnect_by_data(network_.get(), this);
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(view_.get()), this);
 }
 

@@ -13,6 +13,7 @@
 #include "core/ready_state.h"
 
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitNetworkSession WebKitNetworkSession;
 typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
@@ -111,6 +112,14 @@ class WebBrowser {
   // focus goes on to the window's next control. The page keeps Tab otherwise.
   sigc::signal<void(bool forward)>& signal_focus_leaving() { return focus_leaving_; }
 
+  // A response the engine saves rather than shows: the file name to propose
+  // (without any folder part), and the answer: the path to save it at, or
+  // empty to refuse it. Without a handler every download is refused.
+  using DownloadAnswer = std::function<void(const std::string& path)>;
+  void SetDownloadHandler(std::function<void(const std::string& name, DownloadAnswer)> handler) {
+    download_ = std::move(handler);
+  }
+
   sigc::signal<void()>& signal_progress_change() { return progress_change_; }
   sigc::signal<void()>& signal_document_complete() { return document_complete_; }
 
@@ -123,6 +132,7 @@ class WebBrowser {
   static GtkWidget* OnCreate(WebKitWebView* view, gpointer action, gpointer self);
   static void OnProgressNotify(GObject* view, GParamSpec* param, gpointer self);
   static void OnFocusMessage(GObject* content, gpointer value, gpointer self);
+  static void OnDownloadStarted(GObject* session, GObject* download, gpointer self);
   void ReadNextPiece(std::unique_ptr<PendingRead> pending);
   static void OnRootRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnPieceRead(GObject* view, GAsyncResult* result, gpointer pending);
@@ -131,7 +141,8 @@ class WebBrowser {
 
   GObjectPtr<WebKitWebView> view_;
   GObjectPtr<GCancellable> cancellable_;
-  Gtk::Widget* widget_ = nullptr;  // the C++ wrapper of view_, owned by it
+  GObjectPtr<WebKitNetworkSession> network_;  // of a window of its own, for its downloads
+  Gtk::Widget* widget_ = nullptr;             // the C++ wrapper of view_, owned by it
   ReadyStateTracker ready_state_;
   // Presses of keys and buttons in the view, and the one that opened the last window.
   std::uint64_t user_actions_ = 0;
@@ -145,6 +156,7 @@ class WebBrowser {
   sigc::signal<void()> title_changed_;
   sigc::signal<void(bool)> focus_leaving_;
   std::function<WebBrowser*()> new_window_;
+  std::function<void(const std::string&, DownloadAnswer)> download_;
 };
 
 }  // namespace velliper::browser

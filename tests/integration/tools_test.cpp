@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/filechooserdialog.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/text.h>
 #include <sys/stat.h>
@@ -73,17 +74,18 @@ class ToolsTest : public testing::Test {
     return text.value_or("");
   }
 
-  // Types `path` as the file name into the save dialog and activates Save.
-  void AnswerSaveDialog(const std::string& path) {
-    ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.get_visible(); }));
-    std::string proposed = window_->SaveDialog1.get_current_name();
-    auto* name = FindWidget<Gtk::Text>(window_->SaveDialog1, [&](Gtk::Text& text) {
-      return std::string(text.get_text()) == proposed;
-    });
+  // Types `path` as the file name into a save dialog (the window's own when
+  // none is given) and activates Save.
+  void AnswerSaveDialog(const std::string& path, Gtk::FileChooserDialog* dialog = nullptr) {
+    if (dialog == nullptr) dialog = &window_->SaveDialog1;
+    ASSERT_TRUE(WaitUntil([&] { return dialog->get_visible(); }));
+    std::string proposed = dialog->get_current_name();
+    auto* name = FindWidget<Gtk::Text>(
+        *dialog, [&](Gtk::Text& text) { return std::string(text.get_text()) == proposed; });
     ASSERT_NE(name, nullptr) << "no file name box holding " << proposed;
     name->set_text(path);
     auto* save = FindWidget<Gtk::Button>(
-        window_->SaveDialog1, [](Gtk::Button& b) { return std::string(b.get_label()) == "_Save"; });
+        *dialog, [](Gtk::Button& b) { return std::string(b.get_label()) == "_Save"; });
     ASSERT_NE(save, nullptr);
     Click(*save);
   }
@@ -521,6 +523,52 @@ TEST_F(ToolsTest, SaveWritesASourceInItsPagesCharacterSet) {
   EXPECT_EQ(
       ReadAll(path),
       "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\r\n");
+}
+
+// A response to be saved rather than shown asks where to, proposing the
+// server's name without its folders; nothing is written elsewhere, and
+// Cancel writes nothing.
+TEST_F(ToolsTest, ADownloadGoesOnlyWhereTheUserChooses) {
+  server_.Serve("/file", {200, "application/octet-stream", "downloaded bytes", "", false});
+  server_.SetDisposition("/file", "attachment; filename=\"../../evil.txt\"");
+  auto download_dialog = [] {
+    Gtk::FileChooserDialog* found = nullptr;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      auto* dialog = dynamic_cast<Gtk::FileChooserDialog*>(w);
+      if (dialog && dialog->get_visible() && dialog->get_title() == "Save Download") found = dialog;
+    }
+    return found;
+  };
+  const std::string home = std::getenv("HOME");
+  auto files_in_home = [&] {
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+      if (entry.is_regular_file() && entry.path().string().rfind(root_, 0) != 0 &&
+          entry.path().filename().string().find("evil") != std::string::npos) {
+        ++files;
+      }
+    }
+    return files;
+  };
+
+  for (bool accept : {true, false}) {
+    window_->txtAddress.set_text(server_.Url("/file"));
+    Click(window_->ToolButtonGo);
+    Gtk::FileChooserDialog* dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = download_dialog()) != nullptr; }));
+    EXPECT_EQ(dialog->get_current_name(), "evil.txt");
+    const std::string path = root_ + (accept ? "/chosen.bin" : "/cancelled.bin");
+    if (accept) {
+      ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path, dialog));
+      ASSERT_TRUE(WaitUntil([&] { return ReadAll(path) == "downloaded bytes"; }));
+    } else {
+      dialog->response(Gtk::ResponseType::CANCEL);
+      test::RunFor(500ms);
+      EXPECT_FALSE(fs::exists(path));
+    }
+    EXPECT_EQ(download_dialog(), nullptr);
+    EXPECT_EQ(files_in_home(), 0u);
+  }
 }
 
 TEST_F(ToolsTest, SaveProposesTheTextFileForTheTextView) {

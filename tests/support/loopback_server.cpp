@@ -65,6 +65,10 @@ void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char*
     return;
   }
   soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
+  if (auto disposition = self->dispositions_.find(path); disposition != self->dispositions_.end()) {
+    soup_message_headers_replace(soup_server_message_get_response_headers(message),
+                                 "Content-Disposition", disposition->second.c_str());
+  }
   if (!response.location.empty()) {
     soup_message_headers_replace(soup_server_message_get_response_headers(message), "Location",
                                  response.location.c_str());

@@ -28,6 +28,10 @@ class LoopbackServer {
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   void Serve(const std::string& path, Response response);
+  // Answers `path` with this Content-Disposition header too.
+  void SetDisposition(const std::string& path, std::string disposition) {
+    dispositions_[path] = std::move(disposition);
+  }
   std::string Url(const std::string& path) const;
   // The User-Agent header of the last request of `path`; empty if none came.
   std::string UserAgentOf(const std::string& path) const;
@@ -44,6 +48,7 @@ class LoopbackServer {
   std::list<Response> responses_;
   std::map<std::string, const Response*> routes_;
   std::map<std::string, std::string> user_agents_;
+  std::map<std::string, std::string> dispositions_;
   std::map<std::string, int> requests_;
 };
 
