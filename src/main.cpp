@@ -120,7 +120,17 @@ void TVelliperMain::BuildControls() {
   WebBrowser1.widget().set_vexpand(true);
   SetAccessibleName(WebBrowser1.widget(), "Browser");
   panBottom.set_size_request(-1, kLowerPaneMinHeight);
-  Splitter1.set_start_child(WebBrowser1.widget());
+  // Over the page, when its process has ended, a word of what happened.
+  pageStopped_.set_text(kPageStoppedText);
+  pageStopped_.set_wrap(true);
+  pageStopped_.add_css_class("view");
+  pageStopped_.add_css_class("title-3");
+  pageStopped_.set_hexpand(true);
+  pageStopped_.set_vexpand(true);
+  pageStopped_.set_visible(false);
+  browserArea_.set_child(WebBrowser1.widget());
+  browserArea_.add_overlay(pageStopped_);
+  Splitter1.set_start_child(browserArea_);
   Splitter1.set_end_child(panBottom);
   Splitter1.set_resize_start_child(true);
   Splitter1.set_shrink_start_child(false);
@@ -129,7 +139,7 @@ void TVelliperMain::BuildControls() {
   Splitter1.set_wide_handle(true);
   // The handle between the two is announced by a name, not its class's.
   for (Gtk::Widget* part = Splitter1.get_first_child(); part; part = part->get_next_sibling()) {
-    if (part != &WebBrowser1.widget() && part != &panBottom) SetAccessibleName(*part, "Splitter");
+    if (part != &browserArea_ && part != &panBottom) SetAccessibleName(*part, "Splitter");
   }
   panMain.set_child(Splitter1);
   panMain.set_vexpand(true);
@@ -197,6 +207,7 @@ void TVelliperMain::BuildControls() {
       sigc::mem_fun(*this, &TVelliperMain::WebBrowser1ProgressChange));
   WebBrowser1.signal_document_complete().connect(
       sigc::mem_fun(*this, &TVelliperMain::WebBrowser1DocumentComplete));
+  WebBrowser1.signal_page_stopped().connect(sigc::mem_fun(*this, &TVelliperMain::PageStopped));
   for (auto& tab : Tabs) {
     tab_connections_.push_back(tab.signal_toggled().connect([this, &tab] {
       if (tab.get_active()) TabControl1Change();
@@ -306,6 +317,7 @@ void TVelliperMain::ToolButtonHelpClick() {
 
 void TVelliperMain::WebBrowser1ProgressChange() {
   StatusText.set_text(ReadyStateText(WebBrowser1.ReadyState()));
+  if (WebBrowser1.IsLoading()) pageStopped_.set_visible(false);
 }
 
 void TVelliperMain::WebBrowser1DocumentComplete() {
@@ -314,6 +326,17 @@ void TVelliperMain::WebBrowser1DocumentComplete() {
     ShowExtraction(FailureRoute::kDrop);
   } catch (...) {
   }
+}
+
+void TVelliperMain::PageStopped() {
+  // The run under way ends, with nothing to show.
+  ++extraction_run_;
+  memSource.Clear();
+  memSource.ResetCaret();
+  source_character_set_.clear();
+  StatusText.set_text(kPageStoppedText);
+  pageStopped_.set_visible(true);
+  extraction_done_.emit();
 }
 
 browser::WebBrowser* TVelliperMain::OpenPopup() {

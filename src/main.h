@@ -8,6 +8,7 @@
 #include <gtkmm/filefilter.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/paned.h>
 #include <gtkmm/printoperation.h>
 #include <gtkmm/togglebutton.h>
@@ -29,6 +30,8 @@
 namespace velliper {
 
 inline constexpr const char* kStartPageURL = "velliper://app/start.html";
+// The status line when the page's process has ended.
+inline constexpr const char* kPageStoppedText = "The page stopped. Refresh loads it again.";
 inline constexpr const char* kHelpURL =
     "http://www.brantover.example/link.asp?app=velliper&ver=1&action=help";
 
@@ -68,6 +71,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   ToolButton ToolButtonGo{"Go", "view-reveal-symbolic"};
 
   Gtk::Frame panMain;
+  Gtk::Overlay browserArea_;
+  Gtk::Label pageStopped_;
   Gtk::Paned Splitter1{Gtk::Orientation::VERTICAL};
   Gtk::Box panBottom{Gtk::Orientation::VERTICAL};
   Gtk::Box TabControl1{Gtk::Orientation::HORIZONTAL};
@@ -137,6 +142,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void FocusAddress();
   void BuildSaveDialog();
   browser::WebBrowser* OpenPopup();
+  // The page's process ended: the run ends and the status line says so.
+  void PageStopped();
   // Asks where a download goes, in a "Save Download" dialog of its own.
   void AskDownloadDestination(const std::string& name, browser::WebBrowser::DownloadAnswer answer);
   void RebrandActiveWindow();

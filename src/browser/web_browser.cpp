@@ -1,6 +1,7 @@
 #include "browser/web_browser.h"
 
 #include <fcntl.h>
+#include <glibmm/main.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit/webkit.h>
@@ -300,6 +301,7 @@ void WebBrowser::Connect(WebKitWebView* view) {
   g_signal_connect(view_.get(), "notify::estimated-load-progress", G_CALLBACK(OnProgressNotify),
                    this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
+  g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   // Presses of keys and buttons, seen before the page: a page opens at most
   // one window for each.
   GtkEventController* presses = gtk_event_controller_legacy_new();
@@ -378,7 +380,7 @@ bool WebBrowser::IsLoading() const {
 }
 
 bool WebBrowser::HasDocument() const {
-  return webkit_web_view_get_main_resource(view_.get()) != nullptr &&
+  return !process_gone_ && webkit_web_view_get_main_resource(view_.get()) != nullptr &&
          webkit_web_view_get_uri(view_.get()) != nullptr;
 }
 
@@ -387,17 +389,33 @@ std::string WebBrowser::DocumentUrl() const {
   return uri != nullptr ? uri : "";
 }
 
+void WebBrowser::OnWebProcessTerminated(WebKitWebView*, int, gpointer data) {
+  auto* self = static_cast<WebBrowser*>(data);
+  // No answer comes from a process that is gone: what is under way ends now.
+  ++self->load_id_;
+  g_cancellable_cancel(self->cancellable_.get());
+  self->cancellable_.reset(g_cancellable_new());
+  // Until the next load there is no document to read.
+  self->process_gone_ = true;
+  self->page_stopped_.emit();
+}
+
 void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
   auto* self = static_cast<WebBrowser*>(data);
   auto load_event = static_cast<WebKitLoadEvent>(event);
-  if (load_event == WEBKIT_LOAD_STARTED) ++self->load_id_;
+  if (load_event == WEBKIT_LOAD_STARTED) {
+    ++self->load_id_;
+    self->process_gone_ = false;
+  }
   self->ready_state_.OnLoadEvent(ToLoadEvent(load_event));
   self->progress_change_.emit();
   if (load_event == WEBKIT_LOAD_FINISHED) self->document_complete_.emit();
 }
 
 void WebBrowser::OnProgressNotify(GObject*, GParamSpec*, gpointer data) {
-  static_cast<WebBrowser*>(data)->progress_change_.emit();
+  auto* self = static_cast<WebBrowser*>(data);
+  if (self->process_gone_) return;  // the status tells of the stop
+  self->progress_change_.emit();
 }
 
 void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootRead)> done) {
@@ -423,7 +441,7 @@ void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) 
   ScriptAnswer answer = FinishScript(view, result);
   if (pending->Dropped(answer)) return;
   JSCValue* value = answer.value.get();
-  if (answer.error) return pending->done({RootRead::Status::kFailed, {}, answer.error->message});
+  if (answer.error) return FailLater(std::move(pending), answer.error->message);
   if (jsc_value_is_boolean(value)) return pending->done({RootRead::Status::kNotHtml, {}, {}});
   if (jsc_value_is_number(value)) {
     pending->text.reserve(static_cast<std::size_t>(jsc_value_to_double(value)) + 2);
@@ -435,11 +453,31 @@ void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) 
   pending->done({RootRead::Status::kOk, std::move(pending->text), {}});
 }
 
+void WebBrowser::FailLater(std::unique_ptr<PendingRead> pending, std::string message) {
+  // An error may be the first sign that the page's process has gone, which
+  // the engine reports next: the read then ends with the stopped page, not
+  // with an error of its own.
+  struct Failure {
+    std::unique_ptr<PendingRead> pending;
+    GObjectPtr<GCancellable> alive;
+    std::string message;
+  };
+  GCancellable* alive = pending->self->cancellable_.get();
+  auto failure = std::make_shared<Failure>(
+      Failure{std::move(pending), GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(alive))),
+              std::move(message)});
+  Glib::signal_idle().connect_once([failure] {
+    if (g_cancellable_is_cancelled(failure->alive.get())) return;
+    if (failure->pending->load_id != failure->pending->self->load_id_) return;
+    failure->pending->done({RootRead::Status::kFailed, {}, std::move(failure->message)});
+  });
+}
+
 void WebBrowser::OnPieceRead(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
   ScriptAnswer answer = FinishScript(view, result);
   if (pending->Dropped(answer)) return;
-  if (answer.error) return pending->done({RootRead::Status::kFailed, {}, answer.error->message});
+  if (answer.error) return FailLater(std::move(pending), answer.error->message);
   if (!jsc_value_is_string(answer.value.get())) {
     return pending->done({RootRead::Status::kOk, std::move(pending->text), {}});
   }

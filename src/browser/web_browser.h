@@ -120,6 +120,11 @@ class WebBrowser {
     download_ = std::move(handler);
   }
 
+  // The page's process ended (it crashed, or ran out of memory): every read
+  // and save under way has ended without an answer, and until the next load
+  // there is no document. Refresh loads the page again.
+  sigc::signal<void()>& signal_page_stopped() { return page_stopped_; }
+
   sigc::signal<void()>& signal_progress_change() { return progress_change_; }
   sigc::signal<void()>& signal_document_complete() { return document_complete_; }
 
@@ -133,7 +138,9 @@ class WebBrowser {
   static void OnProgressNotify(GObject* view, GParamSpec* param, gpointer self);
   static void OnFocusMessage(GObject* content, gpointer value, gpointer self);
   static void OnDownloadStarted(GObject* session, GObject* download, gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView* view, int reason, gpointer self);
   void ReadNextPiece(std::unique_ptr<PendingRead> pending);
+  static void FailLater(std::unique_ptr<PendingRead> pending, std::string message);
   static void OnRootRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnPieceRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnCharsetRead(GObject* view, GAsyncResult* result, gpointer pending);
@@ -148,7 +155,9 @@ class WebBrowser {
   std::uint64_t user_actions_ = 0;
   std::uint64_t popup_action_ = 0;
   std::uint64_t load_id_ = 0;
+  bool process_gone_ = false;  // the page's process ended, and no load began since
   std::uint64_t read_id_ = 0;
+  sigc::signal<void()> page_stopped_;
   sigc::signal<void()> progress_change_;
   sigc::signal<void()> document_complete_;
   sigc::signal<void()> ready_to_show_;

@@ -10,10 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <vector>
 
 #include "extract/strip_scripts.h"
 #include "main.h"
@@ -147,6 +150,82 @@ TEST_F(ExtractionTest, TheSourceFileNeverWritesThroughWhatIsAtItsName) {
   struct stat st {};
   ASSERT_EQ(stat(victim.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// Processes that descend from this one, by their command line.
+std::vector<pid_t> DescendantsNamed(const std::string& name) {
+  auto parent_of = [](pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return pid_t{0};
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    return ppid;
+  };
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid_text = entry.path().filename();
+    if (pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto pid = static_cast<pid_t>(std::stoi(pid_text));
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string command((std::istreambuf_iterator<char>(cmdline)), {});
+    if (command.find(name) == std::string::npos) continue;
+    for (pid_t up = parent_of(pid); up > 1; up = parent_of(up)) {
+      if (up == getpid()) {
+        found.push_back(pid);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// The page's process killed during each kind of read: the run ends at once
+// with an empty pane, the status line and the page area say what happened,
+// later tab changes report nothing, and Refresh brings the page back.
+TEST_F(ExtractionTest, AKilledPageProcessEndsTheRun) {
+  std::string page = "<html><body><p>marker</p>";
+  for (int i = 0; i < 20000; ++i) page += "<div class=c>" + std::to_string(i) + "</div>";
+  page += "</body></html>";
+  server_.Serve("/big", Html(page));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/big")));
+
+  for (int view : {evHTML, evSource, evText}) {
+    ASSERT_NO_FATAL_FAILURE(View(evHTMLNoScripts));
+    const int shown = shown_;
+    window_->Tabs[static_cast<std::size_t>(view)].set_active(true);
+    const std::vector<pid_t> processes = DescendantsNamed("WebKitWebProcess");
+    ASSERT_FALSE(processes.empty());
+    for (pid_t pid : processes) kill(pid, SIGKILL);
+
+    ASSERT_TRUE(WaitUntil([&] {
+      return shown_ > shown && window_->StatusText.get_text() == kPageStoppedText;
+    })) << "view "
+        << view;
+    test::RunFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(window_->memSource.Text(), "") << "view " << view;
+    EXPECT_EQ(window_->StatusText.get_text(), kPageStoppedText);
+    EXPECT_TRUE(window_->pageStopped_.get_visible());
+    EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/big"));
+    // Until the next load there is no document to extract.
+    for (int other : {evSource, evHTML, evText}) {
+      EXPECT_EQ(View(other), "") << "view " << other;
+    }
+    for (const std::string& report : TakeErrorReports()) ADD_FAILURE() << "reported: " << report;
+
+    const int completed = completed_;
+    Click(window_->ToolButtonRefresh);
+    ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+    ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.ReadyState() == 4; }));
+    WaitShown();
+    EXPECT_FALSE(window_->pageStopped_.get_visible());
+    EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
+  }
 }
 
 TEST_F(ExtractionTest, DecodesEveryViewFromThePagesCharacterSet) {
