@@ -334,6 +334,7 @@ void TVelliperMain::PageStopped() {
   memSource.Clear();
   memSource.ResetCaret();
   source_character_set_.clear();
+  source_byte_order_mark_ = false;
   StatusText.set_text(kPageStoppedText);
   pageStopped_.set_visible(true);
   extraction_done_.emit();
@@ -402,6 +403,7 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
   const std::uint64_t run = ++extraction_run_;
   memSource.Clear();
   source_character_set_.clear();
+  source_byte_order_mark_ = false;
   memSource.ResetCaret();
 
   const int view = TabIndex();
@@ -459,6 +461,7 @@ void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const 
         // Each step works in the buffer the file was read into and hands it
         // on: a page of many megabytes is held once, unless decoding changes
         // it or its lines are very short.
+        source_byte_order_mark_ = StartsWithByteOrderMark(file.bytes, character_set);
         memSource.SetText(UniformLineBreaks(DecodeText(std::move(file.bytes), character_set)));
         source_character_set_ = character_set;
       });
@@ -641,7 +644,7 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
 
 WriteResult TVelliperMain::WritePaneLines(const std::string& path, bool own_folder) {
   // A page's source goes back in its own character set, every other view in UTF-8.
-  const LineEncoder encoder(source_character_set_);
+  const LineEncoder encoder(source_character_set_, source_byte_order_mark_);
   // In the program's own folder a file replaces whatever is at its name; a
   // place the user chose is written as it is.
   WriteResult result = own_folder ? ReplaceTextFile(path, memSource.PaneLines(), encoder)

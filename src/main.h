@@ -163,6 +163,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   std::uint64_t extraction_run_ = 0;
   // The character set of the page whose source the pane shows; empty for the other views.
   std::string source_character_set_;
+  bool source_byte_order_mark_ = false;  // its bytes began with the set's mark
   sigc::signal<void()> extraction_done_;
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
   std::array<Glib::RefPtr<Gtk::FileFilter>, 3> save_filters_;

@@ -538,6 +538,8 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
   ErrorPtr error(raw_error);
   if (IsCancelled(error.get())) return;
   if (pending->load_id != pending->self->load_id_) return;
+  // The engine hands back one NUL byte for a page of no bytes.
+  if (length == 1 && bytes && bytes.get()[0] == 0) length = 0;
   bool saved = !error && WritePrivateFile(pending->path, bytes.get(), length);
   bytes.reset();  // the page's bytes are in the file now; the reader needs the memory
   pending->done({saved ? SourceSave::Status::kSaved : SourceSave::Status::kNotSaved,

@@ -13,6 +13,50 @@ std::string AsciiLower(std::string_view text) {
 
 }  // namespace
 
+std::string IconvName(std::string_view character_set) {
+  struct Entry {
+    const char* name;  // lower case
+    const char* iconv;
+  };
+  static constexpr Entry kTable[] = {
+      {"shift_jis", "CP932"},         {"euc-kr", "CP949"},
+      {"big5", "BIG5-HKSCS"},         {"gbk", "GB18030"},
+      {"gb18030", "GB18030"},         {"euc-jp", "EUC-JP-MS"},
+      {"iso-2022-jp", "ISO-2022-JP"}, {"iso-8859-8-i", "ISO-8859-8"},
+      {"x-mac-cyrillic", "MAC-UK"},   {"macintosh", "MACINTOSH"},
+      {"windows-874", "CP874"},       {"koi8-u", "KOI8-U"},
+      {"ibm866", "IBM866"},
+  };
+  const std::string lower = AsciiLower(character_set);
+  for (const Entry& entry : kTable) {
+    if (lower == entry.name) return entry.iconv;
+  }
+  // windows-1250 to windows-1258 are CP1250 to CP1258.
+  if (lower.size() == 12 && lower.rfind("windows-125", 0) == 0) return "CP" + lower.substr(8);
+  return lower;
+}
+
+const std::vector<ByteOverride>& ByteOverrides(std::string_view iconv_name) {
+  static const std::vector<ByteOverride> kNone;
+  static const std::vector<ByteOverride> kKoi8U = {{0xAE, 0x045E}, {0xBE, 0x040E}};
+  static const std::vector<ByteOverride> kMacintosh = {{0xC6, 0x2206}, {0xF0, 0xF8FF}};
+  static const std::vector<ByteOverride> kCp1255 = {{0xCA, 0x05BA}};
+  static const std::vector<ByteOverride> kMacCyrillic = {{0xFF, 0x20AC}};
+  const std::string name = AsciiLower(iconv_name);
+  if (name == "koi8-u") return kKoi8U;
+  if (name == "macintosh") return kMacintosh;
+  if (name == "cp1255") return kCp1255;
+  if (name == "mac-uk") return kMacCyrillic;
+  return kNone;
+}
+
+SpecialSet SpecialSetOf(std::string_view character_set) {
+  const std::string lower = AsciiLower(character_set);
+  if (lower == "x-user-defined") return SpecialSet::kUserDefined;
+  if (lower == "replacement") return SpecialSet::kReplacement;
+  return SpecialSet::kNone;
+}
+
 bool MeansUtf8(std::string_view character_set) {
   const std::string set = AsciiLower(character_set);
   return set.empty() || set == "utf-8" || set == "utf8";

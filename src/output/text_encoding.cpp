@@ -7,14 +7,39 @@
 
 namespace velliper {
 
-LineEncoder::LineEncoder(std::string_view character_set) {
-  if (MeansUtf8(character_set)) return;
-  converter_ = std::make_unique<CharsetConverter>(character_set, "utf-8");
-  if (!converter_->ok()) converter_.reset();  // decoded as UTF-8 too
+LineEncoder::LineEncoder(std::string_view character_set, bool byte_order_mark) {
+  user_defined_ = SpecialSetOf(character_set) == SpecialSet::kUserDefined;
+  if (!MeansUtf8(character_set) && SpecialSetOf(character_set) == SpecialSet::kNone) {
+    const std::string iconv_name = IconvName(character_set);
+    converter_ = std::make_unique<CharsetConverter>(iconv_name, "utf-8");
+    overrides_ = &ByteOverrides(iconv_name);
+    if (!converter_->ok()) converter_.reset();  // decoded as UTF-8 too
+  }
+  if (!byte_order_mark) return;
+  if (converter_ == nullptr) {
+    preamble_ = "\xEF\xBB\xBF";
+  } else {
+    Convert("\xEF\xBB\xBF", preamble_, false);
+  }
 }
 
 void LineEncoder::AppendLine(std::string_view line, std::string& out) const {
-  if (Utf8()) {
+  if (user_defined_) {
+    // U+F780 to U+F7FF go back to the bytes 0x80 to 0xFF.
+    for (std::size_t i = 0; i < line.size(); i += Utf8Length(line[i])) {
+      const char32_t c = DecodeUtf8At(line.data() + i);
+      if (c >= 0xF780 && c <= 0xF7FF) {
+        out += static_cast<char>(0x80 + (c - 0xF780));
+      } else if (c == 0xFFFD) {
+        out += '\0';
+      } else {
+        out.append(line.data() + i, Utf8Length(line[i]));
+      }
+    }
+    out += "\r\n";
+    return;
+  }
+  if (converter_ == nullptr) {
     out += line;
     out += "\r\n";
     return;
@@ -41,7 +66,13 @@ void LineEncoder::Convert(std::string_view utf8, std::string& out, bool fall_bac
     EndShift(out);
     const std::size_t length = std::min(Utf8Length(*in), left);
     const char32_t c = DecodeUtf8At(in);
-    if (fall_back && c >= 0x80 && c <= 0xFF) {
+    const ByteOverride* override = nullptr;
+    for (const ByteOverride& o : *overrides_) {
+      if (o.code == c) override = &o;
+    }
+    if (fall_back && override != nullptr) {
+      out += static_cast<char>(override->byte);
+    } else if (fall_back && c >= 0x80 && c <= 0xFF) {
       out += static_cast<char>(c);
     } else if (fall_back && c == 0xFFFD) {
       out += '\0';

@@ -16,9 +16,12 @@ namespace velliper {
 class LineEncoder {
  public:
   LineEncoder() = default;
-  explicit LineEncoder(std::string_view character_set);
+  // With `byte_order_mark`, the file begins with the set's mark, as the page did.
+  explicit LineEncoder(std::string_view character_set, bool byte_order_mark = false);
 
-  bool Utf8() const { return converter_ == nullptr; }
+  bool Utf8() const { return converter_ == nullptr && !user_defined_; }
+  // What the file begins with: the byte-order mark, or nothing.
+  const std::string& Preamble() const { return preamble_; }
   // Appends `line` and a CR LF, in the set. A state-dependent set returns to
   // its initial state before the line end.
   void AppendLine(std::string_view line, std::string& out) const;
@@ -28,6 +31,9 @@ class LineEncoder {
   void EndShift(std::string& out) const;
 
   std::unique_ptr<CharsetConverter> converter_;
+  bool user_defined_ = false;                             // x-user-defined, which iconv lacks
+  const std::vector<ByteOverride>* overrides_ = nullptr;  // of a single-byte set
+  std::string preamble_;
 };
 
 }  // namespace velliper

@@ -64,6 +64,7 @@ class Output {
 WriteResult WriteLines(const WriterIo& io, int fd, const std::vector<std::string_view>& lines,
                        const LineEncoder& encoder) {
   Output out(io, fd);
+  if (!out.Append(encoder.Preamble())) return {WriteResult::Stage::kWriteFailed, errno};
   std::string encoded;
   for (std::string_view line : lines) {
     bool ok;

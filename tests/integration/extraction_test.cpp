@@ -245,6 +245,18 @@ TEST_F(ExtractionTest, DecodesEveryViewFromThePagesCharacterSet) {
   }
 }
 
+// A page of no bytes shows an empty source; a byte-order mark is not shown.
+TEST_F(ExtractionTest, TheSourceOfAnEmptyPageIsEmpty) {
+  server_.Serve("/empty", Html(""));
+  server_.Serve("/marked",
+                Html("\xEF\xBB\xBF<html><body>marked</body></html>", "text/html; charset=utf-8"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/empty")));
+  EXPECT_EQ(View(evSource), "");
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/marked")));
+  EXPECT_EQ(View(evSource), "<html><body>marked</body></html>");
+}
+
 TEST_F(ExtractionTest, ScriptFreeViewIsTheHtmlViewWithoutScripts) {
   server_.Serve("/scripts", Html("<html><head><SCRIPT>var a = '<b>';</SCRIPT></head><body>"
                                  "<p>kept</p><Script type='text/javascript'>\nf();\n</sCrIpT>"

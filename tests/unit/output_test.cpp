@@ -75,6 +75,8 @@ TEST(LineEncoder, GivesAPageItsOwnBytesBack) {
       {"KOI8-R", "\xF0\xD2\xC9\xD7\xC5\xD4\n", 0, "\xF0\xD2\xC9\xD7\xC5\xD4\r\n"},
       {"UTF-16LE", "\xFF\xFEh\0i\0\n\0!\0"s, 0, "\xFF\xFEh\0i\0\r\0\n\0!\0\r\0\n\0"s},
       {"UTF-8", "gr\xC3\xBC\xC3\x9F\n", 0, "gr\xC3\xBC\xC3\x9F\r\n"},
+      {"UTF-8", "\xEF\xBB\xBFmarked\n", 0, "\xEF\xBB\xBFmarked\r\n"},
+      {"x-user-defined", "a\x80\xFF\n", 0, "a\x80\xFF\r\n"},
       // Each row of a wrapped state-dependent set ends in its initial state.
       {"ISO-2022-JP", "\x1B$B$3$s$K$A\x1B(B\n", 4, "\x1B$B$3$s\x1B(B\r\n\x1B$B$K$A\x1B(B\r\n"},
   };
@@ -84,8 +86,8 @@ TEST(LineEncoder, GivesAPageItsOwnBytesBack) {
     rows.SetColumns(c.columns);
     rows.SetText(UniformLineBreaks(DecodeText(c.page, c.set)));
     const std::string path = folder.path() + "/page";
-    ASSERT_EQ(WriteTextFile(path, PaneLines(rows), LineEncoder(c.set)).stage,
-              WriteResult::Stage::kWritten);
+    const LineEncoder encoder(c.set, StartsWithByteOrderMark(c.page, c.set));
+    ASSERT_EQ(WriteTextFile(path, PaneLines(rows), encoder).stage, WriteResult::Stage::kWritten);
     EXPECT_EQ(ReadAll(path), c.saved) << c.set << ": " << c.page;
   }
 }

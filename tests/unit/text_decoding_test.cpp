@@ -31,6 +31,19 @@ TEST(DecodeText, ConvertsFromTheCharacterSetWithLatin1Fallback) {
       {"\xB9\xBB", "ISO-8859-2", "\xC5\xA1\xC5\xA5"},
       {"caf\xE9", "windows-1252", "caf\xC3\xA9"},
       {"\x82\xA0", "Shift_JIS", "\xE3\x81\x82"},  // あ
+      // The engine's tables, not iconv's of the same name.
+      {"C:\\dir ~", "Shift_JIS", "C:\\dir ~"},
+      {"\xA6\xA8", "ISO-8859-8-I", "\xC2\xA6\xC2\xA8"},
+      {"\x80\xFF", "x-mac-cyrillic", "\xD0\x90\xE2\x82\xAC"},  // А €
+      {"\xCA", "windows-1255", "\xD6\xBA"},
+      {"\xB0\xA1", "EUC-KR", "\xEA\xB0\x80"},  // 가
+      // Sets defined by hand, and byte-order marks taken away.
+      {"a\x80\xFF", "x-user-defined", "a\xEF\x9E\x80\xEF\x9F\xBF"},
+      {"any bytes", "replacement", "\xEF\xBF\xBD"},
+      {"", "replacement", ""},
+      {"\xEF\xBB\xBFmarked", "UTF-8", "marked"},
+      {std::string("\xFF\xFEh\0", 4), "UTF-16LE", "h"},
+      {std::string("\xFE\xFF\0h", 4), "UTF-16BE", "h"},
       {std::string("x\0y", 3), "windows-1250", "x\xEF\xBF\xBDy"},
       // A byte the set lacks: Latin-1 for it, and the text after it stays.
       {"a\x81"
