@@ -590,9 +590,13 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
   operation->set_allow_async(true);  // the dialog and the job run in the main loop
   if (!export_file.empty()) operation->set_export_filename(export_file);
 
-  // The job's state, shared by its handlers, which may run after the pane changed.
+  // The job's state, shared by its handlers, which may run after the pane
+  // changed: a copy of the pane's text and its lines within that copy.
   struct Job {
-    std::vector<std::string> lines;
+    std::string text;
+    std::vector<std::string_view> lines;
+    std::size_t next_line = 0;  // the first not laid out yet
+    std::optional<PageLayout> paging;
     std::vector<PrintPage> pages;
     Glib::RefPtr<Pango::Layout> layout;
   };
@@ -605,19 +609,42 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
   operation->signal_begin_print().connect(sigc::track_object(
       [this, job, op, font](const Glib::RefPtr<Gtk::PrintContext>& context) {
         try {
-          for (std::string_view line : memSource.PaneLines()) job->lines.emplace_back(line);
+          job->text = memSource.Text();
+          job->lines = memSource.PaneLines();
+          for (std::string_view& line : job->lines) {
+            line = {job->text.data() + (line.data() - memSource.Text().data()), line.size()};
+          }
           job->layout = context->create_pango_layout();
           job->layout->set_font_description(font);
-          std::vector<std::string_view> lines(job->lines.begin(), job->lines.end());
-          job->pages =
-              LayOutPages(lines, static_cast<int>(context->get_width()),
-                          static_cast<int>(context->get_height()), MeasurePrintFont(job->layout));
-          op->set_n_pages(static_cast<int>(job->pages.size()));
+          job->paging.emplace(static_cast<int>(context->get_width()),
+                              static_cast<int>(context->get_height()),
+                              MeasurePrintFont(job->layout));
         } catch (...) {
           op->cancel();
         }
       },
       *this));
+  // Pages are laid out a few milliseconds at a time, between which the
+  // window goes on; a text of many megabytes is printed without a freeze.
+  operation->signal_paginate().connect(
+      [job, op](const Glib::RefPtr<Gtk::PrintContext>&) {
+        try {
+          if (!job->paging) return true;
+          const gint64 until = g_get_monotonic_time() + 10000;
+          while (job->next_line < job->lines.size()) {
+            job->paging->PutLine(job->lines[job->next_line++]);
+            if (job->next_line % 256 == 0 && g_get_monotonic_time() >= until) return false;
+          }
+          job->pages = job->paging->TakePages();
+          job->paging.reset();
+          op->set_n_pages(static_cast<int>(job->pages.size()));
+          return true;
+        } catch (...) {
+          op->cancel();
+          return true;
+        }
+      },
+      false);
   operation->signal_draw_page().connect(
       [job, op](const Glib::RefPtr<Gtk::PrintContext>& context, int page) {
         try {

@@ -36,4 +36,32 @@ using PrintPage = std::vector<PrintPiece>;
 std::vector<PrintPage> LayOutPages(const std::vector<std::string_view>& lines, int width,
                                    int height, const PrintMetrics& metrics);
 
+// The same layout a line at a time, so that a print job lays out its pages
+// in pieces while the window goes on.
+class PageLayout {
+ public:
+  PageLayout(int width, int height, PrintMetrics metrics);
+  // Lays out a line and the CR LF that follows it.
+  void PutLine(std::string_view line);
+  std::size_t PageCount() const { return pages_.size(); }
+  std::vector<PrintPage> TakePages() { return std::move(pages_); }
+
+ private:
+  void Put(std::string_view text);
+  void Draw(std::string_view piece);
+  // Bytes of the longest prefix of `piece`, whole characters, that fits from x_.
+  std::size_t Fitting(std::string_view piece) const;
+  void Tab();
+  void LineEnd();
+  void NewPage();
+
+  const int width_;
+  const int height_;
+  const PrintMetrics metrics_;
+  std::vector<PrintPage> pages_;
+  int x_ = 0;
+  int y_ = 0;
+  int line_height_ = 0;
+};
+
 }  // namespace velliper

@@ -1,5 +1,6 @@
 // Printing the pane for real: the print path exporting to PDF, read back with
 // pdftotext, and the real print dialog cancelled.
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/pagesetup.h>
 
@@ -132,6 +133,31 @@ TEST_F(PrintTest, ALineOfTenThousandCharactersIsPrintedWhole) {
   }
   EXPECT_EQ(ys, 10000u);
   EXPECT_TRUE(end);
+}
+
+// A long text is laid out a piece at a time: the window answers while the
+// job runs, and every line reaches the PDF.
+TEST_F(PrintTest, ALongTextIsPrintedInPiecesWhileTheWindowAnswers) {
+  window_->memSource.SetWordWrap(false);
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "line " + std::to_string(i) + " of the long text\r\n";
+  window_->memSource.SetText(text);
+  std::string pdf = std::string(std::getenv("HOME")) + "/many.pdf";
+  std::remove(pdf.c_str());
+  int ticks_during_job = 0;
+  auto ticker = Glib::signal_timeout().connect(
+      [&] {
+        if (!done_) ++ticks_during_job;
+        return true;
+      },
+      20);
+  window_->PrintPane(Gtk::PrintOperation::Action::EXPORT, pdf);
+  ASSERT_TRUE(WaitUntil([&] { return done_.has_value(); }, std::chrono::milliseconds(120000)));
+  ticker.disconnect();
+  ASSERT_EQ(*done_, Gtk::PrintOperation::Result::APPLY);
+  EXPECT_GT(ticks_during_job, 3);
+  std::string tail = RunCommand("pdftotext '" + pdf + "' - | tail -c 200");
+  EXPECT_NE(tail.find("line 99999 of the long text"), std::string::npos) << tail;
 }
 
 TEST_F(PrintTest, AnEmptyPanePrintsOneBlankPage) {
