@@ -587,7 +587,8 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
   if (print_operation_) throw std::runtime_error("A print job is under way");
   auto operation = Gtk::PrintOperation::create();
   operation->set_job_name("");
-  operation->set_allow_async(true);  // the dialog and the job run in the main loop
+  operation->set_allow_async(true);    // the dialog and the job run in the main loop
+  operation->set_show_progress(true);  // with a Cancel for a long job
   if (!export_file.empty()) operation->set_export_filename(export_file);
 
   // The job's state, shared by its handlers, which may run after the pane
