@@ -39,8 +39,9 @@ std::string WithoutBreaks(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char* const kSets[] = {"UTF-8",    "windows-1250", "Shift_JIS", "ISO-2022-JP",
-                                      "UTF-16LE", "x-unknown",    ""};
+  static const char* const kSets[] = {"UTF-8",          "windows-1250", "Shift_JIS", "ISO-2022-JP",
+                                      "UTF-16LE",       "x-unknown",    "",          "macintosh",
+                                      "x-user-defined", "replacement",  "gb18030"};
   if (size == 0) return 0;
   const char* set = kSets[data[0] % std::size(kSets)];
   std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -49,8 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr));
   Check(text.find('\0') == std::string::npos);
   if (std::string_view(set) == "UTF-8" || std::string_view(set) == "x-unknown") {
+    // A UTF-8 byte-order mark is taken away.
+    std::string_view counted = bytes;
+    if (std::string_view(set) == "UTF-8" && counted.substr(0, 3) == "\xEF\xBB\xBF") {
+      counted.remove_prefix(3);
+    }
     Check(static_cast<std::size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size()))) ==
-          Units(bytes));
+          Units(counted));
   }
 
   std::string uniform = velliper::UniformLineBreaks(std::string(bytes));
