@@ -46,7 +46,10 @@ std::string ReadRootScript(RootProperty property, std::uint64_t id) {
       if (!(document instanceof HTMLDocument)) return false;
       const root = document.documentElement;
       if (!root) return null;
-      const text = root.$property;
+      // A root that is no HTML element (an SVG or MathML one) has no
+      // outerText: its text is what it has.
+      let text = root.$property;
+      if (typeof text !== 'string') text = root.textContent || '';
       if (text.length <= $units) return text;
       globalThis.velliperReads = globalThis.velliperReads || new Map();
       velliperReads.set($id, {text, at: 0});

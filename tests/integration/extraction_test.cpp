@@ -257,6 +257,26 @@ TEST_F(ExtractionTest, TheSourceOfAnEmptyPageIsEmpty) {
   EXPECT_EQ(View(evSource), "<html><body>marked</body></html>");
 }
 
+// A page whose root element it replaced by an SVG one: every view shows
+// what the root has, and no script of ours fails in front of the user.
+TEST_F(ExtractionTest, AnSvgRootShowsItsOwnTextInEveryView) {
+  const std::string page =
+      "<html><body><p>gone</p><script>"
+      "const svg = document.createElementNS('http://www.w3.org/2000/svg', 'svg');"
+      "const t = document.createElementNS('http://www.w3.org/2000/svg', 'text');"
+      "t.textContent = 'drawn words'; svg.appendChild(t);"
+      "document.replaceChild(svg, document.documentElement);"
+      "</script></body></html>";
+  server_.Serve("/svgroot", Html(page));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/svgroot")));
+  EXPECT_EQ(View(evSource), page);
+  EXPECT_EQ(View(evHTML), "<svg><text>drawn words</text></svg>\r\n");
+  EXPECT_EQ(View(evHTMLNoScripts).find("<script"), std::string::npos);
+  EXPECT_EQ(View(evText), "drawn words\r\n");
+  for (const std::string& report : TakeErrorReports()) ADD_FAILURE() << "reported: " << report;
+}
+
 TEST_F(ExtractionTest, ScriptFreeViewIsTheHtmlViewWithoutScripts) {
   server_.Serve("/scripts", Html("<html><head><SCRIPT>var a = '<b>';</SCRIPT></head><body>"
                                  "<p>kept</p><Script type='text/javascript'>\nf();\n</sCrIpT>"
