@@ -50,7 +50,10 @@ void ResetPeak() {
 
 struct Fixture {
   Fixture() {
-    page = velliper::bench::MarkupPage(5 << 20);
+    // VELLIPER_BENCH_PAGE_MB sets another size.
+    const char* megabytes = std::getenv("VELLIPER_BENCH_PAGE_MB");
+    page = velliper::bench::MarkupPage(
+        static_cast<std::size_t>(megabytes ? std::atoi(megabytes) : 5) << 20);
     server.Serve("/page", {200, "text/html; charset=utf-8", page, "", false});
     server.Serve("/start", {200, "text/html", "<html><body>idle</body></html>", "", false});
     velliper::MainOptions options;
@@ -184,7 +187,41 @@ void BM_PeakMemoryOfTheViews(benchmark::State& state) {
       static_cast<double>(std::max(views_peak, f.load_peak) - f.start_idle) / page;
 }
 
+// Peak memory of `changes` view changes made one right after another, above
+// the program idle with the page loaded: a newer run lets the older ones go,
+// so twenty cost about what one does.
+void BM_PeakMemoryOfQuickViewChanges(benchmark::State& state) {
+  Fixture& f = Shared();
+  const auto changes = static_cast<int>(state.range(0));
+  const int views[] = {velliper::evHTML, velliper::evText, velliper::evHTMLNoScripts};
+  // Starting from the source view, each change shows a view the engine reads.
+  int shown = 0;
+  auto connection = f.window->signal_extraction_done().connect([&shown] { ++shown; });
+  f.window->Tabs[velliper::evSource].set_active(true);
+  velliper::test::WaitUntil([&] { return shown > 0; }, std::chrono::seconds(60));
+  velliper::test::RunFor(std::chrono::milliseconds(500));
+  ResetPeak();
+  const long idle = StatusBytes("VmRSS:");
+  for (auto _ : state) {
+    shown = 0;
+    for (int i = 0; i < changes; ++i) {
+      f.window->Tabs[static_cast<std::size_t>(views[i % 3])].set_active(true);
+    }
+    velliper::test::WaitUntil([&] { return shown > 0; }, std::chrono::seconds(120));
+    velliper::test::RunFor(std::chrono::milliseconds(500));
+  }
+  connection.disconnect();
+  const long peak = StatusBytes("VmHWM:");
+  state.counters["page_MB"] = static_cast<double>(f.page.size()) / 1e6;
+  state.counters["peak_above_idle_MB"] = static_cast<double>(peak - idle) / 1e6;
+}
+
 BENCHMARK(BM_PeakMemoryOfTheViews)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemoryOfQuickViewChanges)
+    ->Arg(1)
+    ->Arg(20)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineSaveSource)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRead)
     ->Arg(velliper::evHTML)

@@ -399,8 +399,10 @@ void TVelliperMain::TabControl1Change() {
 }
 
 void TVelliperMain::ShowExtraction(FailureRoute route) {
-  // Every run makes the answers of the runs before it stale.
+  // Every run ends the runs before it: their answers are stale, and what
+  // the engine has still to send of them is not asked for.
   const std::uint64_t run = ++extraction_run_;
+  WebBrowser1.CancelReads();
   memSource.Clear();
   source_character_set_.clear();
   source_byte_order_mark_ = false;

@@ -79,6 +79,8 @@ std::string ReadPieceScript(std::uint64_t id) {
                 id);
 }
 
+constexpr const char* kForgetReads = "globalThis.velliperReads?.clear(); null";
+
 constexpr const char* kReadCharacterSet =
     "document instanceof HTMLDocument ? document.characterSet : null";
 
@@ -419,6 +421,14 @@ void WebBrowser::OnProgressNotify(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<WebBrowser*>(data);
   if (self->process_gone_) return;  // the status tells of the stop
   self->progress_change_.emit();
+}
+
+void WebBrowser::CancelReads() {
+  g_cancellable_cancel(cancellable_.get());
+  cancellable_.reset(g_cancellable_new());
+  // The texts the page keeps for reads in pieces go too.
+  webkit_web_view_evaluate_javascript(view_.get(), kForgetReads, -1, kScriptWorld, nullptr, nullptr,
+                                      nullptr, nullptr);
 }
 
 void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootRead)> done) {

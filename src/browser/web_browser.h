@@ -90,6 +90,10 @@ class WebBrowser {
   // The top-level document's address; empty without a document.
   std::string DocumentUrl() const;
 
+  // Ends every read and save under way without an answer: what the engine
+  // still has to send is not asked for, and what arrived is let go.
+  void CancelReads();
+
   void ReadRootElement(RootProperty property, std::function<void(RootRead)> done);
   // Writes the main resource's bytes (the page as received) to `path`, mode 0600.
   void SaveSource(const std::string& path, std::function<void(SourceSave)> done);
