@@ -19,7 +19,7 @@ if [[ $status -ne 1 || $message != *"cannot open a display"* ]]; then
   exit 1
 fi
 
-"$work/prefix/bin/velliper" &
+"$work/prefix/bin/velliper" 2>"$work/stderr" &
 pid=$!
 if ! "$xwin" wait Velliper 60; then
   echo "the window did not appear"
@@ -27,6 +27,23 @@ if ! "$xwin" wait Velliper 60; then
   exit 1
 fi
 [[ -d $XDG_CACHE_HOME/VelliperFiles ]] || { echo "no working folder"; kill "$pid"; exit 1; }
+# The engine's processes of the program, sandboxed or not.
+descendants() {
+  local parent=$1 child
+  for child in $(pgrep -P "$parent"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+engine=()
+for _ in $(seq 100); do
+  for p in $(descendants "$pid"); do
+    [[ $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null) == *WebKitWebProcess* ]] && engine+=("$p")
+  done
+  ((${#engine[@]} > 0)) && break
+  sleep 0.1
+done
+((${#engine[@]} > 0)) || { echo "no page process"; kill "$pid"; exit 1; }
 "$xwin" close Velliper
 for _ in $(seq 100); do
   kill -0 "$pid" 2>/dev/null || break
@@ -40,4 +57,22 @@ fi
 wait "$pid"
 status=$?
 echo "exit code $status"
-[[ $status -eq 0 ]]
+[[ $status -eq 0 ]] || exit 1
+
+# Nothing of the engine is left behind, and it did not complain on the way out.
+for _ in $(seq 50); do
+  left=()
+  for p in "${engine[@]}"; do
+    [[ $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null) == *WebKitWebProcess* ]] && left+=("$p")
+  done
+  ((${#left[@]} == 0)) && break
+  sleep 0.1
+done
+if ((${#left[@]} > 0)); then
+  echo "page processes left after the program ended: ${left[*]}"
+  exit 1
+fi
+if grep -q "didn't exit as expected" "$work/stderr"; then
+  echo "the engine complained: $(cat "$work/stderr")"
+  exit 1
+fi

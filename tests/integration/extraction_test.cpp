@@ -22,6 +22,7 @@
 #include "main.h"
 #include "support/keyboard.h"
 #include "support/loopback_server.h"
+#include "support/processes.h"
 #include "support/wait.h"
 #include "support/window.h"
 
@@ -152,38 +153,6 @@ TEST_F(ExtractionTest, TheSourceFileNeverWritesThroughWhatIsAtItsName) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
-// Processes that descend from this one, by their command line.
-std::vector<pid_t> DescendantsNamed(const std::string& name) {
-  auto parent_of = [](pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::size_t close = line.rfind(')');
-    if (close == std::string::npos) return pid_t{0};
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    return ppid;
-  };
-  std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid_text = entry.path().filename();
-    if (pid_text.find_first_not_of("0123456789") != std::string::npos) continue;
-    const auto pid = static_cast<pid_t>(std::stoi(pid_text));
-    std::ifstream cmdline(entry.path() / "cmdline");
-    std::string command((std::istreambuf_iterator<char>(cmdline)), {});
-    if (command.find(name) == std::string::npos) continue;
-    for (pid_t up = parent_of(pid); up > 1; up = parent_of(up)) {
-      if (up == getpid()) {
-        found.push_back(pid);
-        break;
-      }
-    }
-  }
-  return found;
-}
-
 // The page's process killed during each kind of read: the run ends at once
 // with an empty pane, the status line and the page area say what happened,
 // later tab changes report nothing, and Refresh brings the page back.
@@ -199,7 +168,7 @@ TEST_F(ExtractionTest, AKilledPageProcessEndsTheRun) {
     ASSERT_NO_FATAL_FAILURE(View(evHTMLNoScripts));
     const int shown = shown_;
     window_->Tabs[static_cast<std::size_t>(view)].set_active(true);
-    const std::vector<pid_t> processes = DescendantsNamed("WebKitWebProcess");
+    const std::vector<pid_t> processes = test::DescendantsNamed("WebKitWebProcess");
     ASSERT_FALSE(processes.empty());
     for (pid_t pid : processes) kill(pid, SIGKILL);
 
