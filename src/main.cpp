@@ -523,12 +523,18 @@ void TVelliperMain::cmdWordWrapClick() {
 }
 
 void TVelliperMain::BuildSaveDialog() {
+  // Extensions in any case, and "All Files" every file, with or without a
+  // dot, as the filters "*.html", "*.txt" and "*.*" mean where they come from.
   const std::array<std::pair<const char*, const char*>, 3> filters = {
-      {{"HTML Files (*.html)", "*.html"}, {"Text Files (*.txt)", "*.txt"}, {"All Files", "*.*"}}};
+      {{"HTML Files (*.html)", "html"}, {"Text Files (*.txt)", "txt"}, {"All Files", nullptr}}};
   for (std::size_t i = 0; i < filters.size(); ++i) {
     save_filters_[i] = Gtk::FileFilter::create();
     save_filters_[i]->set_name(filters[i].first);
-    save_filters_[i]->add_pattern(filters[i].second);
+    if (filters[i].second != nullptr) {
+      save_filters_[i]->add_suffix(filters[i].second);
+    } else {
+      save_filters_[i]->add_pattern("*");
+    }
     SaveDialog1.add_filter(save_filters_[i]);
   }
   SaveDialog1.set_transient_for(*this);

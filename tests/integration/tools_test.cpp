@@ -571,6 +571,35 @@ TEST_F(ToolsTest, ADownloadGoesOnlyWhereTheUserChooses) {
   }
 }
 
+// The filters show files by their extensions in any case, and "All Files"
+// shows every file, a dot in its name or not.
+TEST_F(ToolsTest, SaveFiltersIgnoreCaseAndAllFilesShowsEveryFile) {
+  auto shows = [&](std::size_t filter, const char* name) {
+    GFileInfo* info = g_file_info_new();
+    g_file_info_set_display_name(info, name);
+    g_file_info_set_name(info, name);
+    g_file_info_set_content_type(info, "application/octet-stream");
+    GObject* item = static_cast<GObject*>(
+        g_list_model_get_item(const_cast<GListModel*>(window_->SaveDialog1.get_filters()->gobj()),
+                              static_cast<guint>(filter)));
+    bool matched = gtk_filter_match(GTK_FILTER(item), G_OBJECT(info));
+    g_object_unref(item);
+    g_object_unref(info);
+    return matched;
+  };
+  struct Case {
+    std::size_t filter;
+    const char* name;
+    bool shown;
+  } cases[] = {
+      {0, "page.html", true}, {0, "PAGE.HTML", true}, {0, "notes.txt", false},
+      {1, "notes.txt", true}, {1, "NOTES.TXT", true}, {1, "page.html", false},
+      {2, "README", true},    {2, "saved", true},     {2, "page.html", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(shows(c.filter, c.name), c.shown) << c.filter << " " << c.name;
+}
+
 TEST_F(ToolsTest, SaveProposesTheTextFileForTheTextView) {
   window_->Tabs[evText].set_active(true);
   Click(window_->cmdSave);
