@@ -41,6 +41,7 @@ struct Picture {
   }
 };
 
+// Empty until the widget has been drawn once.
 Picture Draw(Gtk::Widget& widget) {
   Picture picture{widget.get_width(), widget.get_height(), {}};
   auto paintable = Gtk::WidgetPaintable::create(widget);
@@ -48,7 +49,7 @@ Picture Draw(Gtk::Widget& widget) {
   gdk_paintable_snapshot(GDK_PAINTABLE(paintable->gobj()), GDK_SNAPSHOT(snapshot), picture.width,
                          picture.height);
   GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-  if (node == nullptr) return picture;
+  if (node == nullptr || picture.width <= 0 || picture.height <= 0) return {};
   GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget.gobj()));
   GdkTexture* texture = gsk_renderer_render_texture(renderer, node, nullptr);
   picture.pixels.resize(static_cast<std::size_t>(picture.width * picture.height));
@@ -120,7 +121,13 @@ TEST_F(PaneTest, RowsOfWideCharactersStayInsideThePane) {
     const std::size_t columns = window_->memSource.Rows().columns();
     ASSERT_GT(columns, 20u);
     ASSERT_GT(window_->memSource.Rows().RowCount(), 4u);
-    Picture picture = Draw(*canvas);
+    // A frame at the new width first.
+    test::RunFor(std::chrono::milliseconds(200));
+    Picture picture;
+    ASSERT_TRUE(WaitUntil([&] {
+      picture = Draw(*canvas);
+      return !picture.pixels.empty();
+    }));
     ASSERT_EQ(picture.width, canvas->get_width());
 
     // The background is what the top right corner shows; ink is anything else.
