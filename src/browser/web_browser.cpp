@@ -307,6 +307,19 @@ void WebBrowser::Connect(WebKitWebView* view) {
                    this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_signal_connect(view_.get(), "load-failed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char*, GError* error,
+                                  WebBrowser* self) -> gboolean {
+                     // Stopped by the user, not replaced by another load: it
+                     // ends, but not as a document.
+                     if (self->stop_asked_ && g_error_matches(error, WEBKIT_NETWORK_ERROR,
+                                                              WEBKIT_NETWORK_ERROR_CANCELLED)) {
+                       self->load_stopped_ = true;
+                     }
+                     self->stop_asked_ = false;
+                     return FALSE;
+                   }),
+                   this);
   // Presses of keys and buttons, seen before the page: a page opens at most
   // one window for each.
   GtkEventController* presses = gtk_event_controller_legacy_new();
@@ -371,6 +384,7 @@ void WebBrowser::Refresh() {
 }
 
 void WebBrowser::Stop() {
+  stop_asked_ = IsLoading();
   webkit_web_view_stop_loading(view_.get());
 }
 
@@ -411,15 +425,18 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
   if (load_event == WEBKIT_LOAD_STARTED) {
     ++self->load_id_;
     self->process_gone_ = false;
+    self->load_stopped_ = false;
   }
   self->ready_state_.OnLoadEvent(ToLoadEvent(load_event));
+  // A stopped load tells nothing more: the status line keeps saying so.
+  if (self->load_stopped_) return;
   self->progress_change_.emit();
   if (load_event == WEBKIT_LOAD_FINISHED) self->document_complete_.emit();
 }
 
 void WebBrowser::OnProgressNotify(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<WebBrowser*>(data);
-  if (self->process_gone_) return;  // the status tells of the stop
+  if (self->process_gone_ || self->load_stopped_) return;  // the status tells of the stop
   self->progress_change_.emit();
 }
 

@@ -160,6 +160,8 @@ class WebBrowser {
   std::uint64_t popup_action_ = 0;
   std::uint64_t load_id_ = 0;
   bool process_gone_ = false;  // the page's process ended, and no load began since
+  bool stop_asked_ = false;    // Stop() was called during a load
+  bool load_stopped_ = false;  // the user stopped the load, and none began since
   std::uint64_t read_id_ = 0;
   sigc::signal<void()> page_stopped_;
   sigc::signal<void()> progress_change_;

@@ -399,6 +399,31 @@ TEST_F(ExtractionTest, BackReturnsToTheEarlierPage) {
   EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/one"));
 }
 
+// Stop during a load: "Transfer Stopped" stays, and the stopped load is no
+// completed document, so the address box and the view stay as they were.
+TEST_F(ExtractionTest, AStoppedLoadIsNoDocument) {
+  server_.Serve("/page", Html("<html><body>the page</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  ASSERT_EQ(View(evText), "the page\r\n");
+  const int completed = completed_, shown = shown_;
+  window_->txtAddress.set_text(server_.Url("/hang"));
+  Click(window_->ToolButtonGo);
+  ASSERT_TRUE(WaitUntil([&] { return window_->StatusText.get_text() == "Loading..."; }));
+  Click(window_->ToolButtonStop);
+  EXPECT_EQ(window_->StatusText.get_text(), "Transfer Stopped");
+  test::RunFor(std::chrono::milliseconds(700));
+  EXPECT_EQ(window_->StatusText.get_text(), "Transfer Stopped");
+  EXPECT_EQ(completed_, completed);
+  EXPECT_EQ(shown_, shown);
+  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/hang"));
+  EXPECT_EQ(window_->memSource.Text(), "the page\r\n");
+
+  // The next load is a document again.
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  EXPECT_EQ(window_->StatusText.get_text(), "Done");
+}
+
 TEST_F(ExtractionTest, StatusLineFollowsTheLoadAndTheCommands) {
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_EQ(window_->StatusText.get_text(), "Done");
