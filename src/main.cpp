@@ -322,6 +322,8 @@ void TVelliperMain::WebBrowser1ProgressChange() {
 
 void TVelliperMain::WebBrowser1DocumentComplete() {
   try {
+    // A document that is not HTML keeps the address and the view of the one before.
+    if (!WebBrowser1.DocumentIsHtml()) return;
     txtAddress.set_text(WebBrowser1.DocumentUrl());
     ShowExtraction(FailureRoute::kDrop);
   } catch (...) {

@@ -408,6 +408,18 @@ std::string WebBrowser::DocumentUrl() const {
   return uri != nullptr ? uri : "";
 }
 
+bool WebBrowser::DocumentIsHtml() const {
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view_.get());
+  WebKitURIResponse* response =
+      resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
+  const char* mime = response != nullptr ? webkit_uri_response_get_mime_type(response) : nullptr;
+  if (mime == nullptr) return true;
+  const std::string type = mime;
+  const bool xml = type == "text/xml" || type == "application/xml" ||
+                   (type.size() > 4 && type.compare(type.size() - 4, 4, "+xml") == 0);
+  return !xml;
+}
+
 void WebBrowser::OnWebProcessTerminated(WebKitWebView*, int, gpointer data) {
   auto* self = static_cast<WebBrowser*>(data);
   // No answer comes from a process that is gone: what is under way ends now.

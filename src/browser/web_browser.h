@@ -89,6 +89,9 @@ class WebBrowser {
   bool HasDocument() const;
   // The top-level document's address; empty without a document.
   std::string DocumentUrl() const;
+  // Whether the document is one of the engine's HTML documents (which takes
+  // in plain text, images and media) rather than an XML one (a feed, SVG).
+  bool DocumentIsHtml() const;
 
   // Ends every read and save under way without an answer: what the engine
   // still has to send is not asked for, and what arrived is let go.

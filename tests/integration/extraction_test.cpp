@@ -350,8 +350,17 @@ TEST_F(ExtractionTest, ErrorPagesAreDocumentsLikeAnyOther) {
 TEST_F(ExtractionTest, ADocumentThatIsNotHtmlIsReportedAfterATabChange) {
   server_.Serve("/doc.xml",
                 Html("<?xml version=\"1.0\"?><root><item>x</item></root>", "application/xml"));
+  server_.Serve(
+      "/picture.svg",
+      Html("<svg xmlns=\"http://www.w3.org/2000/svg\"><text>drawn</text></svg>", "image/svg+xml"));
   ASSERT_NO_FATAL_FAILURE(Open());
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/doc.xml")));
+  // The address box and the view stay as the document before left them.
+  ASSERT_EQ(View(evText), "start\r\n");
+  for (const char* path : {"/picture.svg", "/doc.xml"}) {
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url(path)));
+    EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url(path));  // as typed, kept
+    EXPECT_EQ(window_->memSource.Text(), "start\r\n") << path;
+  }
   EXPECT_TRUE(TakeErrorReports().empty());  // after a completed document: dropped
   for (int view : {evHTML, evText, evSource}) {
     EXPECT_EQ(View(view), "") << view;
