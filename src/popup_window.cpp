@@ -1,5 +1,10 @@
 #include "popup_window.h"
 
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
+
+#include <algorithm>
+
 #include "error_report.h"
 #include "resources.h"
 
@@ -10,7 +15,23 @@ PopupWindow::PopupWindow(browser::WebBrowser& opener) : browser_(opener) {
   set_icon_name(kApplicationId);
   set_default_size(640, 480);
   set_child(browser_.widget());
-  browser_.signal_ready_to_show().connect([this] { present(); });
+  browser_.signal_ready_to_show().connect([this] {
+    // The size the page asked for, within the screen.
+    browser::WebBrowser::Size size = browser_.RequestedSize();
+    int width = 0, height = 0;
+    get_default_size(width, height);
+    if (size.width > 0) width = size.width;
+    if (size.height > 0) height = size.height;
+    auto monitors = get_display()->get_monitors();
+    if (auto monitor = std::dynamic_pointer_cast<Gdk::Monitor>(monitors->get_object(0))) {
+      Gdk::Rectangle screen;
+      monitor->get_geometry(screen);
+      width = std::min(width, screen.get_width());
+      height = std::min(height, screen.get_height());
+    }
+    set_default_size(width, height);
+    present();
+  });
   browser_.signal_title_changed().connect([this] {
     std::string title = browser_.Title();
     set_title(title.empty() ? kApplicationTitle : title);

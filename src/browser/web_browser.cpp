@@ -408,6 +408,13 @@ std::string WebBrowser::DocumentUrl() const {
   return uri != nullptr ? uri : "";
 }
 
+WebBrowser::Size WebBrowser::RequestedSize() const {
+  GdkRectangle geometry{0, 0, 0, 0};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view_.get()),
+                                        &geometry);
+  return {std::max(0, geometry.width), std::max(0, geometry.height)};
+}
+
 bool WebBrowser::DocumentIsHtml() const {
   WebKitWebResource* resource = webkit_web_view_get_main_resource(view_.get());
   WebKitURIResponse* response =

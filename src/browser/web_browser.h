@@ -111,6 +111,13 @@ class WebBrowser {
   }
   // The new window's page is ready to be shown.
   sigc::signal<void()>& signal_ready_to_show() { return ready_to_show_; }
+  // The size, in pixels, that the page that opened this window asked for
+  // (window.open's width and height); 0 where it asked none.
+  struct Size {
+    int width = 0;
+    int height = 0;
+  };
+  Size RequestedSize() const;
   // The page closed its window.
   sigc::signal<void()>& signal_close() { return close_; }
   sigc::signal<void()>& signal_title_changed() { return title_changed_; }

@@ -580,6 +580,20 @@ TEST_F(ExtractionTest, WindowsThatPagesOpenAreOurs) {
         << c.page << ": " << popup->get_title();
   }
 
+  // A window takes the size its page asks for, within the screen.
+  server_.Serve("/sized", Html(std::string("<html><head>") + kStyle +
+                               "</head><body><div onclick=\"window.open('/popup', '', "
+                               "'width=400,height=300')\">open</div></body></html>"));
+  for (Gtk::Window* w : others()) w->close();
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/sized")));
+  input.Click(window_->WebBrowser1.widget());
+  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1 && others().front()->get_width() > 0; }));
+  test::DrainEvents();
+  EXPECT_EQ(others().front()->get_width(), 400);
+  EXPECT_GE(others().front()->get_height(), 300);
+  EXPECT_LT(others().front()->get_height(), 360);  // with its title bar at most
+
   // A window only for a click, and one for each: a page that tries more, or
   // tries without a click, gets none.
   server_.Serve("/flood", Html(std::string("<html><head>") + kStyle +
