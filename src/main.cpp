@@ -36,8 +36,12 @@ constexpr int kDesignHeight = 520;
 constexpr int kLowerPaneMinHeight = 160;
 constexpr int kBrowserMinHeight = 30;
 
+// Colours come from the theme's named ones, so that the light, dark and
+// high-contrast themes all show which view tab is selected.
 constexpr const char* kStyle = R"(
 button.velliper-compact { min-height: 20px; padding: 1px 4px; }
+button.velliper-tab:checked { background-color: @theme_selected_bg_color;
+                              color: @theme_selected_fg_color; }
 .velliper-status { min-height: 22px; padding: 0 4px; }
 )";
 
@@ -151,6 +155,7 @@ void TVelliperMain::BuildControls() {
     Tabs[i].set_label(kTabCaptions[i]);
     Tabs[i].set_has_frame(false);
     Tabs[i].add_css_class("velliper-compact");
+    Tabs[i].add_css_class("velliper-tab");
     SetAccessibleName(Tabs[i], kTabCaptions[i]);
     if (i > 0) Tabs[i].set_group(Tabs[0]);
     TabControl1.append(Tabs[i]);

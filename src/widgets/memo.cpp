@@ -364,7 +364,12 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
     }
     if (selection_begin < selection_end && selection_end > bytes.begin &&
         selection_begin <= bytes.end) {
-      cr->set_source_rgba(0.21, 0.52, 0.89, 0.35);
+      // The theme's colour of selected text, seen through to the text.
+      Gdk::RGBA selected;
+      if (!get_style_context()->lookup_color("theme_selected_bg_color", selected)) {
+        selected.set_rgba(0.21, 0.52, 0.89);
+      }
+      cr->set_source_rgba(selected.get_red(), selected.get_green(), selected.get_blue(), 0.4);
       FillSpan(cr, bytes, x, y, std::max(selection_begin, bytes.begin),
                std::min(selection_end, bytes.end), selection_end > bytes.end ? char_width_ : 0);
     }

@@ -4,9 +4,12 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/drawingarea.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/widgetpaintable.h>
 #include <pango/pango.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -145,6 +148,58 @@ TEST_F(PaneTest, RowsOfWideCharactersStayInsideThePane) {
     EXPECT_EQ(ink_past_edge, 0) << width << " pixels wide, " << columns << " columns";
     EXPECT_GT(ink_near_edge, 0) << "rows fill the pane";
   }
+}
+
+// The mean colour of a part of a picture, as red, green and blue from 0 to 255.
+std::array<double, 3> MeanColour(const Picture& picture, const graphene_rect_t& part) {
+  std::array<double, 3> sum{0, 0, 0};
+  int count = 0;
+  for (int y = static_cast<int>(part.origin.y); y < part.origin.y + part.size.height; ++y) {
+    for (int x = static_cast<int>(part.origin.x); x < part.origin.x + part.size.width; ++x) {
+      if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) continue;
+      const std::uint32_t pixel = picture.at(x, y);  // premultiplied ARGB
+      sum[0] += (pixel >> 16) & 0xFF;
+      sum[1] += (pixel >> 8) & 0xFF;
+      sum[2] += pixel & 0xFF;
+      ++count;
+    }
+  }
+  for (double& channel : sum) channel /= std::max(1, count);
+  return sum;
+}
+
+// In the light, the dark and the high-contrast theme, the selected view tab
+// stands out from the others.
+TEST_F(PaneTest, TheSelectedTabStandsOutInEveryTheme) {
+  auto settings = Gtk::Settings::get_default();
+  struct Theme {
+    const char* name;
+    bool dark;
+  } themes[] = {{"Adwaita", false}, {"Adwaita", true}, {"HighContrast", false}};
+  for (const Theme& theme : themes) {
+    settings->property_gtk_theme_name() = theme.name;
+    settings->property_gtk_application_prefer_dark_theme() = theme.dark;
+    // The same tab drawn selected and not.
+    auto tab_colour = [&](int selected_view) {
+      window_->Tabs[static_cast<std::size_t>(selected_view)].set_active(true);
+      test::RunFor(std::chrono::milliseconds(200));
+      Picture picture;
+      EXPECT_TRUE(WaitUntil([&] {
+        picture = Draw(window_->TabControl1);
+        return !picture.pixels.empty();
+      }));
+      graphene_rect_t bounds;
+      EXPECT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(window_->Tabs[evHTML].gobj()),
+                                            GTK_WIDGET(window_->TabControl1.gobj()), &bounds));
+      return MeanColour(picture, bounds);
+    };
+    const std::array<double, 3> a = tab_colour(evHTML), b = tab_colour(evText);
+    const double difference = std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    // The toolkit's own flat buttons differ by about 110 in the dark theme.
+    EXPECT_GT(difference, 180) << theme.name << (theme.dark ? " dark" : "");
+  }
+  settings->property_gtk_theme_name() = "Adwaita";
+  settings->property_gtk_application_prefer_dark_theme() = false;
 }
 
 // A width change on a text of many megabytes keeps the rows shown until the
