@@ -1,6 +1,8 @@
 #include "error_report.h"
 
 #include <glibmm/error.h>
+#include <gtkmm/box.h>
+#include <gtkmm/image.h>
 #include <gtkmm/messagedialog.h>
 
 #include <exception>
@@ -18,6 +20,14 @@ void ShowErrorBox(Gtk::Window* parent, const std::string& title, const std::stri
   auto* dialog = Gtk::make_managed<Gtk::MessageDialog>(text, false, Gtk::MessageType::ERROR,
                                                        Gtk::ButtonsType::OK, true);
   dialog->set_title(title);
+  // The toolkit's message box has no icon of its own; an error shows one.
+  if (auto* area = dynamic_cast<Gtk::Box*>(dialog->get_message_area())) {
+    auto* icon = Gtk::make_managed<Gtk::Image>();
+    icon->set_from_icon_name("dialog-error");
+    icon->set_icon_size(Gtk::IconSize::LARGE);
+    icon->set_margin_bottom(6);
+    area->prepend(*icon);
+  }
   if (parent != nullptr) dialog->set_transient_for(*parent);
   dialog->signal_response().connect([dialog](int) { dialog->destroy(); });
   dialog->present();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/filechooserdialog.h>
+#include <gtkmm/image.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/text.h>
 #include <sys/stat.h>
@@ -623,6 +624,17 @@ TEST_F(ToolsTest, AFullDiskIsReported) {
     return box != nullptr;
   }));
   EXPECT_EQ(box->property_text().get_value(), "Save aborted with error: 28");
+  // The error icon and one button, OK.
+  EXPECT_NE(FindWidget<Gtk::Image>(
+                *box, [](Gtk::Image& image) { return image.get_icon_name() == "dialog-error"; }),
+            nullptr);
+  int buttons = 0;
+  FindWidget<Gtk::Button>(*box, [&](Gtk::Button& button) {
+    ++buttons;
+    EXPECT_EQ(std::string(button.get_label()), "_OK");
+    return false;
+  });
+  EXPECT_EQ(buttons, 1);
   box->response(Gtk::ResponseType::OK);
 }
 
