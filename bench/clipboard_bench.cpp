@@ -3,8 +3,6 @@
 // longest stall of our main loop while it serves is reported beside.
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
-#include <gtk/gtk.h>
-#include <gtkmm/init.h>
 #include <gtkmm/window.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -75,11 +73,3 @@ void BM_XclipServesXclip(benchmark::State& state) {
 BENCHMARK(BM_XclipServesXclip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  gtk_init();
-  Gtk::init_gtkmm_internals();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}

@@ -2,8 +2,6 @@
 // engine takes to answer a read, against the time from its answer to the pane
 // holding the text. Run under a display (xvfb-run).
 #include <benchmark/benchmark.h>
-#include <gtk/gtk.h>
-#include <gtkmm/init.h>
 
 #include <algorithm>
 #include <chrono>
@@ -236,12 +234,3 @@ BENCHMARK(BM_AnswerToPane)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  gtk_init();
-  Gtk::init_gtkmm_internals();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

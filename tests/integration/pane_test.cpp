@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "main.h"
+#include "support/find.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
@@ -24,14 +25,6 @@ namespace velliper {
 namespace {
 
 using test::WaitUntil;
-
-Gtk::DrawingArea* FindCanvas(Gtk::Widget& root) {
-  if (auto* area = dynamic_cast<Gtk::DrawingArea*>(&root)) return area;
-  for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
-    if (auto* found = FindCanvas(*child)) return found;
-  }
-  return nullptr;
-}
 
 // The widget as drawn, one 32-bit pixel per point.
 struct Picture {
@@ -66,10 +59,7 @@ Picture Draw(Gtk::Widget& widget) {
 class PaneTest : public testing::Test {
  protected:
   PaneTest() {
-    server_.Serve("/hang", {200, "text/html", "", "", true});
-    window_ = std::make_unique<TVelliperMain>(test::TestOptions(server_.Url("/hang")));
-    window_->present();  // at its default size
-    EXPECT_TRUE(WaitUntil([&] { return window_->memSource.get_width() > 0; }));
+    window_ = test::OpenOnHangingPage(server_);  // at its default size
   }
 
   // Width of a cell of the pane's font, as the pane measures it.
@@ -114,7 +104,7 @@ TEST_F(PaneTest, RowsOfWideCharactersStayInsideThePane) {
   text += "\r\n";
   for (int i = 0; i < 40; ++i) text += kHan + " ";
   window_->memSource.SetText(text);
-  Gtk::DrawingArea* canvas = FindCanvas(window_->memSource);
+  Gtk::DrawingArea* canvas = test::FindWidget<Gtk::DrawingArea>(window_->memSource);
   ASSERT_NE(canvas, nullptr);
 
   for (int width : {559, 800}) {

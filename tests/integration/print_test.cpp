@@ -58,10 +58,7 @@ std::vector<Word> WordsOf(const std::string& pdf, int* pages) {
 class PrintTest : public testing::Test {
  protected:
   PrintTest() {
-    server_.Serve("/hang", {200, "text/html", "", "", true});
-    window_ = std::make_unique<TVelliperMain>(test::TestOptions(server_.Url("/hang")));
-    window_->present();
-    EXPECT_TRUE(WaitUntil([&] { return window_->memSource.get_width() > 0; }));
+    window_ = test::OpenOnHangingPage(server_);
     window_->signal_print_done().connect(
         [this](Gtk::PrintOperation::Result result) { done_ = result; });
   }

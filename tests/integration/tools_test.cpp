@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "main.h"
+#include "support/find.h"
 #include "support/keyboard.h"
 #include "support/loopback_server.h"
 #include "support/selection_reader.h"
@@ -39,23 +40,10 @@ std::string ReadAll(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-template <typename T>
-T* FindWidget(Gtk::Widget& root, const std::function<bool(T&)>& match) {
-  if (auto* widget = dynamic_cast<T*>(&root); widget && match(*widget)) return widget;
-  for (Gtk::Widget* child = root.get_first_child(); child; child = child->get_next_sibling()) {
-    if (T* found = FindWidget<T>(*child, match)) return found;
-  }
-  return nullptr;
-}
-
 class ToolsTest : public testing::Test {
  protected:
   ToolsTest() {
-    server_.Serve("/hang", {200, "text/html", "", "", true});
-    window_ = std::make_unique<TVelliperMain>(test::TestOptions(server_.Url("/hang")));
-    window_->set_default_size(559, 520);
-    window_->present();
-    EXPECT_TRUE(WaitUntil([&] { return window_->memSource.get_width() > 0; }));
+    window_ = test::OpenOnHangingPage(server_);
     root_ = std::string(std::getenv("HOME")) + "/tools";
     fs::remove_all(root_);
     fs::create_directories(root_);
@@ -81,11 +69,11 @@ class ToolsTest : public testing::Test {
     if (dialog == nullptr) dialog = &window_->SaveDialog1;
     ASSERT_TRUE(WaitUntil([&] { return dialog->get_visible(); }));
     std::string proposed = dialog->get_current_name();
-    auto* name = FindWidget<Gtk::Text>(
+    auto* name = test::FindWidget<Gtk::Text>(
         *dialog, [&](Gtk::Text& text) { return std::string(text.get_text()) == proposed; });
     ASSERT_NE(name, nullptr) << "no file name box holding " << proposed;
     name->set_text(path);
-    auto* save = FindWidget<Gtk::Button>(
+    auto* save = test::FindWidget<Gtk::Button>(
         *dialog, [](Gtk::Button& b) { return std::string(b.get_label()) == "_Save"; });
     ASSERT_NE(save, nullptr);
     Click(*save);
@@ -625,11 +613,11 @@ TEST_F(ToolsTest, AFullDiskIsReported) {
   }));
   EXPECT_EQ(box->property_text().get_value(), "Save aborted with error: 28");
   // The error icon and one button, OK.
-  EXPECT_NE(FindWidget<Gtk::Image>(
+  EXPECT_NE(test::FindWidget<Gtk::Image>(
                 *box, [](Gtk::Image& image) { return image.get_icon_name() == "dialog-error"; }),
             nullptr);
   int buttons = 0;
-  FindWidget<Gtk::Button>(*box, [&](Gtk::Button& button) {
+  test::FindWidget<Gtk::Button>(*box, [&](Gtk::Button& button) {
     ++buttons;
     EXPECT_EQ(std::string(button.get_label()), "_OK");
     return false;

@@ -14,6 +14,14 @@ MainOptions TestOptions(const std::string& start_page, const std::string& help_u
   return options;
 }
 
+std::unique_ptr<TVelliperMain> OpenOnHangingPage(LoopbackServer& server) {
+  server.Serve("/hang", {200, "text/html", "", "", true});
+  auto window = std::make_unique<TVelliperMain>(TestOptions(server.Url("/hang")));
+  window->present();
+  EXPECT_TRUE(WaitUntil([&] { return window->memSource.get_width() > 0; }));
+  return window;
+}
+
 void Click(Gtk::Button& button) {
   g_signal_emit_by_name(button.gobj(), "clicked");
 }

@@ -3,15 +3,21 @@
 #include <gtkmm/button.h>
 #include <gtkmm/messagedialog.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "main.h"
+#include "support/loopback_server.h"
 
 namespace velliper::test {
 
 // A window for tests: the given start and help pages, an ephemeral session.
 MainOptions TestOptions(const std::string& start_page, const std::string& help_url = "about:blank");
+
+// A window shown at its default size, whose start page "/hang" of `server`
+// never arrives, once its pane has a width.
+std::unique_ptr<TVelliperMain> OpenOnHangingPage(LoopbackServer& server);
 
 // Clicks a button as the pointer does: its clicked signal, at once.
 void Click(Gtk::Button& button);
