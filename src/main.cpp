@@ -335,13 +335,16 @@ void TVelliperMain::WebBrowser1DocumentComplete() {
   }
 }
 
-void TVelliperMain::PageStopped() {
-  // The run under way ends, with nothing to show.
-  ++extraction_run_;
+std::uint64_t TVelliperMain::NewRun() {
   memSource.Clear();
   memSource.ResetCaret();
-  source_character_set_.clear();
-  source_byte_order_mark_ = false;
+  source_encoding_ = {};
+  return ++extraction_run_;
+}
+
+void TVelliperMain::PageStopped() {
+  // The run under way ends, with nothing to show.
+  NewRun();
   StatusText.set_text(kPageStoppedText);
   pageStopped_.set_visible(true);
   extraction_done_.emit();
@@ -408,12 +411,8 @@ void TVelliperMain::TabControl1Change() {
 void TVelliperMain::ShowExtraction(FailureRoute route) {
   // Every run ends the runs before it: their answers are stale, and what
   // the engine has still to send of them is not asked for.
-  const std::uint64_t run = ++extraction_run_;
+  const std::uint64_t run = NewRun();
   WebBrowser1.CancelReads();
-  memSource.Clear();
-  source_character_set_.clear();
-  source_byte_order_mark_ = false;
-  memSource.ResetCaret();
 
   const int view = TabIndex();
   if (view == evSource) {
@@ -470,9 +469,8 @@ void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const 
         // Each step works in the buffer the file was read into and hands it
         // on: a page of many megabytes is held once, unless decoding changes
         // it or its lines are very short.
-        source_byte_order_mark_ = StartsWithByteOrderMark(file.bytes, character_set);
+        source_encoding_ = {character_set, StartsWithByteOrderMark(file.bytes, character_set)};
         memSource.SetText(UniformLineBreaks(DecodeText(std::move(file.bytes), character_set)));
-        source_character_set_ = character_set;
       });
     case SourceFile::Status::kMissing:
       return FinishRun(run, nullptr);
@@ -687,7 +685,7 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
 
 WriteResult TVelliperMain::WritePaneLines(const std::string& path, bool own_folder) {
   // A page's source goes back in its own character set, every other view in UTF-8.
-  const LineEncoder encoder(source_character_set_, source_byte_order_mark_);
+  const LineEncoder encoder(source_encoding_.character_set, source_encoding_.byte_order_mark);
   // In the program's own folder a file replaces whatever is at its name; a
   // place the user chose is written as it is.
   WriteResult result = own_folder ? ReplaceTextFile(path, memSource.PaneLines(), encoder)

@@ -144,6 +144,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   browser::WebBrowser* OpenPopup();
   // The page's process ended: the run ends and the status line says so.
   void PageStopped();
+  // Starts a run of the views, with the pane empty: the runs before are stale.
+  std::uint64_t NewRun();
   // Asks where a download goes, in a "Save Download" dialog of its own.
   void AskDownloadDestination(const std::string& name, browser::WebBrowser::DownloadAnswer answer);
   void RebrandActiveWindow();
@@ -161,9 +163,12 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   std::string HelpURL_;
   std::string TempFolder_;
   std::uint64_t extraction_run_ = 0;
-  // The character set of the page whose source the pane shows; empty for the other views.
-  std::string source_character_set_;
-  bool source_byte_order_mark_ = false;  // its bytes began with the set's mark
+  // How the page whose source the pane shows was written; empty for the other views.
+  struct SourceEncoding {
+    std::string character_set;
+    bool byte_order_mark = false;  // its bytes began with the set's mark
+  };
+  SourceEncoding source_encoding_;
   sigc::signal<void()> extraction_done_;
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
   std::array<Glib::RefPtr<Gtk::FileFilter>, 3> save_filters_;
