@@ -40,6 +40,9 @@ PopupWindow::PopupWindow(browser::WebBrowser& opener) : browser_(opener) {
     hide();
     finished_.emit();
   });
+  // Hidden, not destroyed, when closed: the window goes with this object,
+  // and until then the page may still change its title.
+  set_hide_on_close(true);
   signal_close_request().connect(
       [this] {
         finished_.emit();
