@@ -94,7 +94,8 @@ void TVelliperMain::BuildControls() {
   set_default_size(kDesignWidth, kDesignHeight);
   auto display = get_display();
   Gtk::IconTheme::get_for_display(display)->add_resource_path("/com/brantover/Velliper/icons");
-  set_icon_name(kApplicationId);
+  // Every window of ours, the toolkit's dialogs among them, shows the icon.
+  Gtk::Window::set_default_icon_name(kApplicationId);
 
   auto css = Gtk::CssProvider::create();
   css->load_from_data(kStyle);

@@ -32,8 +32,7 @@ namespace velliper {
 inline constexpr const char* kStartPageURL = "velliper://app/start.html";
 // The status line when the page's process has ended.
 inline constexpr const char* kPageStoppedText = "The page stopped. Refresh loads it again.";
-inline constexpr const char* kHelpURL =
-    "http://www.brantover.example/link.asp?app=velliper&ver=1&action=help";
+inline constexpr const char* kHelpURL = "velliper://app/link.asp?app=velliper&ver=1&action=help";
 
 // What the window is built with; tests point the addresses at their own server.
 struct MainOptions {

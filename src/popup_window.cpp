@@ -6,13 +6,11 @@
 #include <algorithm>
 
 #include "error_report.h"
-#include "resources.h"
 
 namespace velliper {
 
 PopupWindow::PopupWindow(browser::WebBrowser& opener) : browser_(opener) {
   set_title(kApplicationTitle);
-  set_icon_name(kApplicationId);
   set_default_size(640, 480);
   set_child(browser_.widget());
   browser_.signal_ready_to_show().connect([this] {

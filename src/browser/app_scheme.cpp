@@ -10,9 +10,14 @@ namespace {
 
 constexpr const char* kPagesPrefix = "/com/brantover/Velliper/pages";
 
+// The help address keeps the vendor's path; its query names what to show.
+std::string PageOf(const char* path) {
+  std::string page = path != nullptr ? path : "";
+  return page == "/link.asp" ? "/help.html" : page;
+}
+
 void ServeRequest(WebKitURISchemeRequest* request, gpointer) {
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  std::string resource = std::string(kPagesPrefix) + (path != nullptr ? path : "");
+  std::string resource = kPagesPrefix + PageOf(webkit_uri_scheme_request_get_path(request));
   GError* error = nullptr;
   GInputStream* stream =
       g_resources_open_stream(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "main.h"
 #include "support/loopback_server.h"
@@ -83,16 +85,26 @@ class RebrandTest : public testing::Test {
     return title;
   }
 
-  bool HasIcon(Window window) {
+  // The width of each image of the window's _NET_WM_ICON, in order.
+  std::vector<unsigned long> IconSizes(Window window) {
     Atom type;
     int format;
     unsigned long count = 0, after;
     unsigned char* data = nullptr;
-    XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_ICON", False), 0, 4, False, XA_CARDINAL,
-                       &type, &format, &count, &after, &data);
-    if (data) XFree(data);
-    return count > 0;
+    std::vector<unsigned long> sizes;
+    if (XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data) {
+      // Format 32 comes as longs, width, height and the pixels per image.
+      const auto* values = reinterpret_cast<const unsigned long*>(data);
+      for (unsigned long i = 0; i + 1 < count; i += 2 + values[i] * values[i + 1]) {
+        sizes.push_back(values[i]);
+      }
+      XFree(data);
+    }
+    return sizes;
   }
+  bool HasIcon(Window window) { return !IconSizes(window).empty(); }
 
   void SetTitle(Window window, const std::string& title) {
     XChangeProperty(x_, window, XInternAtom(x_, "_NET_WM_NAME", False),
@@ -152,6 +164,20 @@ TEST_F(RebrandTest, OurOwnWindowsAreRebrandedThroughTheToolkit) {
   ASSERT_TRUE(WaitUntil([&] { return own.get_title() == "Example - Velliper"; }))
       << own.get_title();
   EXPECT_EQ(own.get_icon_name(), "com.brantover.Velliper");
+}
+
+TEST_F(RebrandTest, OurWindowsCarryTheIconInThreeSizes) {
+  // The scalable image may come as one more 48-pixel image.
+  auto distinct = [](std::vector<unsigned long> sizes) {
+    return std::set<unsigned long>(sizes.begin(), sizes.end());
+  };
+  const std::set<unsigned long> expected = {16, 32, 48};
+  EXPECT_EQ(distinct(IconSizes(main_)), expected);
+  Gtk::Window dialog;  // sets no icon of its own, as the toolkit's dialogs do not
+  dialog.set_transient_for(*window_);
+  dialog.present();
+  ASSERT_TRUE(WaitUntil([&] { return dialog.get_mapped(); }));
+  EXPECT_EQ(distinct(IconSizes(gdk_x11_surface_get_xid(dialog.get_surface()->gobj()))), expected);
 }
 
 TEST_F(RebrandTest, AWindowThatIsGoneChangesNothing) {

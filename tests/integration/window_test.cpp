@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "main.h"
 #include "support/find.h"
@@ -135,26 +138,47 @@ TEST(MainWindow, LoadsTheStartPageWithTheUserAgentToken) {
   EXPECT_EQ(window.HelpURL(), "about:blank");
 }
 
-TEST(MainWindow, BuiltInStartPageDescribesTheViews) {
+TEST(MainWindow, BuiltInPagesDescribeTheProgram) {
   MainOptions options;
   options.session = browser::Session::kEphemeral;
+  EXPECT_EQ(options.help_url, "velliper://app/link.asp?app=velliper&ver=1&action=help");
   TVelliperMain window(options);
   int completed = 0;
   window.WebBrowser1.signal_document_complete().connect([&] { ++completed; });
-  ASSERT_TRUE(WaitUntil([&] { return completed > 0; }));
-  EXPECT_EQ(window.WebBrowser1.DocumentUrl(), kStartPageURL);
 
-  std::optional<browser::RootRead> read;
-  window.WebBrowser1.ReadRootElement(browser::RootProperty::kOuterText,
-                                     [&](browser::RootRead r) { read = std::move(r); });
-  ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }));
-  ASSERT_EQ(read->status, browser::RootRead::Status::kOk) << read->error;
-  for (const char* view :
-       {"HTML Source", "Extracted HTML", "Extracted HTML without Scripts", "Extracted Text"}) {
-    EXPECT_NE(read->text.find(view), std::string::npos) << view;
+  struct Page {
+    std::function<void()> open;
+    std::string url;
+    std::vector<std::string> says;
+  };
+  const std::vector<std::string> views = {"HTML Source", "Extracted HTML",
+                                          "Extracted HTML without Scripts", "Extracted Text"};
+  auto with_views = [&](std::vector<std::string> more) {
+    more.insert(more.end(), views.begin(), views.end());
+    return more;
+  };
+  const Page pages[] = {
+      {[] {}, kStartPageURL, with_views({"Ctrl+Enter"})},
+      {[&] { test::Click(window.ToolButtonHelp); }, options.help_url,
+       with_views({"Preview", "Word Wrap", "F1", "Ctrl+F", "Ctrl+1", "Escape", "VelliperFiles",
+                   "Velliper " VELLIPER_VERSION})},
+  };
+  for (const Page& page : pages) {
+    const int before = completed;
+    page.open();
+    ASSERT_TRUE(WaitUntil([&] { return completed > before; })) << page.url;
+    EXPECT_EQ(window.WebBrowser1.DocumentUrl(), page.url);
+
+    std::optional<browser::RootRead> read;
+    window.WebBrowser1.ReadRootElement(browser::RootProperty::kOuterText,
+                                       [&](browser::RootRead r) { read = std::move(r); });
+    ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }));
+    ASSERT_EQ(read->status, browser::RootRead::Status::kOk) << read->error;
+    for (const std::string& text : page.says) {
+      EXPECT_NE(read->text.find(text), std::string::npos) << page.url << ": " << text;
+    }
   }
-  EXPECT_EQ(options.help_url,
-            "http://www.brantover.example/link.asp?app=velliper&ver=1&action=help");
+  EXPECT_TRUE(TakeErrorReports().empty());
 }
 
 TEST(MainWindow, CreatesTheWorkingFolderPrivately) {
