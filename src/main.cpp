@@ -396,9 +396,10 @@ void TVelliperMain::RebrandActiveWindow() {
   }
   if (x11_icon_.empty()) {
     std::vector<Glib::RefPtr<Gdk::Pixbuf>> images;
-    for (int size : {16, 32, 48}) {
-      images.push_back(Gdk::Pixbuf::create_from_resource(
-          "/com/brantover/Velliper/icons/scalable/apps/com.brantover.Velliper.svg", size, size));
+    for (const char* size : {"16x16", "32x32", "48x48"}) {
+      images.push_back(
+          Gdk::Pixbuf::create_from_resource(std::string("/com/brantover/Velliper/icons/") + size +
+                                            "/apps/com.brantover.Velliper.png"));
     }
     x11_icon_ = platform::NetWmIcon(images);
   }

@@ -56,13 +56,40 @@ Window TopLevel(Display* x, Window window) {
   }
 }
 
-std::string Latin1ToUtf8(const std::string& text) {
-  gsize written = 0;
-  char* utf8 = g_convert(text.data(), static_cast<gssize>(text.size()), "UTF-8", "ISO-8859-1",
-                         nullptr, &written, nullptr);
-  std::string out = utf8 != nullptr ? std::string(utf8, written) : std::string();
-  g_free(utf8);
-  return out;
+bool IsUtf8(const std::string& text) {
+  return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
+
+// WM_NAME in any of the X11 text encodings (STRING, COMPOUND_TEXT,
+// UTF8_STRING), as UTF-8; empty when it is missing or cannot be read.
+std::string WmName(Display* x, Window window) {
+  XTextProperty property{};
+  if (!XGetWMName(x, window, &property) || property.value == nullptr) return {};
+  char** list = nullptr;
+  int count = 0;
+  std::string title;
+  if (property.format == 8 && Xutf8TextPropertyToTextList(x, &property, &list, &count) == Success &&
+      count > 0) {
+    for (int i = 0; i < count; ++i) title += list[i];
+  }
+  if (list != nullptr) XFreeStringList(list);
+  XFree(property.value);
+  return IsUtf8(title) ? title : std::string();
+}
+
+// WM_NAME as STRING or COMPOUND_TEXT, as the conventions ask; UTF8_STRING
+// where those cannot hold every character.
+void SetWmName(Display* x, Window window, const std::string& title) {
+  char* list[] = {const_cast<char*>(title.c_str())};
+  XTextProperty property{};
+  int status = Xutf8TextListToTextProperty(x, list, 1, XStdICCTextStyle, &property);
+  if (status != Success) {
+    if (property.value != nullptr) XFree(property.value);
+    property = {};
+    status = Xutf8TextListToTextProperty(x, list, 1, XUTF8StringStyle, &property);
+  }
+  if (status == Success) XSetWMName(x, window, &property);
+  if (property.value != nullptr) XFree(property.value);
 }
 
 }  // namespace
@@ -132,14 +159,15 @@ void RebrandX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long w
                     static_cast<int>(icon.size()));
   }
   std::string title = Property(x, window, net_wm_name, utf8);
-  if (title.empty()) title = Latin1ToUtf8(Property(x, window, XA_WM_NAME, XA_STRING));
-  if (title.empty()) title = Property(x, window, XA_WM_NAME, utf8);
-  std::string rebranded = rebrand(title);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(rebranded.data());
-  XChangeProperty(x, window, net_wm_name, utf8, 8, PropModeReplace, bytes,
-                  static_cast<int>(rebranded.size()));
-  XChangeProperty(x, window, XA_WM_NAME, utf8, 8, PropModeReplace, bytes,
-                  static_cast<int>(rebranded.size()));
+  if (title.empty() || !IsUtf8(title)) title = WmName(x, window);
+  // A title that cannot be read is left as it is, never replaced by a blank one.
+  if (!title.empty()) {
+    std::string rebranded = rebrand(title);
+    XChangeProperty(x, window, net_wm_name, utf8, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(rebranded.data()),
+                    static_cast<int>(rebranded.size()));
+    SetWmName(x, window, rebranded);
+  }
   XFlush(x);
   gdk_x11_display_error_trap_pop_ignored(gdk);
 }

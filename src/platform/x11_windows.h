@@ -26,8 +26,10 @@ unsigned long ActiveX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigne
 std::vector<unsigned long> NetWmIcon(const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& images);
 
 // Gives `window` the icon and a title made by `rebrand` from its title
-// (_NET_WM_NAME and WM_NAME), written back in every case. A window that is
-// gone changes nothing; no call waits for the window's own client.
+// (_NET_WM_NAME, else WM_NAME in any X11 text encoding), written back to both
+// in every case where a title could be read; otherwise the title is left
+// alone. A window that is gone changes nothing; no call waits for the
+// window's own client.
 void RebrandX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long window,
                       const std::vector<unsigned long>& icon,
                       const std::function<std::string(std::string)>& rebrand);

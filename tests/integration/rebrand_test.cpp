@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "main.h"
@@ -106,6 +107,26 @@ class RebrandTest : public testing::Test {
   }
   bool HasIcon(Window window) { return !IconSizes(window).empty(); }
 
+  // WM_NAME as its type's name and its bytes.
+  std::pair<std::string, std::string> WmName(Window window) {
+    XTextProperty property{};
+    if (!XGetWMName(x_, window, &property) || property.value == nullptr) return {};
+    char* type = XGetAtomName(x_, property.encoding);
+    std::pair<std::string, std::string> name{
+        type, std::string(reinterpret_cast<char*>(property.value), property.nitems)};
+    XFree(type);
+    XFree(property.value);
+    return name;
+  }
+
+  void SetWmName(Window window, const char* type, const std::string& bytes) {
+    XDeleteProperty(x_, window, XInternAtom(x_, "_NET_WM_NAME", False));
+    XChangeProperty(x_, window, XA_WM_NAME, XInternAtom(x_, type, False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(bytes.data()),
+                    static_cast<int>(bytes.size()));
+    XSync(x_, False);
+  }
+
   void SetTitle(Window window, const std::string& title) {
     XChangeProperty(x_, window, XInternAtom(x_, "_NET_WM_NAME", False),
                     XInternAtom(x_, "UTF8_STRING", False), 8, PropModeReplace,
@@ -150,6 +171,46 @@ TEST_F(RebrandTest, TheWindowTakingTheActivationIsRebranded) {
     ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }));
     test::WaitUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(Title(other.id()), "Microsoft Word - Document1");
+  }
+}
+
+TEST_F(RebrandTest, TitlesAreReadInEveryX11TextEncoding) {
+  // COMPOUND_TEXT switches the right half to ISO 8859-5 with ESC - L.
+  const std::string cyrillic_ct = "\x1b-L\xbf\xe0\xd8\xdc\xd5\xe0 - Internet Explorer";
+  const std::string cyrillic_after_ct = "\x1b-L\xbf\xe0\xd8\xdc\xd5\xe0 - Velliper";
+  struct Case {
+    const char* type;
+    std::string title;
+    std::string net_wm_name;                      // afterwards; empty: none
+    std::pair<std::string, std::string> wm_name;  // afterwards
+  } cases[] = {
+      {"STRING",
+       "Caf\xe9 - Microsoft Internet Explorer",
+       "Café - Velliper",
+       {"STRING", "Caf\xe9 - Velliper"}},
+      {"COMPOUND_TEXT", cyrillic_ct, "Пример - Velliper", {"COMPOUND_TEXT", cyrillic_after_ct}},
+      {"UTF8_STRING",
+       "例 - Internet Explorer",
+       "例 - Velliper",
+       {"COMPOUND_TEXT", "\x1b$(B\x4e\x63\x1b(B - Velliper"}},
+      // Unreadable: left alone, never blanked.
+      {"COMPOUND_TEXT",
+       "\x1b%G\xff - Internet Explorer",
+       "",
+       {"COMPOUND_TEXT", "\x1b%G\xff - Internet Explorer"}},
+      {"INTEGER", "Internet Explorer", "", {"INTEGER", "Internet Explorer"}},
+  };
+  for (const Case& c : cases) {
+    ForeignWindow other("to be renamed");
+    ASSERT_NE(other.id(), 0u);
+    SetWmName(other.id(), c.type, c.title);
+    Activate(main_, true);
+    ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }));
+    Activate(other.id(), true);
+    // The icon goes first, in the same pass as the title.
+    ASSERT_TRUE(WaitUntil([&] { return HasIcon(other.id()); })) << c.title;
+    EXPECT_EQ(Title(other.id()), c.net_wm_name) << c.title;
+    EXPECT_EQ(WmName(other.id()), c.wm_name) << c.title;
   }
 }
 
