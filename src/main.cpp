@@ -399,7 +399,7 @@ void TVelliperMain::RebrandActiveWindow() {
     for (const char* size : {"16x16", "32x32", "48x48"}) {
       images.push_back(
           Gdk::Pixbuf::create_from_resource(std::string("/com/brantover/Velliper/icons/") + size +
-                                            "/apps/com.brantover.Velliper.png"));
+                                            "/apps/com.brantover.velliper.png"));
     }
     x11_icon_ = platform::NetWmIcon(images);
   }

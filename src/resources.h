@@ -2,7 +2,7 @@
 
 namespace velliper {
 
-inline constexpr const char* kApplicationId = "com.brantover.Velliper";
+inline constexpr const char* kApplicationId = "com.brantover.velliper";
 
 // Makes the program's built-in files (start page, icon) available; once per
 // process, later calls do nothing.

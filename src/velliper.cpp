@@ -14,6 +14,8 @@
 int main() {
   using namespace velliper;
 
+  // The window's class on X11, which the desktop entry names.
+  Glib::set_prgname("velliper");
   // Checked here so that a missing display gives a clear message and exit code 1.
   if (!gtk_init_check()) {
     std::cerr << "velliper: cannot open a display\n";

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The installed program starts with a fresh home, shows its window, and exits
-# with code 0 when the window is closed.
+# The installed program starts with a fresh home, shows its window with the
+# class its desktop entry names, and exits with code 0 when the window is closed.
 set -u
 build=$1
 xwin=$build/tests/xwin
@@ -27,6 +27,14 @@ if ! "$xwin" wait Velliper 60; then
   exit 1
 fi
 [[ -d $XDG_CACHE_HOME/VelliperFiles ]] || { echo "no working folder"; kill "$pid"; exit 1; }
+# The desktop entry names the window's class, so that launchers match the two.
+class=$("$xwin" class Velliper)
+entry=$(sed -n 's/^StartupWMClass=//p' "$work/prefix/share/applications/com.brantover.velliper.desktop")
+if [[ -z $class || $class != "$entry" ]]; then
+  echo "the window's class \"$class\" is not the desktop entry's StartupWMClass \"$entry\""
+  kill "$pid"
+  exit 1
+fi
 # The engine's processes of the program, sandboxed or not.
 descendants() {
   local parent=$1 child

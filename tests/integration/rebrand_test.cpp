@@ -224,7 +224,7 @@ TEST_F(RebrandTest, OurOwnWindowsAreRebrandedThroughTheToolkit) {
   Activate(gdk_x11_surface_get_xid(own.get_surface()->gobj()), false);
   ASSERT_TRUE(WaitUntil([&] { return own.get_title() == "Example - Velliper"; }))
       << own.get_title();
-  EXPECT_EQ(own.get_icon_name(), "com.brantover.Velliper");
+  EXPECT_EQ(own.get_icon_name(), "com.brantover.velliper");
 }
 
 TEST_F(RebrandTest, OurWindowsCarryTheIconInThreeSizes) {

@@ -222,7 +222,7 @@ TEST(MainWindow, ReportsAWorkingFolderThatCannotBeCreated) {
 TEST(MainWindow, ExitEndsTheApplication) {
   test::LoopbackServer server;
   auto app =
-      Gtk::Application::create("com.brantover.Velliper.Test", Gio::Application::Flags::NON_UNIQUE);
+      Gtk::Application::create("com.brantover.velliper.Test", Gio::Application::Flags::NON_UNIQUE);
   std::unique_ptr<TVelliperMain> window;
   bool clicked = false;
   app->signal_activate().connect([&] {

@@ -2,6 +2,7 @@
 // would: waits for a window with a given title, and asks it to close.
 //   xwin wait <title> <seconds>   exit 0 once such a window is mapped
 //   xwin close <title>            send it WM_DELETE_WINDOW
+//   xwin class <title>            print its WM_CLASS class
 //   xwin open <title>             open a window of its own with that title, print
 //                                 its id, and keep it until stdin closes
 #include <X11/Xatom.h>
@@ -55,7 +56,9 @@ Window Find(Display* display, Window root, const std::string& title) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: xwin wait <title> <seconds> | xwin close <title>\n");
+    std::fprintf(
+        stderr,
+        "usage: xwin wait <title> <seconds> | close <title> | class <title> | open <title>\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -104,6 +107,15 @@ int main(int argc, char** argv) {
       event.xclient.data.l[1] = CurrentTime;
       XSendEvent(display, window, False, NoEventMask, &event);
       XFlush(display);
+      status = 0;
+    }
+  } else if (command == "class") {
+    XClassHint hint{};
+    if (Window window = Find(display, root, title);
+        window != 0 && XGetClassHint(display, window, &hint)) {
+      std::printf("%s\n", hint.res_class != nullptr ? hint.res_class : "");
+      if (hint.res_name != nullptr) XFree(hint.res_name);
+      if (hint.res_class != nullptr) XFree(hint.res_class);
       status = 0;
     }
   }
