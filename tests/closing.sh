@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Closing the window while a page loads, while a 50 MB view is read and while
+# it is shown: the program ends with code 0, no page process of the engine
+# outlives it, and the engine prints no complaint on the way out.
+set -u
+program=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+
+for moment in loading reading shown; do
+  export HOME=$work/$moment XDG_CACHE_HOME=$work/$moment/.cache
+  mkdir -p "$HOME"
+  timeout 240 "$program" "$moment" >"$work/$moment.pids" 2>"$work/$moment.err"
+  code=$?
+  if [[ $code -ne 0 ]]; then
+    echo "$moment: exit code $code: $(cat "$work/$moment.err")"
+    status=1
+    continue
+  fi
+  mapfile -t engine <"$work/$moment.pids"
+  if ((${#engine[@]} == 0)); then
+    echo "$moment: no page process was seen"
+    status=1
+  fi
+  for _ in $(seq 100); do
+    left=()
+    for p in "${engine[@]}"; do
+      [[ $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null) == *WebKitWebProcess* ]] && left+=("$p")
+    done
+    ((${#left[@]} == 0)) && break
+    sleep 0.1
+  done
+  if ((${#left[@]} > 0)); then
+    echo "$moment: page processes left after the program ended: ${left[*]}"
+    kill "${left[@]}" 2>/dev/null
+    status=1
+  fi
+  if grep -q -e "didn't exit as expected" -e "CRITICAL" "$work/$moment.err"; then
+    echo "$moment: the engine complained: $(cat "$work/$moment.err")"
+    status=1
+  fi
+  echo "$moment: done"
+done
+exit $status

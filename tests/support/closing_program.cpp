@@ -1,0 +1,88 @@
+// A program that runs the real window as the program does, and closes it at a
+// busy moment:
+//   closing_program loading   while the start page is still loading
+//   closing_program reading   while the engine reads a 50 MB view
+//   closing_program shown     once the pane shows that 50 MB view
+// Before closing, it prints the ids of its engine page processes, one a line.
+#include <glibmm/main.h>
+#include <gtk/gtk.h>
+#include <gtkmm/application.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "main.h"
+#include "support/loopback_server.h"
+#include "support/processes.h"
+
+namespace {
+
+// 50 MB of markup that the engine parses fast and does not lay out.
+std::string HiddenTextPage() {
+  std::string page = "<!DOCTYPE html><html><body><p>shown</p><div hidden>\n";
+  for (int line = 0; page.size() < (50u << 20); ++line) {
+    page += "<p>line " + std::to_string(line) + " of the text that is never laid out</p>\n";
+  }
+  return page + "</div></body></html>\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace velliper;
+  const std::string moment = argc > 1 ? argv[1] : "";
+  if (moment != "loading" && moment != "reading" && moment != "shown") {
+    std::fprintf(stderr, "usage: closing_program loading | reading | shown\n");
+    return 2;
+  }
+  if (!gtk_init_check()) return 2;
+  auto app = Gtk::Application::create("com.brantover.velliper.Closing",
+                                      Gio::Application::Flags::NON_UNIQUE);
+  test::LoopbackServer server;
+  server.Serve("/hang", {200, "text/html", "", "", true});
+  server.Serve("/big", {200, "text/html; charset=utf-8", HiddenTextPage(), "", false});
+
+  MainOptions options;
+  options.start_page = server.Url(moment == "loading" ? "/hang" : "/big");
+  options.session = browser::Session::kEphemeral;
+  std::unique_ptr<TVelliperMain> window;
+  auto close = [&window] {
+    for (pid_t pid : test::DescendantsNamed("WebKitWebProcess")) std::printf("%d\n", pid);
+    std::fflush(stdout);
+    window->close();
+  };
+  app->signal_activate().connect([&] {
+    window = std::make_unique<TVelliperMain>(options);
+    app->add_window(*window);
+    window->Tabs[evHTML].set_active(true);
+    if (moment == "loading") {
+      Glib::signal_timeout().connect(
+          [&] {
+            if (!window->WebBrowser1.IsLoading() ||
+                test::DescendantsNamed("WebKitWebProcess").empty())
+              return true;
+            close();
+            return false;
+          },
+          10);
+    } else if (moment == "reading") {
+      // The window's own handler has asked for the view by the time this runs.
+      window->WebBrowser1.signal_document_complete().connect([&] { close(); });
+    } else {
+      window->signal_extraction_done().connect([&] {
+        if (window->memSource.Text().size() < (50u << 20)) {
+          std::fprintf(stderr, "the pane holds only %zu bytes\n", window->memSource.Text().size());
+          std::exit(3);
+        }
+        close();
+      });
+    }
+    window->present();
+  });
+  int status = app->run();
+  window.reset();
+  return status;
+}
