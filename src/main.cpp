@@ -19,12 +19,11 @@
 #include "extract/source_file.h"
 #include "extract/strip_scripts.h"
 #include "extract/text_decoding.h"
-#include "output/print_layout.h"
-#include "output/print_render.h"
 #include "output/view_file.h"
 #include "platform/cache_folder.h"
 #include "platform/default_program.h"
 #include "platform/x11_windows.h"
+#include "print_job.h"
 #include "resources.h"
 #include "widgets/accessible.h"
 
@@ -83,7 +82,6 @@ TVelliperMain::TVelliperMain(MainOptions options)
 
 TVelliperMain::~TVelliperMain() {
   rebrand_idle_.disconnect();
-  if (print_operation_) print_operation_->cancel();
   gtk_window_destroy(GTK_WINDOW(SaveDialog1.gobj()));
   // Taking the tab group down toggles its buttons; the pane is gone by then.
   for (auto& connection : tab_connections_) connection.disconnect();
@@ -599,90 +597,11 @@ void TVelliperMain::cmdPrintClick() {
 }
 
 void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file) {
-  if (print_operation_) throw std::runtime_error("A print job is under way");
-  auto operation = Gtk::PrintOperation::create();
-  operation->set_job_name("");
-  operation->set_allow_async(true);    // the dialog and the job run in the main loop
-  operation->set_show_progress(true);  // with a Cancel for a long job
-  if (!export_file.empty()) operation->set_export_filename(export_file);
-
-  // The job's state, shared by its handlers, which may run after the pane
-  // changed: a copy of the pane's text and its lines within that copy.
-  struct Job {
-    std::string text;
-    std::vector<std::string_view> lines;
-    std::size_t next_line = 0;  // the first not laid out yet
-    std::optional<PageLayout> paging;
-    std::vector<PrintPage> pages;
-    Glib::RefPtr<Pango::Layout> layout;
-  };
-  auto job = std::make_shared<Job>();
-  Gtk::PrintOperation* op = operation.get();
-  Pango::FontDescription font = memSource.Font();
-
-  // A failure inside the job ends it, unreported, like every print failure.
-  // The handlers that use the window go with it, should it close during the job.
-  operation->signal_begin_print().connect(sigc::track_object(
-      [this, job, op, font](const Glib::RefPtr<Gtk::PrintContext>& context) {
-        try {
-          job->text = memSource.Text();
-          job->lines = memSource.PaneLines();
-          for (std::string_view& line : job->lines) {
-            line = {job->text.data() + (line.data() - memSource.Text().data()), line.size()};
-          }
-          job->layout = context->create_pango_layout();
-          job->layout->set_font_description(font);
-          job->paging.emplace(static_cast<int>(context->get_width()),
-                              static_cast<int>(context->get_height()),
-                              MeasurePrintFont(job->layout));
-        } catch (...) {
-          op->cancel();
-        }
-      },
-      *this));
-  // Pages are laid out a few milliseconds at a time, between which the
-  // window goes on; a text of many megabytes is printed without a freeze.
-  operation->signal_paginate().connect(
-      [job, op](const Glib::RefPtr<Gtk::PrintContext>&) {
-        try {
-          if (!job->paging) return true;
-          const gint64 until = g_get_monotonic_time() + 10000;
-          while (job->next_line < job->lines.size()) {
-            job->paging->PutLine(job->lines[job->next_line++]);
-            if (job->next_line % 256 == 0 && g_get_monotonic_time() >= until) return false;
-          }
-          job->pages = job->paging->TakePages();
-          job->paging.reset();
-          op->set_n_pages(static_cast<int>(job->pages.size()));
-          return true;
-        } catch (...) {
-          op->cancel();
-          return true;
-        }
-      },
-      false);
-  operation->signal_draw_page().connect(
-      [job, op](const Glib::RefPtr<Gtk::PrintContext>& context, int page) {
-        try {
-          DrawPrintPage(context->get_cairo_context(), job->layout,
-                        job->pages.at(static_cast<std::size_t>(page)));
-        } catch (...) {
-          op->cancel();
-        }
-      });
-  operation->signal_done().connect(sigc::track_object(
-      [this](Gtk::PrintOperation::Result result) {
-        print_operation_.reset();
-        print_done_.emit(result);
-      },
-      *this));
-  print_operation_ = operation;
-  try {
-    operation->run(action, *this);
-  } catch (...) {
-    print_operation_.reset();
-    throw;
-  }
+  if (print_job_ && !print_job_->Finished()) throw std::runtime_error("A print job is under way");
+  print_job_.reset();
+  print_job_ = std::make_unique<PrintJob>(memSource);
+  print_job_->signal_done().connect(print_done_.make_slot());
+  print_job_->Run(*this, action, export_file);
 }
 
 WriteResult TVelliperMain::WritePaneLines(const std::string& path, bool own_folder) {

@@ -23,6 +23,7 @@
 #include "browser/web_browser.h"
 #include "output/text_file_writer.h"
 #include "popup_window.h"
+#include "print_job.h"
 #include "widgets/find_bar.h"
 #include "widgets/memo.h"
 #include "widgets/speed_button.h"
@@ -122,7 +123,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void cmdWordWrapClick();
 
   // Prints the pane lines: through the print dialog, or (for tests, which
-  // cannot use a printer) straight to a PDF file.
+  // cannot use a printer) straight to a PDF file. One job at a time.
   void PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file = {});
   // Emitted when a print job has ended, with how it ended.
   sigc::signal<void(Gtk::PrintOperation::Result)>& signal_print_done() { return print_done_; }
@@ -171,9 +172,9 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   sigc::signal<void()> extraction_done_;
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
   std::array<Glib::RefPtr<Gtk::FileFilter>, 3> save_filters_;
-  Glib::RefPtr<Gtk::PrintOperation> print_operation_;  // the job under way
-  std::list<std::unique_ptr<PopupWindow>> popups_;     // windows that pages opened
-  std::vector<unsigned long> x11_icon_;                // the icon as X11 windows take it
+  std::unique_ptr<PrintJob> print_job_;             // the last job, done or under way
+  std::list<std::unique_ptr<PopupWindow>> popups_;  // windows that pages opened
+  std::vector<unsigned long> x11_icon_;             // the icon as X11 windows take it
   sigc::connection rebrand_idle_;
   std::vector<sigc::connection> tab_connections_;
   sigc::signal<void(Gtk::PrintOperation::Result)> print_done_;

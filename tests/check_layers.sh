@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The layers of src/: pure folders include no toolkit, engine or X11 header;
-# only browser/ includes WebKit; only platform/ includes X11; no folder
-# includes the window above it.
+# The layers of src/: the pure folders (core, extract, output) include no
+# toolkit, engine or X11 header and no layer above them; only browser/
+# includes WebKit; only platform/ includes X11; no folder includes the window
+# above it.
 set -u
 src=$1
 fail=0
@@ -14,10 +15,14 @@ check() {  # folder, pattern, what
     fail=1
   fi
 }
-for pure in core extract; do
-  check "$pure" 'gtk|gdk|glib|gio|webkit|jsc|X11|cairo|pango|browser/|platform/|widgets/|output/|main\.h' \
-    "toolkit, engine or upper-layer headers"
+toolkit='gtk|gdk|glib|gio|webkit|jsc|X11|cairo|pango|sigc|soup'
+for pure in core extract output; do
+  check "$pure" "$toolkit" "toolkit, engine or X11 headers"
 done
+# Each pure layer includes only the layers under it: core, then extract, then output.
+check core 'extract/|output/|browser/|platform/|widgets/' "a layer above it"
+check extract 'output/|browser/|platform/|widgets/' "a layer above it"
+check output 'browser/|platform/|widgets/' "a layer above it"
 for folder in core extract output platform widgets; do
   check "$folder" 'webkit|jsc' "WebKit headers"
 done

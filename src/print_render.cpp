@@ -1,4 +1,4 @@
-#include "output/print_render.h"
+#include "print_render.h"
 
 #include <pango/pangocairo.h>
 

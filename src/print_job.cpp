@@ -1,0 +1,103 @@
+#include "print_job.h"
+
+#include <glib.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "output/print_layout.h"
+#include "print_render.h"
+
+namespace velliper {
+
+struct PrintJob::Pages {
+  std::string text;
+  std::vector<std::string_view> lines;  // within `text`
+  std::size_t next_line = 0;            // the first not laid out yet
+  std::optional<PageLayout> paging;
+  std::vector<PrintPage> pages;
+  Glib::RefPtr<Pango::Layout> layout;
+};
+
+PrintJob::PrintJob(const Memo& pane)
+    : operation_(Gtk::PrintOperation::create()), pages_(std::make_shared<Pages>()) {
+  operation_->set_job_name("");
+  operation_->set_allow_async(true);    // the dialog and the job run in the main loop
+  operation_->set_show_progress(true);  // with a Cancel for a long job
+
+  // The handlers hold the pages, not the job: the toolkit may call them
+  // while the job object is going away.
+  Gtk::PrintOperation* op = operation_.get();
+  std::shared_ptr<Pages> pages = pages_;
+  Pango::FontDescription font = pane.Font();
+  connections_.push_back(operation_->signal_begin_print().connect(
+      [&pane, pages, op, font](const Glib::RefPtr<Gtk::PrintContext>& context) {
+        try {
+          pages->text = pane.Text();
+          pages->lines = pane.PaneLines();
+          for (std::string_view& line : pages->lines) {
+            line = {pages->text.data() + (line.data() - pane.Text().data()), line.size()};
+          }
+          pages->layout = context->create_pango_layout();
+          pages->layout->set_font_description(font);
+          pages->paging.emplace(static_cast<int>(context->get_width()),
+                                static_cast<int>(context->get_height()),
+                                MeasurePrintFont(pages->layout));
+        } catch (...) {
+          op->cancel();
+        }
+      }));
+  connections_.push_back(operation_->signal_paginate().connect(
+      [pages, op](const Glib::RefPtr<Gtk::PrintContext>&) {
+        try {
+          if (!pages->paging) return true;
+          const gint64 until = g_get_monotonic_time() + 10000;
+          while (pages->next_line < pages->lines.size()) {
+            pages->paging->PutLine(pages->lines[pages->next_line++]);
+            if (pages->next_line % 256 == 0 && g_get_monotonic_time() >= until) return false;
+          }
+          pages->pages = pages->paging->TakePages();
+          pages->paging.reset();
+          op->set_n_pages(static_cast<int>(pages->pages.size()));
+          return true;
+        } catch (...) {
+          op->cancel();
+          return true;
+        }
+      },
+      false));
+  connections_.push_back(operation_->signal_draw_page().connect(
+      [pages, op](const Glib::RefPtr<Gtk::PrintContext>& context, int page) {
+        try {
+          DrawPrintPage(context->get_cairo_context(), pages->layout,
+                        pages->pages.at(static_cast<std::size_t>(page)));
+        } catch (...) {
+          op->cancel();
+        }
+      }));
+  connections_.push_back(
+      operation_->signal_done().connect([this](Gtk::PrintOperation::Result result) {
+        finished_ = true;
+        done_.emit(result);
+      }));
+}
+
+void PrintJob::Run(Gtk::Window& parent, Gtk::PrintOperation::Action action,
+                   const std::string& export_file) {
+  if (!export_file.empty()) operation_->set_export_filename(export_file);
+  try {
+    operation_->run(action, parent);
+  } catch (...) {
+    finished_ = true;  // it never started
+    throw;
+  }
+}
+
+PrintJob::~PrintJob() {
+  // Nothing of the job reaches the pane or this object once it is gone.
+  for (auto& connection : connections_) connection.disconnect();
+  if (!finished_) operation_->cancel();
+}
+
+}  // namespace velliper
