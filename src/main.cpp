@@ -51,28 +51,12 @@ const std::array<const char*, 4> kTabCaptions = {
 
 }  // namespace
 
-namespace {
-
-Gtk::FileChooserDialog& NewSaveDialog(const char* title) {
-  auto* dialog = GTK_WIDGET(g_object_new(GTK_TYPE_FILE_CHOOSER_DIALOG, "title", title, "action",
-                                         GTK_FILE_CHOOSER_ACTION_SAVE, nullptr));
-  auto& chooser = *Glib::wrap(GTK_FILE_CHOOSER_DIALOG(dialog));
-  chooser.add_button("_Cancel", Gtk::ResponseType::CANCEL);
-  chooser.add_button("_Save", Gtk::ResponseType::ACCEPT);
-  chooser.set_default_response(Gtk::ResponseType::ACCEPT);
-  chooser.set_modal(true);
-  return chooser;
-}
-
-}  // namespace
-
 TVelliperMain::TVelliperMain(MainOptions options)
     : WebBrowser1(options.session),
-      SaveDialog1(NewSaveDialog("Save Extracted Text to File")),
+      SaveDialog1(*this, "Save Extracted Text to File"),
       options_(std::move(options)) {
   RegisterResources();
   BuildControls();
-  BuildSaveDialog();
   try {
     FormCreate();
   } catch (...) {
@@ -82,7 +66,6 @@ TVelliperMain::TVelliperMain(MainOptions options)
 
 TVelliperMain::~TVelliperMain() {
   rebrand_idle_.disconnect();
-  gtk_window_destroy(GTK_WINDOW(SaveDialog1.gobj()));
   // Taking the tab group down toggles its buttons; the pane is gone by then.
   for (auto& connection : tab_connections_) connection.disconnect();
 }
@@ -228,10 +211,18 @@ void TVelliperMain::BuildControls() {
       [this](guint key, guint, Gdk::ModifierType state) { txtAddressKeyUp(key, state); });
   txtAddress.add_controller(address_keys);
   WebBrowser1.SetNewWindowHandler([this] { return OpenPopup(); });
+  // A dialog for each download; nothing is saved where the user did not choose.
   WebBrowser1.SetDownloadHandler(
       [this](const std::string& name, browser::WebBrowser::DownloadAnswer answer) {
-        AskDownloadDestination(name, std::move(answer));
+        AskSavePath(*this, "Save Download", name, std::move(answer));
       });
+  SaveDialog1.signal_chosen().connect([this](const std::string& path) {
+    // The dialog's answer arrives outside the dispatcher: its guard is here.
+    try {
+      WritePaneLines(path, false);
+    } catch (...) {
+    }
+  });
   property_is_active().signal_changed().connect([this] { WMActivate(is_active()); });
 
   BuildKeys();
@@ -527,59 +518,8 @@ void TVelliperMain::cmdWordWrapClick() {
   memSource.SetWordWrap(!memSource.WordWrap());
 }
 
-void TVelliperMain::BuildSaveDialog() {
-  // Extensions in any case, and "All Files" every file, with or without a
-  // dot, as the filters "*.html", "*.txt" and "*.*" mean where they come from.
-  const std::array<std::pair<const char*, const char*>, 3> filters = {
-      {{"HTML Files (*.html)", "html"}, {"Text Files (*.txt)", "txt"}, {"All Files", nullptr}}};
-  for (std::size_t i = 0; i < filters.size(); ++i) {
-    save_filters_[i] = Gtk::FileFilter::create();
-    save_filters_[i]->set_name(filters[i].first);
-    if (filters[i].second != nullptr) {
-      save_filters_[i]->add_suffix(filters[i].second);
-    } else {
-      save_filters_[i]->add_pattern("*");
-    }
-    SaveDialog1.add_filter(save_filters_[i]);
-  }
-  SaveDialog1.set_transient_for(*this);
-  SaveDialog1.set_hide_on_close(true);
-  SaveDialog1.signal_response().connect([this](int response) {
-    SaveDialog1.hide();
-    if (response != Gtk::ResponseType::ACCEPT) return;
-    // The dialog's answer arrives outside the dispatcher: its guard is here.
-    try {
-      if (auto file = SaveDialog1.get_file()) WritePaneLines(file->get_path(), false);
-    } catch (...) {
-    }
-  });
-}
-
-void TVelliperMain::AskDownloadDestination(const std::string& name,
-                                           browser::WebBrowser::DownloadAnswer answer) {
-  // A dialog for each download; nothing is saved where the user did not choose.
-  Gtk::FileChooserDialog& dialog = NewSaveDialog("Save Download");
-  dialog.set_transient_for(*this);
-  dialog.set_destroy_with_parent(true);
-  dialog.set_current_name(name);
-  dialog.signal_response().connect([&dialog, answer](int response) {
-    std::string path;
-    if (response == Gtk::ResponseType::ACCEPT) {
-      if (auto file = dialog.get_file()) path = file->get_path();
-    }
-    answer(path);
-    dialog.hide();
-    Glib::signal_idle().connect_once([&dialog] { gtk_window_destroy(GTK_WINDOW(dialog.gobj())); });
-  });
-  dialog.show();
-}
-
 void TVelliperMain::cmdSaveClick() {
-  ViewFile file = ViewFileFor(TabIndex());
-  // The view's own name every time, never the one chosen last.
-  SaveDialog1.set_current_name(file.name);
-  SaveDialog1.set_filter(save_filters_[file.filter_index - 1]);
-  SaveDialog1.show();
+  SaveDialog1.Propose(ViewFileFor(TabIndex()));
 }
 
 void TVelliperMain::cmdPreviewClick() {

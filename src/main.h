@@ -4,8 +4,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/filechooserdialog.h>
-#include <gtkmm/filefilter.h>
 #include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
@@ -24,6 +22,7 @@
 #include "output/text_file_writer.h"
 #include "popup_window.h"
 #include "print_job.h"
+#include "save_dialog.h"
 #include "widgets/find_bar.h"
 #include "widgets/memo.h"
 #include "widgets/speed_button.h"
@@ -128,9 +127,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   // Emitted when a print job has ended, with how it ended.
   sigc::signal<void(Gtk::PrintOperation::Result)>& signal_print_done() { return print_done_; }
 
-  // The toolkit's own dialog class, not a C++ subclass of it: the toolkit
-  // takes its parts down by the class's template, which a subclass lacks.
-  Gtk::FileChooserDialog& SaveDialog1;
+  SaveDialog SaveDialog1;
 
  private:
   void BuildControls();
@@ -140,14 +137,11 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   // Tab and Shift+Tab go round the controls of the window's tab order.
   void MoveFocus(bool forward);
   void FocusAddress();
-  void BuildSaveDialog();
   browser::WebBrowser* OpenPopup();
   // The page's process ended: the run ends and the status line says so.
   void PageStopped();
   // Starts a run of the views, with the pane empty: the runs before are stale.
   std::uint64_t NewRun();
-  // Asks where a download goes, in a "Save Download" dialog of its own.
-  void AskDownloadDestination(const std::string& name, browser::WebBrowser::DownloadAnswer answer);
   void RebrandActiveWindow();
   // Writes the pane lines to `path` and reports a failure in the error box;
   // in the program's own folder, into a new file put in the path's place.
@@ -171,7 +165,6 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   SourceEncoding source_encoding_;
   sigc::signal<void()> extraction_done_;
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
-  std::array<Glib::RefPtr<Gtk::FileFilter>, 3> save_filters_;
   std::unique_ptr<PrintJob> print_job_;             // the last job, done or under way
   std::list<std::unique_ptr<PopupWindow>> popups_;  // windows that pages opened
   std::vector<unsigned long> x11_icon_;             // the icon as X11 windows take it

@@ -152,15 +152,15 @@ TEST_F(KeyboardTest, ShortcutsRunTheButtonsHandlers) {
       {XK_F6, {}, [&] { return FocusIn(window_->txtAddress); }},
       {XK_F5, {}, [&] { return server_.RequestsOf("/links") == 2; }},
       {XK_r, {XK_Control_L}, [&] { return server_.RequestsOf("/links") == 3; }},
-      {XK_s, {XK_Control_L}, [&] { return window_->SaveDialog1.get_visible(); }},
+      {XK_s, {XK_Control_L}, [&] { return window_->SaveDialog1.dialog().get_visible(); }},
   };
   for (const Case& c : cases) {
     if (!FocusIn(window_->txtAddress)) window_->memSource.grab_focus();
     input_->Tap(c.key, c.held);
     EXPECT_TRUE(WaitUntil(c.done, 5s)) << "key " << c.key;
   }
-  window_->SaveDialog1.response(Gtk::ResponseType::CANCEL);
-  ASSERT_TRUE(WaitUntil([&] { return !window_->SaveDialog1.get_visible(); }));
+  window_->SaveDialog1.dialog().response(Gtk::ResponseType::CANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return !window_->SaveDialog1.dialog().get_visible(); }));
   for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) box->destroy();
 }
 

@@ -66,7 +66,7 @@ class ToolsTest : public testing::Test {
   // Types `path` as the file name into a save dialog (the window's own when
   // none is given) and activates Save.
   void AnswerSaveDialog(const std::string& path, Gtk::FileChooserDialog* dialog = nullptr) {
-    if (dialog == nullptr) dialog = &window_->SaveDialog1;
+    if (dialog == nullptr) dialog = &window_->SaveDialog1.dialog();
     ASSERT_TRUE(WaitUntil([&] { return dialog->get_visible(); }));
     std::string proposed = dialog->get_current_name();
     auto* name = test::FindWidget<Gtk::Text>(
@@ -84,7 +84,7 @@ class ToolsTest : public testing::Test {
     Gtk::MessageDialog* question = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
       for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) {
-        if (box->get_transient_for() == &window_->SaveDialog1) question = box;
+        if (box->get_transient_for() == &window_->SaveDialog1.dialog()) question = box;
       }
       return question != nullptr;
     }));
@@ -394,7 +394,7 @@ TEST_F(ToolsTest, OtherTagsAndSendersDoNothing) {
   test::DrainEvents();
   EXPECT_EQ(Clipboard(), "untouched");
   EXPECT_TRUE(window_->memSource.WordWrap());
-  EXPECT_FALSE(window_->SaveDialog1.get_visible());
+  EXPECT_FALSE(window_->SaveDialog1.dialog().get_visible());
   EXPECT_TRUE(test::VisibleMessageBoxes().empty());
   EXPECT_TRUE(window_->get_visible());
 }
@@ -402,11 +402,11 @@ TEST_F(ToolsTest, OtherTagsAndSendersDoNothing) {
 TEST_F(ToolsTest, SaveWritesThePaneLinesWhereTheUserSays) {
   window_->memSource.SetText("a\r\nb");
   Click(window_->cmdSave);
-  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.get_visible(); }));
-  EXPECT_EQ(window_->SaveDialog1.get_title(), "Save Extracted Text to File");
-  EXPECT_EQ(window_->SaveDialog1.get_current_name(), "ExtractedSource.html");
-  EXPECT_EQ(window_->SaveDialog1.get_filter()->get_name(), "HTML Files (*.html)");
-  EXPECT_EQ(window_->SaveDialog1.get_filters()->get_n_items(), 3u);
+  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.dialog().get_visible(); }));
+  EXPECT_EQ(window_->SaveDialog1.dialog().get_title(), "Save Extracted Text to File");
+  EXPECT_EQ(window_->SaveDialog1.dialog().get_current_name(), "ExtractedSource.html");
+  EXPECT_EQ(window_->SaveDialog1.dialog().get_filter()->get_name(), "HTML Files (*.html)");
+  EXPECT_EQ(window_->SaveDialog1.dialog().get_filters()->get_n_items(), 3u);
 
   std::string path = root_ + "/saved";  // no extension is added
   ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
@@ -417,8 +417,8 @@ TEST_F(ToolsTest, SaveWritesThePaneLinesWhereTheUserSays) {
   // asks before it replaces the file.
   window_->memSource.SetText("new");
   Click(window_->cmdSave);
-  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.get_visible(); }));
-  EXPECT_EQ(window_->SaveDialog1.get_current_name(), "ExtractedSource.html");
+  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.dialog().get_visible(); }));
+  EXPECT_EQ(window_->SaveDialog1.dialog().get_current_name(), "ExtractedSource.html");
   ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
   test::DrainEvents();
   EXPECT_EQ(ReadAll(path), "a\r\nb\r\n");  // not yet replaced
@@ -428,8 +428,8 @@ TEST_F(ToolsTest, SaveWritesThePaneLinesWhereTheUserSays) {
   // Cancel writes nothing.
   window_->memSource.SetText("cancelled");
   Click(window_->cmdSave);
-  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.get_visible(); }));
-  window_->SaveDialog1.response(Gtk::ResponseType::CANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.dialog().get_visible(); }));
+  window_->SaveDialog1.dialog().response(Gtk::ResponseType::CANCEL);
   test::DrainEvents();
   EXPECT_EQ(ReadAll(path), "new\r\n");
 }
@@ -568,9 +568,9 @@ TEST_F(ToolsTest, SaveFiltersIgnoreCaseAndAllFilesShowsEveryFile) {
     g_file_info_set_display_name(info, name);
     g_file_info_set_name(info, name);
     g_file_info_set_content_type(info, "application/octet-stream");
-    GObject* item = static_cast<GObject*>(
-        g_list_model_get_item(const_cast<GListModel*>(window_->SaveDialog1.get_filters()->gobj()),
-                              static_cast<guint>(filter)));
+    GObject* item = static_cast<GObject*>(g_list_model_get_item(
+        const_cast<GListModel*>(window_->SaveDialog1.dialog().get_filters()->gobj()),
+        static_cast<guint>(filter)));
     bool matched = gtk_filter_match(GTK_FILTER(item), G_OBJECT(info));
     g_object_unref(item);
     g_object_unref(info);
@@ -592,10 +592,10 @@ TEST_F(ToolsTest, SaveFiltersIgnoreCaseAndAllFilesShowsEveryFile) {
 TEST_F(ToolsTest, SaveProposesTheTextFileForTheTextView) {
   window_->Tabs[evText].set_active(true);
   Click(window_->cmdSave);
-  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.get_visible(); }));
-  EXPECT_EQ(window_->SaveDialog1.get_current_name(), "ExtractedText.txt");
-  EXPECT_EQ(window_->SaveDialog1.get_filter()->get_name(), "Text Files (*.txt)");
-  window_->SaveDialog1.response(Gtk::ResponseType::CANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.dialog().get_visible(); }));
+  EXPECT_EQ(window_->SaveDialog1.dialog().get_current_name(), "ExtractedText.txt");
+  EXPECT_EQ(window_->SaveDialog1.dialog().get_filter()->get_name(), "Text Files (*.txt)");
+  window_->SaveDialog1.dialog().response(Gtk::ResponseType::CANCEL);
 }
 
 TEST_F(ToolsTest, AFullDiskIsReported) {
