@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace velliper {
+#include "core/identity.h"
 
-inline constexpr const char* kApplicationTitle = "Velliper";
+namespace velliper {
 
 // The application's default error report: a modal message box titled with
 // the application title, an error icon and one OK button. It returns at once;

@@ -12,6 +12,7 @@
 #include "core/address_completion.h"
 #include "core/caption_rebrand.h"
 #include "core/error_text.h"
+#include "core/identity.h"
 #include "core/ready_state.h"
 #include "core/working_folder.h"
 #include "error_report.h"
@@ -22,7 +23,6 @@
 #include "output/view_file.h"
 #include "platform/cache_folder.h"
 #include "platform/default_program.h"
-#include "platform/x11_windows.h"
 #include "print_job.h"
 #include "resources.h"
 #include "widgets/accessible.h"
@@ -74,7 +74,7 @@ void TVelliperMain::BuildControls() {
   set_title(kApplicationTitle);
   set_default_size(kDesignWidth, kDesignHeight);
   auto display = get_display();
-  Gtk::IconTheme::get_for_display(display)->add_resource_path("/com/brantover/Velliper/icons");
+  Gtk::IconTheme::get_for_display(display)->add_resource_path(kIconsResourcePath);
   // Every window of ours, the toolkit's dialogs among them, shows the icon.
   Gtk::Window::set_default_icon_name(kApplicationId);
 
@@ -376,23 +376,7 @@ void TVelliperMain::RebrandActiveWindow() {
     }
   }
   // Another program's window: only X11 lets us reach it.
-  auto display = get_display();
-  if (!platform::IsX11(display)) return;
-  unsigned long target = platform::ActiveX11Window(display, platform::X11WindowOf(*this));
-  if (target == 0) return;
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    if (platform::X11WindowOf(*window) == target) return;  // ours, and not active after all
-  }
-  if (x11_icon_.empty()) {
-    std::vector<Glib::RefPtr<Gdk::Pixbuf>> images;
-    for (const char* size : {"16x16", "32x32", "48x48"}) {
-      images.push_back(
-          Gdk::Pixbuf::create_from_resource(std::string("/com/brantover/Velliper/icons/") + size +
-                                            "/apps/com.brantover.velliper.png"));
-    }
-    x11_icon_ = platform::NetWmIcon(images);
-  }
-  platform::RebrandX11Window(display, target, x11_icon_, rebrand);
+  foreign_rebrand_.RebrandActiveWindow(*this, rebrand);
 }
 
 void TVelliperMain::TabControl1Change() {

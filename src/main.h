@@ -20,6 +20,7 @@
 
 #include "browser/web_browser.h"
 #include "output/text_file_writer.h"
+#include "platform/x11_windows.h"
 #include "popup_window.h"
 #include "print_job.h"
 #include "save_dialog.h"
@@ -167,7 +168,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
   std::unique_ptr<PrintJob> print_job_;             // the last job, done or under way
   std::list<std::unique_ptr<PopupWindow>> popups_;  // windows that pages opened
-  std::vector<unsigned long> x11_icon_;             // the icon as X11 windows take it
+  platform::ForeignWindowRebrand foreign_rebrand_;
   sigc::connection rebrand_idle_;
   std::vector<sigc::connection> tab_connections_;
   sigc::signal<void(Gtk::PrintOperation::Result)> print_done_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/identity.h"
 #include "error_report.h"
 
 namespace velliper {

@@ -2,8 +2,6 @@
 
 namespace velliper {
 
-inline constexpr const char* kApplicationId = "com.brantover.velliper";
-
 // Makes the program's built-in files (start page, icon) available; once per
 // process, later calls do nothing.
 void RegisterResources();

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "core/identity.h"
 #include "error_report.h"
 #include "main.h"
 #include "resources.h"
@@ -15,7 +16,7 @@ int main() {
   using namespace velliper;
 
   // The window's class on X11, which the desktop entry names.
-  Glib::set_prgname("velliper");
+  Glib::set_prgname(kProgramName);
   // Checked here so that a missing display gives a clear message and exit code 1.
   if (!gtk_init_check()) {
     std::cerr << "velliper: cannot open a display\n";

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "core/identity.h"
+
 namespace velliper::browser {
 namespace {
-
-constexpr const char* kPagesPrefix = "/com/brantover/Velliper/pages";
 
 // The help address keeps the vendor's path; its query names what to show.
 std::string PageOf(const char* path) {
@@ -17,7 +17,7 @@ std::string PageOf(const char* path) {
 }
 
 void ServeRequest(WebKitURISchemeRequest* request, gpointer) {
-  std::string resource = kPagesPrefix + PageOf(webkit_uri_scheme_request_get_path(request));
+  std::string resource = kPagesResourcePath + PageOf(webkit_uri_scheme_request_get_path(request));
   GError* error = nullptr;
   GInputStream* stream =
       g_resources_open_stream(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);

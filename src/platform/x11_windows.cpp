@@ -6,6 +6,8 @@
 #include <gdk/x11/gdkx.h>
 #include <glib.h>
 
+#include "core/identity.h"
+
 namespace velliper::platform {
 namespace {
 
@@ -140,6 +142,25 @@ std::vector<unsigned long> NetWmIcon(const std::vector<Glib::RefPtr<Gdk::Pixbuf>
     }
   }
   return data;
+}
+
+void ForeignWindowRebrand::RebrandActiveWindow(
+    Gtk::Window& main, const std::function<std::string(std::string)>& rebrand) {
+  auto display = main.get_display();
+  if (!IsX11(display)) return;
+  unsigned long target = ActiveX11Window(display, X11WindowOf(main));
+  if (target == 0) return;
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    if (X11WindowOf(*window) == target) return;  // ours, and not active after all
+  }
+  if (icon_.empty()) {
+    std::vector<Glib::RefPtr<Gdk::Pixbuf>> images;
+    for (const char* resource : kIconImageResources) {
+      images.push_back(Gdk::Pixbuf::create_from_resource(resource));
+    }
+    icon_ = NetWmIcon(images);
+  }
+  RebrandX11Window(display, target, icon_, rebrand);
 }
 
 void RebrandX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long window,
