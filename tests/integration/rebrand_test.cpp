@@ -107,6 +107,15 @@ class RebrandTest : public testing::Test {
   }
   bool HasIcon(Window window) { return !IconSizes(window).empty(); }
 
+  bool Exists(Window window) {
+    GdkDisplay* display = window_->get_display()->gobj();
+    gdk_x11_display_error_trap_push(display);
+    XWindowAttributes attributes;
+    bool exists = XGetWindowAttributes(x_, window, &attributes) != 0;
+    gdk_x11_display_error_trap_pop_ignored(display);
+    return exists;
+  }
+
   // WM_NAME as its type's name and its bytes.
   std::pair<std::string, std::string> WmName(Window window) {
     XTextProperty property{};
@@ -249,9 +258,12 @@ TEST_F(RebrandTest, AWindowThatIsGoneChangesNothing) {
     Activate(main_, true);
     ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }));
   }
-  test::WaitUntil([] { return false; }, std::chrono::milliseconds(200));
-  // The window manager still names the window that has gone.
-  Activate(DefaultRootWindow(x_), false);
+  ASSERT_TRUE(WaitUntil([&] { return !Exists(gone); }));
+  // The window manager still names the window that has gone. The focus goes
+  // nowhere, and the pointer off the window: with the focus on the root and
+  // the pointer over the window, the toolkit would still count it active.
+  XWarpPointer(x_, None, DefaultRootWindow(x_), 0, 0, 0, 0, 1200, 1000);
+  XSetInputFocus(x_, None, RevertToNone, CurrentTime);
   XChangeProperty(x_, DefaultRootWindow(x_), XInternAtom(x_, "_NET_ACTIVE_WINDOW", False),
                   XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&gone), 1);
   XSync(x_, False);
