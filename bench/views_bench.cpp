@@ -11,10 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "extract/line_breaks.h"
+#include "core/views.h"
 #include "extract/source_file.h"
-#include "extract/strip_scripts.h"
-#include "extract/text_decoding.h"
+#include "extract/view_text.h"
 #include "inputs.h"
 #include "main.h"
 #include "support/loopback_server.h"
@@ -112,7 +111,7 @@ void BM_EngineRead(benchmark::State& state) {
 // The engine's part of the source view: the main resource written to the file.
 void BM_EngineSaveSource(benchmark::State& state) {
   Fixture& f = Shared();
-  std::string path = f.window->TempFolder() + "/VelliperTempFile.htm";
+  std::string path = f.window->TempFolder() + "/" + velliper::kSourceFileName;
   for (auto _ : state) {
     bool saved = false;
     auto start = Clock::now();
@@ -125,12 +124,15 @@ void BM_EngineSaveSource(benchmark::State& state) {
 // Ours: from the engine's answer to the pane holding the text, as each view does it.
 void BM_AnswerToPane(benchmark::State& state) {
   Fixture& f = Shared();
-  const int view = static_cast<int>(state.range(0));
-  std::string answer;
-  std::string path = f.window->TempFolder() + "/VelliperTempFile.htm";
+  const auto view = static_cast<velliper::TExtractionView>(state.range(0));
+  std::string answer, character_set;
+  std::string path = f.window->TempFolder() + "/" + velliper::kSourceFileName;
   if (view == velliper::evSource) {
     bool saved = false;
-    f.window->WebBrowser1.SaveSource(path, [&](browser::SourceSave) { saved = true; });
+    f.window->WebBrowser1.SaveSource(path, [&](browser::SourceSave save) {
+      character_set = save.character_set;
+      saved = true;
+    });
     velliper::test::WaitUntil([&] { return saved; });
   } else {
     auto property = view == velliper::evText ? browser::RootProperty::kOuterText
@@ -144,19 +146,14 @@ void BM_AnswerToPane(benchmark::State& state) {
     auto start = Clock::now();
     if (view == velliper::evSource) {
       velliper::SourceFile file = velliper::ReadSourceFile(path);
-      f.window->memSource.SetText(
-          velliper::UniformLineBreaks(velliper::DecodeText(std::move(file.bytes), "UTF-8")));
-    } else if (view == velliper::evHTMLNoScripts) {
-      f.window->memSource.AddLine(velliper::StripScripts(std::string(answer)));
+      f.window->memSource.SetText(velliper::SourceViewText(std::move(file.bytes), character_set));
     } else {
-      f.window->memSource.AddLine(std::string(answer));
+      f.window->memSource.AddLine(velliper::ElementViewLine(view, answer));
     }
     f.window->memSource.ResetCaret();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
-  static const char* const kNames[] = {"HTML Source", "Extracted HTML",
-                                       "Extracted HTML without Scripts", "Extracted Text"};
-  state.SetLabel(kNames[view]);
+  state.SetLabel(velliper::kViews[view].caption);
 }
 
 // Peak memory while the real window shows each view of the page in turn,

@@ -14,13 +14,12 @@
 #include "core/error_text.h"
 #include "core/identity.h"
 #include "core/ready_state.h"
+#include "core/views.h"
 #include "core/working_folder.h"
 #include "error_report.h"
-#include "extract/line_breaks.h"
 #include "extract/source_file.h"
-#include "extract/strip_scripts.h"
 #include "extract/text_decoding.h"
-#include "output/view_file.h"
+#include "extract/view_text.h"
 #include "platform/cache_folder.h"
 #include "platform/default_program.h"
 #include "print_job.h"
@@ -44,11 +43,6 @@ button.velliper-tab:checked { background-color: @theme_selected_bg_color;
 .velliper-status { min-height: 22px; padding: 0 4px; }
 )";
 
-constexpr const char* kSourceFileName = "VelliperTempFile.htm";
-
-const std::array<const char*, 4> kTabCaptions = {
-    "HTML Source", "Extracted HTML", "Extracted HTML without Scripts", "Extracted Text"};
-
 }  // namespace
 
 TVelliperMain::TVelliperMain(MainOptions options)
@@ -57,6 +51,10 @@ TVelliperMain::TVelliperMain(MainOptions options)
       options_(std::move(options)) {
   RegisterResources();
   BuildControls();
+  BuildKeys();
+  ConnectHandlers();
+  // The focus starts on the browser, the first control in tab order.
+  set_focus(WebBrowser1.widget());
   try {
     FormCreate();
   } catch (...) {
@@ -134,11 +132,11 @@ void TVelliperMain::BuildControls() {
   TabControl1.add_css_class("linked");
   TabControl1.set_margin(4);
   for (std::size_t i = 0; i < Tabs.size(); ++i) {
-    Tabs[i].set_label(kTabCaptions[i]);
+    Tabs[i].set_label(kViews[i].caption);
     Tabs[i].set_has_frame(false);
     Tabs[i].add_css_class("velliper-compact");
     Tabs[i].add_css_class("velliper-tab");
-    SetAccessibleName(Tabs[i], kTabCaptions[i]);
+    SetAccessibleName(Tabs[i], kViews[i].caption);
     if (i > 0) Tabs[i].set_group(Tabs[0]);
     TabControl1.append(Tabs[i]);
   }
@@ -177,8 +175,31 @@ void TVelliperMain::BuildControls() {
   layout_.append(panMain);
   layout_.append(StatusBar);
   set_child(layout_);
+}
 
-  // Events.
+void TVelliperMain::ConnectHandlers() {
+  // The window's events, in the order of its design's table of bindings.
+  auto window_keys = Gtk::EventControllerKey::create();
+  window_keys->signal_key_released().connect(
+      [this](guint key, guint, Gdk::ModifierType) { FormKeyUp(key); });
+  add_controller(window_keys);
+  property_is_active().signal_changed().connect([this] { WMActivate(is_active()); });
+  WebBrowser1.signal_progress_change().connect(
+      sigc::mem_fun(*this, &TVelliperMain::WebBrowser1ProgressChange));
+  WebBrowser1.signal_document_complete().connect(
+      sigc::mem_fun(*this, &TVelliperMain::WebBrowser1DocumentComplete));
+  for (auto& tab : Tabs) {
+    tab_connections_.push_back(tab.signal_toggled().connect([this, &tab] {
+      if (tab.get_active()) TabControl1Change();
+    }));
+  }
+  // Captured before the entry's text widget sees them; nothing is consumed.
+  auto address_keys = Gtk::EventControllerKey::create();
+  address_keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  address_keys->signal_key_released().connect(
+      [this](guint key, guint, Gdk::ModifierType state) { txtAddressKeyUp(key, state); });
+  txtAddress.add_controller(address_keys);
+  ToolButtonGo.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonGoClick));
   ToolButtonExit.signal_clicked().connect(
       sigc::mem_fun(*this, &TVelliperMain::ToolButtonExitClick));
   ToolButtonBack.signal_clicked().connect(
@@ -189,27 +210,12 @@ void TVelliperMain::BuildControls() {
       sigc::mem_fun(*this, &TVelliperMain::ToolButtonRefreshClick));
   ToolButtonHelp.signal_clicked().connect(
       sigc::mem_fun(*this, &TVelliperMain::ToolButtonHelpClick));
-  ToolButtonGo.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonGoClick));
-  WebBrowser1.signal_progress_change().connect(
-      sigc::mem_fun(*this, &TVelliperMain::WebBrowser1ProgressChange));
-  WebBrowser1.signal_document_complete().connect(
-      sigc::mem_fun(*this, &TVelliperMain::WebBrowser1DocumentComplete));
-  WebBrowser1.signal_page_stopped().connect(sigc::mem_fun(*this, &TVelliperMain::PageStopped));
-  for (auto& tab : Tabs) {
-    tab_connections_.push_back(tab.signal_toggled().connect([this, &tab] {
-      if (tab.get_active()) TabControl1Change();
-    }));
-  }
   for (SpeedButton* button : {&cmdCopy, &cmdSave, &cmdPreview, &cmdPrint, &cmdWordWrap}) {
     button->signal_clicked().connect([this, button] { cmdToolClick(button); });
   }
 
-  // Captured before the entry's text widget sees them; nothing is consumed.
-  auto address_keys = Gtk::EventControllerKey::create();
-  address_keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-  address_keys->signal_key_released().connect(
-      [this](guint key, guint, Gdk::ModifierType state) { txtAddressKeyUp(key, state); });
-  txtAddress.add_controller(address_keys);
+  // What the engine and the dialogs bring besides.
+  WebBrowser1.signal_page_stopped().connect(sigc::mem_fun(*this, &TVelliperMain::PageStopped));
   WebBrowser1.SetNewWindowHandler([this] { return OpenPopup(); });
   // A dialog for each download; nothing is saved where the user did not choose.
   WebBrowser1.SetDownloadHandler(
@@ -223,16 +229,6 @@ void TVelliperMain::BuildControls() {
     } catch (...) {
     }
   });
-  property_is_active().signal_changed().connect([this] { WMActivate(is_active()); });
-
-  BuildKeys();
-  // The focus starts on the browser, the first control in tab order.
-  set_focus(WebBrowser1.widget());
-
-  auto window_keys = Gtk::EventControllerKey::create();
-  window_keys->signal_key_released().connect(
-      [this](guint key, guint, Gdk::ModifierType) { FormKeyUp(key); });
-  add_controller(window_keys);
 }
 
 int TVelliperMain::TabIndex() const {
@@ -240,6 +236,12 @@ int TVelliperMain::TabIndex() const {
     if (Tabs[i].get_active()) return static_cast<int>(i);
   }
   return -1;
+}
+
+TExtractionView TVelliperMain::SelectedView() const {
+  // With no tab selected the pane is empty, and the first view's file serves.
+  const int tab = TabIndex();
+  return tab < 0 ? evSource : static_cast<TExtractionView>(tab);
 }
 
 void TVelliperMain::FormCreate() {
@@ -417,8 +419,8 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
     switch (read.status) {
       case Status::kOk:
         return FinishRun(run, [&] {
-          memSource.AddLine(view == evHTMLNoScripts ? StripScripts(std::move(read.text))
-                                                    : std::move(read.text));
+          memSource.AddLine(
+              ElementViewLine(static_cast<TExtractionView>(view), std::move(read.text)));
         });
       case Status::kNoDocument:
         // With no document the script-free view still shows its one empty line.
@@ -441,11 +443,8 @@ void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const 
   switch (file.status) {
     case SourceFile::Status::kOk:
       return FinishRun(run, [&] {
-        // Each step works in the buffer the file was read into and hands it
-        // on: a page of many megabytes is held once, unless decoding changes
-        // it or its lines are very short.
         source_encoding_ = {character_set, StartsWithByteOrderMark(file.bytes, character_set)};
-        memSource.SetText(UniformLineBreaks(DecodeText(std::move(file.bytes), character_set)));
+        memSource.SetText(SourceViewText(std::move(file.bytes), character_set));
       });
     case SourceFile::Status::kMissing:
       return FinishRun(run, nullptr);
@@ -503,11 +502,11 @@ void TVelliperMain::cmdWordWrapClick() {
 }
 
 void TVelliperMain::cmdSaveClick() {
-  SaveDialog1.Propose(ViewFileFor(TabIndex()));
+  SaveDialog1.Propose(ViewFileFor(SelectedView()));
 }
 
 void TVelliperMain::cmdPreviewClick() {
-  std::string path = TempFolder_ + "/" + ViewFileFor(TabIndex()).name;
+  std::string path = TempFolder_ + "/" + ViewFileFor(SelectedView()).name;
   WriteResult result = WritePaneLines(path, true);
   // A file whose writing stopped half-way is still opened, with what it holds.
   if (result.stage == WriteResult::Stage::kWritten ||

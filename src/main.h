@@ -19,6 +19,7 @@
 #include <string>
 
 #include "browser/web_browser.h"
+#include "core/views.h"
 #include "output/text_file_writer.h"
 #include "platform/x11_windows.h"
 #include "popup_window.h"
@@ -42,9 +43,6 @@ struct MainOptions {
   browser::Session session = browser::Session::kPersistent;
 };
 
-// The selected view: the index of the tab that shows it.
-enum TExtractionView { evSource = 0, evHTML = 1, evHTMLNoScripts = 2, evText = 3 };
-
 class TVelliperMain : public Gtk::ApplicationWindow {
  public:
   explicit TVelliperMain(MainOptions options = {});
@@ -55,6 +53,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
 
   // The selected tab; -1 when none is.
   int TabIndex() const;
+  // The view of the selected tab; the source view when none is selected.
+  TExtractionView SelectedView() const;
 
   // Controls, named as the window's design names them.
   browser::WebBrowser WebBrowser1;
@@ -131,7 +131,10 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   SaveDialog SaveDialog1;
 
  private:
+  // The control tree.
   void BuildControls();
+  // Every event of the window to its handler.
+  void ConnectHandlers();
   // The keys of the window: its shortcuts, and arrows between the view tabs.
   void BuildKeys();
   std::vector<Gtk::Widget*> TabStops();

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "output/view_file.h"
+#include "core/views.h"
 
 namespace velliper {
 

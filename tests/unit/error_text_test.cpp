@@ -47,5 +47,9 @@ TEST(ErrorMessageText, DropsTrailingBlanksAndFullStops) {
   for (const Case& c : cases) EXPECT_EQ(ErrorMessageText(c.description), c.message);
 }
 
+TEST(SaveErrorText, NamesTheSystemsNumber) {
+  EXPECT_EQ(SaveErrorText(28), "Save aborted with error: 28");
+}
+
 }  // namespace
 }  // namespace velliper

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+
+namespace velliper {
+
+// The four views of a page, by the index of the tab that shows each.
+enum TExtractionView { evSource = 0, evHTML = 1, evHTMLNoScripts = 2, evText = 3 };
+
+// The default file of a view for Save and Preview, and the filter Save
+// selects for it (counted from 1: HTML, text, all files).
+struct ViewFile {
+  const char* name;
+  int filter_index;
+};
+
+struct ViewNames {
+  const char* caption;  // of its tab
+  ViewFile file;
+};
+
+inline constexpr std::array<ViewNames, 4> kViews = {{
+    {"HTML Source", {"ExtractedSource.html", 1}},
+    {"Extracted HTML", {"ExtractedHTML.html", 1}},
+    {"Extracted HTML without Scripts", {"ExtractedHTMLNoScripts.html", 1}},
+    {"Extracted Text", {"ExtractedText.txt", 2}},
+}};
+
+constexpr ViewFile ViewFileFor(TExtractionView view) {
+  return kViews[static_cast<std::size_t>(view)].file;
+}
+
+// The file in the working folder that the engine saves a page's source to.
+inline constexpr const char* kSourceFileName = "VelliperTempFile.htm";
+
+}  // namespace velliper

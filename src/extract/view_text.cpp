@@ -1,0 +1,19 @@
+#include "extract/view_text.h"
+
+#include <utility>
+
+#include "extract/line_breaks.h"
+#include "extract/strip_scripts.h"
+#include "extract/text_decoding.h"
+
+namespace velliper {
+
+std::string SourceViewText(std::string bytes, const std::string& character_set) {
+  return UniformLineBreaks(DecodeText(std::move(bytes), character_set));
+}
+
+std::string ElementViewLine(TExtractionView view, std::string answer) {
+  return view == evHTMLNoScripts ? StripScripts(std::move(answer)) : answer;
+}
+
+}  // namespace velliper

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "core/views.h"
+
+namespace velliper {
+
+// The steps from the engine's answer to the pane's text. Each works in the
+// buffer it is given and hands it on: a page of many megabytes is held once,
+// unless decoding changes it or its lines are very short.
+
+// The source view: the page's bytes as the engine saved them, decoded from
+// their character set, with uniform line breaks.
+std::string SourceViewText(std::string bytes, const std::string& character_set);
+
+// A view of the root element (`evHTML`, `evHTMLNoScripts`, `evText`): the
+// line the pane takes from the element's outerHTML or outerText, without its
+// script blocks for `evHTMLNoScripts`.
+std::string ElementViewLine(TExtractionView view, std::string answer);
+
+}  // namespace velliper
