@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; under Xvfb when there is no display.
+# Sets up, builds and runs every test (under Xvfb when there is no display),
+# then the unit tests once more, built with the address and undefined-
+# behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -16,4 +18,13 @@ run=(ctest --test-dir "$build" --output-on-failure -j "$(nproc)")
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   run=(xvfb-run -a -s "-screen 0 1280x1024x24" "${run[@]}")
 fi
-exec dbus-run-session -- "${run[@]}"
+status=0
+dbus-run-session -- "${run[@]}" || status=$?
+
+sanitized=$build-sanitize
+cmake -S . -B "$sanitized" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLIPER_SANITIZE=ON \
+  -DVELLIPER_BENCH=OFF >/dev/null
+cmake --build "$sanitized" -j "$(nproc)" --target unit_tests
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$sanitized" -L unit --output-on-failure -j "$(nproc)" || status=$?
+exit $status
