@@ -401,7 +401,7 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
         case Status::kSaved:
           return ShowSourceFile(run, route, path, saved.character_set);
         case Status::kNotHtml:
-          return FailRun(run, route, browser::InterfaceNotSupported().what());
+          return FailRun(run, route, kInterfaceNotSupported);
         case Status::kNoDocument:
         case Status::kNotSaved:
           // A file of an earlier page at the path is not this page's source.
@@ -429,7 +429,7 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
       case Status::kNullRoot:
         return FinishRun(run, nullptr);
       case Status::kNotHtml:
-        return FailRun(run, route, browser::InterfaceNotSupported().what());
+        return FailRun(run, route, kInterfaceNotSupported);
       case Status::kFailed:
         return FailRun(run, route, ErrorMessageText(read.error));
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/identity.h"
+#include "platform/glib_ptr.h"
 
 namespace velliper::browser {
 namespace {
@@ -19,17 +20,16 @@ std::string PageOf(const char* path) {
 void ServeRequest(WebKitURISchemeRequest* request, gpointer) {
   std::string resource = kPagesResourcePath + PageOf(webkit_uri_scheme_request_get_path(request));
   GError* error = nullptr;
-  GInputStream* stream =
-      g_resources_open_stream(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
-  if (stream == nullptr) {
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+  GObjectPtr<GInputStream> stream(
+      g_resources_open_stream(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error));
+  GErrorPtr failure(error);
+  if (!stream) {
+    webkit_uri_scheme_request_finish_error(request, failure.get());
     return;
   }
   gsize size = 0;
   g_resources_get_info(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &size, nullptr, nullptr);
-  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(size), "text/html");
-  g_object_unref(stream);
+  webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(size), "text/html");
 }
 
 }  // namespace

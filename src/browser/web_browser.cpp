@@ -13,8 +13,8 @@
 
 #include "browser/app_scheme.h"
 #include "core/download_name.h"
+#include "core/file_io.h"
 #include "core/file_replacement.h"
-#include "core/unique_fd.h"
 
 namespace velliper::browser {
 namespace {
@@ -84,11 +84,6 @@ constexpr const char* kForgetReads = "globalThis.velliperReads?.clear(); null";
 constexpr const char* kReadCharacterSet =
     "document instanceof HTMLDocument ? document.characterSet : null";
 
-struct GErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
-
 bool IsCancelled(const GError* error) {
   return error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
 }
@@ -96,21 +91,21 @@ bool IsCancelled(const GError* error) {
 // What a script returned, or the engine's error.
 struct ScriptAnswer {
   GObjectPtr<JSCValue> value;
-  ErrorPtr error;
+  GErrorPtr error;
 };
 
 ScriptAnswer FinishScript(GObject* view, GAsyncResult* result) {
   GError* error = nullptr;
   GObjectPtr<JSCValue> value(
       webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
-  return {std::move(value), ErrorPtr(error)};
+  return {std::move(value), GErrorPtr(error)};
 }
 
 // Appends the UTF-8 of a string value to `text`, and lets the value go. The
 // length comes with the bytes: a NUL that a page put in its text does not
 // end it.
 void AppendString(std::string& text, GObjectPtr<JSCValue> value) {
-  std::unique_ptr<GBytes, GBytesUnref> utf8(jsc_value_to_string_as_bytes(value.get()));
+  GBytesPtr utf8(jsc_value_to_string_as_bytes(value.get()));
   value.reset();  // the engine's copy is not needed while the pane fills
   gsize length = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(utf8.get(), &length));
@@ -124,15 +119,7 @@ void AppendString(std::string& text, GObjectPtr<JSCValue> value) {
 // A new file, mode 0600, that replaces whatever was at the path.
 bool WritePrivateFile(const std::string& path, const guchar* data, gsize length) {
   FileReplacement file(path);
-  if (file.fd() < 0) return false;
-  while (length > 0) {
-    ssize_t n = ::write(file.fd(), data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<gsize>(n);
-  }
-  return file.Commit();
+  return file.fd() >= 0 && WriteAll(SystemFileCalls(), file.fd(), data, length) && file.Commit();
 }
 
 LoadEvent ToLoadEvent(WebKitLoadEvent event) {
@@ -286,7 +273,7 @@ void WebBrowser::OnDownloadStarted(GObject*, GObject* object, gpointer data) {
 }
 
 void WebBrowser::OnFocusMessage(GObject*, gpointer value, gpointer self) {
-  std::unique_ptr<char, decltype(&g_free)> direction(jsc_value_to_string(JSC_VALUE(value)), g_free);
+  GMallocPtr<> direction(jsc_value_to_string(JSC_VALUE(value)));
   static_cast<WebBrowser*>(self)->focus_leaving_.emit(std::string_view(direction.get()) ==
                                                       "forward");
 }
@@ -572,7 +559,7 @@ void WebBrowser::OnCharsetRead(GObject* view, GAsyncResult* result, gpointer dat
     pending->done({SourceSave::Status::kNotHtml, {}});
     return;
   }
-  std::unique_ptr<char, GFree> charset(jsc_value_to_string(answer.value.get()));
+  GMallocPtr<> charset(jsc_value_to_string(answer.value.get()));
   pending->character_set = charset.get();
   WebKitWebResource* resource = pending->resource.get();
   webkit_web_resource_get_data(resource, self->cancellable_.get(), OnSourceData, pending.release());
@@ -582,9 +569,9 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
   std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
   GError* raw_error = nullptr;
   gsize length = 0;
-  std::unique_ptr<guchar, GFree> bytes(webkit_web_resource_get_data_finish(
-      WEBKIT_WEB_RESOURCE(resource), result, &length, &raw_error));
-  ErrorPtr error(raw_error);
+  GMallocPtr<guchar> bytes(webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource),
+                                                               result, &length, &raw_error));
+  GErrorPtr error(raw_error);
   if (IsCancelled(error.get())) return;
   if (pending->load_id != pending->self->load_id_) return;
   // The engine hands back one NUL byte for a page of no bytes.

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "browser/gobject_ptr.h"
 #include "core/ready_state.h"
+#include "platform/glib_ptr.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
@@ -18,12 +18,6 @@ typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
 namespace velliper::browser {
-
-// The engine reports a document that is not an HTML document.
-class InterfaceNotSupported : public std::runtime_error {
- public:
-  InterfaceNotSupported() : std::runtime_error("Interface not supported") {}
-};
 
 enum class Session {
   kPersistent,  // the engine's default session: cookies survive a restart

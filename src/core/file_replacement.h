@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/unique_fd.h"
+#include "core/file_io.h"
 
 namespace velliper {
 

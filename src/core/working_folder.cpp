@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/unique_fd.h"
+#include "core/file_io.h"
 
 namespace velliper {
 namespace {

@@ -7,26 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/unique_fd.h"
+#include "core/file_io.h"
 
 namespace velliper {
-namespace {
-
-int SystemOpen(const char* path, int flags) {
-  return ::open(path, flags);
-}
-
-}  // namespace
-
-const FileIo& SystemFileIo() {
-  static constexpr FileIo kSystem{SystemOpen, ::read};
-  return kSystem;
-}
-
-SourceFile ReadSourceFile(const std::string& path, const FileIo& io) {
+SourceFile ReadSourceFile(const std::string& path, const FileCalls& calls) {
   // Only a regular file of that name: a link is not followed, and a FIFO
   // put there is not waited on.
-  UniqueFd fd(io.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  UniqueFd fd(calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
   if (fd.get() < 0 && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)) {
     return {SourceFile::Status::kMissing, {}, {}};
   }
@@ -41,13 +28,8 @@ SourceFile ReadSourceFile(const std::string& path, const FileIo& io) {
   // bytes; room never written costs no memory.
   const auto size = static_cast<std::size_t>(st.st_size);
   file.bytes.reserve(size + size / 16 + 64);
-  char chunk[64 * 1024];
-  for (;;) {
-    ssize_t n = io.read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return {SourceFile::Status::kFailed, {}, std::strerror(errno)};
-    if (n == 0) break;
-    file.bytes.append(chunk, static_cast<std::size_t>(n));
+  if (!ReadToEnd(calls, fd.get(), file.bytes)) {
+    return {SourceFile::Status::kFailed, {}, std::strerror(errno)};
   }
   return file;
 }

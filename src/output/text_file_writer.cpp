@@ -13,57 +13,36 @@ namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
 
-int SystemOpen(const char* path, int flags, mode_t mode) {
-  return ::open(path, flags, mode);
-}
-
-// Writes all of `size` bytes; false with errno set when the system refuses.
-bool WriteAll(const WriterIo& io, int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = io.write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes into a file in blocks; the file is the caller's to close.
 class Output {
  public:
-  Output(const WriterIo& io, int fd) : io_(io), fd_(fd) { buffer_.reserve(kBlock); }
+  Output(const FileCalls& calls, int fd) : calls_(calls), fd_(fd) { buffer_.reserve(kBlock); }
 
   // False with errno set when a block could not be written.
   bool Append(std::string_view bytes) {
     if (buffer_.size() + bytes.size() > kBlock) {
       if (!Flush()) return false;
-      if (bytes.size() > kBlock) return WriteAll(io_, fd_, bytes.data(), bytes.size());
+      if (bytes.size() > kBlock) return WriteAll(calls_, fd_, bytes.data(), bytes.size());
     }
     buffer_.append(bytes);
     return true;
   }
   bool Flush() {
-    bool ok = WriteAll(io_, fd_, buffer_.data(), buffer_.size());
+    bool ok = WriteAll(calls_, fd_, buffer_.data(), buffer_.size());
     buffer_.clear();
     return ok;
   }
 
  private:
-  const WriterIo& io_;
+  const FileCalls& calls_;
   int fd_;
   std::string buffer_;
 };
 
 // Each line and its line end into `fd`: written, a write that failed on the
 // way, or the last block that failed.
-WriteResult WriteLines(const WriterIo& io, int fd, const std::vector<std::string_view>& lines,
+WriteResult WriteLines(const FileCalls& calls, int fd, const std::vector<std::string_view>& lines,
                        const LineEncoder& encoder) {
-  Output out(io, fd);
+  Output out(calls, fd);
   if (!out.Append(encoder.Preamble())) return {WriteResult::Stage::kWriteFailed, errno};
   std::string encoded;
   for (std::string_view line : lines) {
@@ -83,19 +62,14 @@ WriteResult WriteLines(const WriterIo& io, int fd, const std::vector<std::string
 
 }  // namespace
 
-const WriterIo& SystemWriterIo() {
-  static constexpr WriterIo kSystem{SystemOpen, ::write, ::close};
-  return kSystem;
-}
-
 WriteResult WriteTextFile(const std::string& path, const std::vector<std::string_view>& lines,
-                          const LineEncoder& encoder, const WriterIo& io) {
+                          const LineEncoder& encoder, const FileCalls& calls) {
   // Never waits on a FIFO or a device that does not take the bytes at once.
-  int fd = io.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  int fd = calls.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return {WriteResult::Stage::kNotCreated, errno};
-  WriteResult result = WriteLines(io, fd, lines, encoder);
+  WriteResult result = WriteLines(calls, fd, lines, encoder);
   const int error = errno;
-  if (io.close(fd) != 0 && result.stage == WriteResult::Stage::kWritten) {
+  if (calls.close(fd) != 0 && result.stage == WriteResult::Stage::kWritten) {
     return {WriteResult::Stage::kCloseFailed, errno};
   }
   errno = error;
@@ -103,10 +77,10 @@ WriteResult WriteTextFile(const std::string& path, const std::vector<std::string
 }
 
 WriteResult ReplaceTextFile(const std::string& path, const std::vector<std::string_view>& lines,
-                            const LineEncoder& encoder, const WriterIo& io) {
+                            const LineEncoder& encoder, const FileCalls& calls) {
   FileReplacement file(path);
   if (file.fd() < 0) return {WriteResult::Stage::kNotCreated, file.error()};
-  WriteResult result = WriteLines(io, file.fd(), lines, encoder);
+  WriteResult result = WriteLines(calls, file.fd(), lines, encoder);
   // What was written before a failure stays, as in a file written in place.
   if (!file.Commit() && result.stage == WriteResult::Stage::kWritten) {
     return {WriteResult::Stage::kCloseFailed, file.error()};

@@ -7,18 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_io.h"
 #include "output/text_encoding.h"
 
 namespace velliper {
-
-// The system calls the writer uses; tests replace them to fail on purpose.
-struct WriterIo {
-  int (*open)(const char* path, int flags, mode_t mode);
-  ssize_t (*write)(int fd, const void* data, std::size_t size);
-  int (*close)(int fd);
-};
-
-const WriterIo& SystemWriterIo();
 
 struct WriteResult {
   enum class Stage {
@@ -36,12 +28,12 @@ struct WriteResult {
 // FIFO or device there. The file is closed on every path.
 WriteResult WriteTextFile(const std::string& path, const std::vector<std::string_view>& lines,
                           const LineEncoder& encoder = LineEncoder(),
-                          const WriterIo& io = SystemWriterIo());
+                          const FileCalls& calls = SystemFileCalls());
 
 // The same into a new file that then takes the place of whatever was at
 // `path`, which is never written through: for the program's own folder.
 WriteResult ReplaceTextFile(const std::string& path, const std::vector<std::string_view>& lines,
                             const LineEncoder& encoder = LineEncoder(),
-                            const WriterIo& io = SystemWriterIo());
+                            const FileCalls& calls = SystemFileCalls());
 
 }  // namespace velliper

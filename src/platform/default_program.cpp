@@ -2,20 +2,21 @@
 
 #include <gio/gio.h>
 
+#include "platform/glib_ptr.h"
+
 namespace velliper::platform {
 
 void OpenWithDefaultProgram(const std::string& path) {
-  GFile* file = g_file_new_for_path(path.c_str());
-  char* uri = g_file_get_uri(file);
+  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+  GMallocPtr<> uri(g_file_get_uri(file.get()));
   g_app_info_launch_default_for_uri_async(
-      uri, nullptr, nullptr,
+      uri.get(), nullptr, nullptr,
       [](GObject*, GAsyncResult* result, gpointer) {
         GError* error = nullptr;
-        if (!g_app_info_launch_default_for_uri_finish(result, &error)) g_error_free(error);
+        g_app_info_launch_default_for_uri_finish(result, &error);
+        GErrorPtr ignored(error);  // nothing to tell: the default program's own failure
       },
       nullptr);
-  g_free(uri);
-  g_object_unref(file);
 }
 
 }  // namespace velliper::platform

@@ -34,25 +34,48 @@ TEST_F(SourceFileTest, AFolderOrNothingIsMissing) {
   }
 }
 
-TEST_F(SourceFileTest, ReportsAnOpenOrReadThatFails) {
-  std::ofstream(root_ + "/f") << "text";
-  const FileIo cannot_open{[](const char*, int) {
-                             errno = EACCES;
-                             return -1;
-                           },
-                           SystemFileIo().read};
-  SourceFile file = ReadSourceFile(root_ + "/f", cannot_open);
-  EXPECT_EQ(file.status, SourceFile::Status::kFailed);
-  EXPECT_EQ(file.error, "Cannot open file " + root_ + "/f");
+// Failures of the system, injected; an interrupted read is read again.
+int interruptions = 0;
 
-  const FileIo cannot_read{SystemFileIo().open, [](int, void*, std::size_t) -> ssize_t {
-                             errno = EIO;
-                             return -1;
-                           }};
-  file = ReadSourceFile(root_ + "/f", cannot_read);
-  EXPECT_EQ(file.status, SourceFile::Status::kFailed);
-  EXPECT_EQ(file.error, "Input/output error");
-  EXPECT_TRUE(file.bytes.empty());
+TEST_F(SourceFileTest, ReportsAnOpenOrReadThatFailsAndReadsAgainWhenInterrupted) {
+  std::ofstream(root_ + "/f") << "text";
+  const FileCalls& system = SystemFileCalls();
+  const FileCalls cannot_open{[](const char*, int, mode_t) {
+                                errno = EACCES;
+                                return -1;
+                              },
+                              system.read, system.write, system.close};
+  const FileCalls cannot_read{system.open,
+                              [](int, void*, std::size_t) -> ssize_t {
+                                errno = EIO;
+                                return -1;
+                              },
+                              system.write, system.close};
+  const FileCalls interrupted{system.open,
+                              [](int fd, void* buffer, std::size_t size) -> ssize_t {
+                                if (interruptions++ % 2 == 0) {
+                                  errno = EINTR;
+                                  return -1;
+                                }
+                                return ::read(fd, buffer, size);
+                              },
+                              system.write, system.close};
+  struct Case {
+    const FileCalls* calls;
+    SourceFile::Status status;
+    std::string bytes;
+    std::string error;
+  } cases[] = {
+      {&cannot_open, SourceFile::Status::kFailed, "", "Cannot open file " + root_ + "/f"},
+      {&cannot_read, SourceFile::Status::kFailed, "", "Input/output error"},
+      {&interrupted, SourceFile::Status::kOk, "text", ""},
+  };
+  for (const Case& c : cases) {
+    SourceFile file = ReadSourceFile(root_ + "/f", *c.calls);
+    EXPECT_EQ(file.status, c.status) << c.error;
+    EXPECT_EQ(file.bytes, c.bytes);
+    EXPECT_EQ(file.error, c.error);
+  }
 }
 
 }  // namespace

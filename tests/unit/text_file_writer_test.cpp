@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -128,42 +129,60 @@ TEST_F(WriterTest, ReplacingAFileNeverWritesThroughWhatIsThere) {
             WriteResult::Stage::kNotCreated);
 }
 
-// The failures that a real file system seldom gives on demand, injected.
+// The failures that a real file system seldom gives on demand, injected; an
+// interrupted write is written again.
 int closes = 0;
+int interruptions = 0;
 
-TEST_F(WriterTest, ClosesTheFileOnEveryFailure) {
-  const WriterIo fails_to_write{SystemWriterIo().open,
-                                [](int, const void*, std::size_t) -> ssize_t {
-                                  errno = EIO;
+TEST_F(WriterTest, ClosesTheFileOnEveryFailureAndWritesAgainWhenInterrupted) {
+  const FileCalls& system = SystemFileCalls();
+  auto counted_close = [](int fd) {
+    ++closes;
+    return ::close(fd);
+  };
+  const FileCalls fails_to_write{system.open, system.read,
+                                 [](int, const void*, std::size_t) -> ssize_t {
+                                   errno = EIO;
+                                   return -1;
+                                 },
+                                 counted_close};
+  const FileCalls fails_to_close{system.open, system.read, system.write, [](int fd) {
+                                   ++closes;
+                                   ::close(fd);
+                                   errno = EDQUOT;
+                                   return -1;
+                                 }};
+  const FileCalls interrupted{system.open, system.read,
+                              [](int fd, const void* data, std::size_t size) -> ssize_t {
+                                if (interruptions++ % 2 == 0) {
+                                  errno = EINTR;
                                   return -1;
-                                },
-                                [](int fd) {
-                                  ++closes;
-                                  return ::close(fd);
-                                }};
-  const WriterIo fails_to_close{SystemWriterIo().open, SystemWriterIo().write, [](int fd) {
-                                  ++closes;
-                                  ::close(fd);
-                                  errno = EDQUOT;
-                                  return -1;
-                                }};
+                                }
+                                return ::write(fd, data, std::min<std::size_t>(size, 1000));
+                              },
+                              counted_close};
   std::string big(200000, 'q');
   struct Case {
-    const WriterIo* io;
+    const FileCalls* calls;
     Lines lines;
     WriteResult::Stage stage;
     int error;
+    std::string bytes;  // the file afterwards, where it is written
   } cases[] = {
-      {&fails_to_write, {big}, WriteResult::Stage::kWriteFailed, EIO},
-      {&fails_to_write, {"a"}, WriteResult::Stage::kCloseFailed, EIO},
-      {&fails_to_close, {"a"}, WriteResult::Stage::kCloseFailed, EDQUOT},
+      {&fails_to_write, {big}, WriteResult::Stage::kWriteFailed, EIO, ""},
+      {&fails_to_write, {"a"}, WriteResult::Stage::kCloseFailed, EIO, ""},
+      {&fails_to_close, {"a"}, WriteResult::Stage::kCloseFailed, EDQUOT, "a\r\n"},
+      {&interrupted, {big, "b"}, WriteResult::Stage::kWritten, 0, big + "\r\nb\r\n"},
   };
   for (const Case& c : cases) {
     closes = 0;
-    WriteResult result = WriteTextFile(root_ + "/f", c.lines, LineEncoder(), *c.io);
+    WriteResult result = WriteTextFile(root_ + "/f", c.lines, LineEncoder(), *c.calls);
     EXPECT_EQ(result.stage, c.stage);
     EXPECT_EQ(result.error, c.error);
     EXPECT_EQ(closes, 1);
+    if (!c.bytes.empty()) {
+      EXPECT_EQ(ReadAll(root_ + "/f"), c.bytes);
+    }
   }
 }
 
