@@ -75,7 +75,7 @@ struct Fixture {
       std::abort();
     }
     // The engine draws the page a while after it completes.
-    velliper::test::WaitUntil([] { return false; }, std::chrono::milliseconds(500));
+    velliper::test::RunFor(std::chrono::milliseconds(500));
     load_peak = StatusBytes("VmHWM:");
     page_idle = StatusBytes("VmRSS:");
   }

@@ -389,7 +389,7 @@ TEST_F(ExtractionTest, TwoQuickNavigationsShowTheSecondPage) {
   window_->WebBrowser1.Navigate(server_.Url("/first"));
   window_->WebBrowser1.Navigate(server_.Url("/second"));
   ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Text() == "second page\r\n"; }));
-  test::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  test::RunFor(std::chrono::milliseconds(300));
   EXPECT_EQ(window_->memSource.Text(), "second page\r\n");
   EXPECT_FALSE(first_seen);
 }
@@ -475,7 +475,7 @@ TEST_F(ExtractionTest, F1OpensHelpOnlyWhenNoControlHasTheFocus) {
   window_->txtAddress.grab_focus();
   keyboard.Press(XK_F1);
   keyboard.Release(XK_F1);
-  test::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
+  test::RunFor(std::chrono::milliseconds(300));
   EXPECT_EQ(server_.RequestsOf("/help"), 0);
 
   window_->unset_focus();

@@ -58,10 +58,7 @@ class ForeignWindow {
 class RebrandTest : public testing::Test {
  protected:
   RebrandTest() {
-    server_.Serve("/hang", {200, "text/html", "", "", true});
-    window_ = std::make_unique<TVelliperMain>(test::TestOptions(server_.Url("/hang")));
-    window_->present();
-    EXPECT_TRUE(WaitUntil([&] { return window_->get_surface() && window_->get_mapped(); }));
+    window_ = test::OpenOnHangingPage(server_);
     x_ = gdk_x11_display_get_xdisplay(window_->get_display()->gobj());
     main_ = gdk_x11_surface_get_xid(window_->get_surface()->gobj());
   }
@@ -178,7 +175,7 @@ TEST_F(RebrandTest, TheWindowTakingTheActivationIsRebranded) {
     SetTitle(other.id(), "Microsoft Word - Document1");
     Activate(main_, window_manager);
     ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }));
-    test::WaitUntil([] { return false; }, std::chrono::milliseconds(200));
+    test::RunFor(std::chrono::milliseconds(200));
     EXPECT_EQ(Title(other.id()), "Microsoft Word - Document1");
   }
 }

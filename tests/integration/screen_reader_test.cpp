@@ -45,10 +45,8 @@ std::string ReadPane() {
 
 TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
   test::LoopbackServer server;
-  server.Serve("/hang", {200, "text/html", "", "", true});
-  TVelliperMain window(test::TestOptions(server.Url("/hang")));
-  window.present();
-  ASSERT_TRUE(WaitUntil([&] { return window.memSource.get_height() > 0; }));
+  std::unique_ptr<TVelliperMain> opened = test::OpenOnHangingPage(server);
+  TVelliperMain& window = *opened;
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "row " + std::to_string(i) + " of the text\r\n";
   window.memSource.SetText(text);

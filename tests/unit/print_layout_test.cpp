@@ -50,6 +50,10 @@ TEST(LayOutPages, PlacesPiecesByTheRulesOfPlainTextOutput) {
        {{{0, 0, "a"}, {0, 24, "b"}}}},
       {"carriage return draws nothing", {"a\rb"}, 100, {{{0, 0, "a"}, {10, 0, "b"}}}},
       {"form feed", {"a\fb"}, 100, {{{0, 0, "a"}}, {{0, 0, "b"}}}},
+      {"a page narrower than a character still takes one a line",
+       {"ab"},
+       5,
+       {{{0, 0, "a"}, {0, 12, "b"}}}},
   };
   // The row of é characters is cut after ten of them, twenty bytes.
   cases[3].pages[0][0].text = std::string(cases[3].lines[0].substr(0, 20));
