@@ -23,60 +23,50 @@ namespace {
 // redefines outerHTML or outerText cannot change what they return.
 constexpr const char* kScriptWorld = "velliper";
 
-// `script` with every "$id", "$units" and "$property" filled in.
-std::string FillIn(std::string script, std::uint64_t id, const char* property = "") {
-  const std::pair<std::string, std::string> values[] = {
-      {"$id", std::to_string(id)},
-      {"$units", std::to_string(WebBrowser::kReadPieceUnits)},
-      {"$property", property}};
-  for (const auto& [name, value] : values) {
-    for (auto at = script.find(name); at != std::string::npos; at = script.find(name, at)) {
-      script.replace(at, name.size(), value);
-      at += value.size();
-    }
+// Starts read `id` of the root element's `property`: false for a document
+// that is not HTML, null without a root element, the text itself when it is
+// at most `units` long, else its length, with the text kept for the pieces.
+constexpr const char* kReadRootBody = R"(
+  if (!(document instanceof HTMLDocument)) return false;
+  const root = document.documentElement;
+  if (!root) return null;
+  // A root that is no HTML element (an SVG or MathML one) has no outerText:
+  // its text is what it has.
+  let text = root[property];
+  if (typeof text !== 'string') text = root.textContent || '';
+  if (text.length <= units) return text;
+  globalThis.velliperReads = globalThis.velliperReads || new Map();
+  velliperReads.set(id, {text, at: 0});
+  return text.length;)";
+
+// The next piece of at most `units` of read `id`, or null once every piece is out.
+constexpr const char* kReadPieceBody = R"(
+  const reads = globalThis.velliperReads;
+  const read = reads.get(id);
+  const text = read.text;
+  if (read.at >= text.length) {
+    reads.delete(id);
+    return null;
   }
-  return script;
-}
+  let end = Math.min(read.at + units, text.length);
+  // A surrogate pair stays in one piece, or each half would be lost.
+  const last = text.charCodeAt(end - 1);
+  if (end < text.length && last >= 0xD800 && last <= 0xDBFF) --end;
+  const piece = text.slice(read.at, end);
+  read.at = end;
+  return piece;)";
 
-// Starts read `id` of the root element's property: false for a document that
-// is not HTML, null without a root element, the text itself when it is
-// short, else its length, with the text kept for ReadPieceScript.
-std::string ReadRootScript(RootProperty property, std::uint64_t id) {
-  return FillIn(R"((() => {
-      if (!(document instanceof HTMLDocument)) return false;
-      const root = document.documentElement;
-      if (!root) return null;
-      // A root that is no HTML element (an SVG or MathML one) has no
-      // outerText: its text is what it has.
-      let text = root.$property;
-      if (typeof text !== 'string') text = root.textContent || '';
-      if (text.length <= $units) return text;
-      globalThis.velliperReads = globalThis.velliperReads || new Map();
-      velliperReads.set($id, {text, at: 0});
-      return text.length;
-    })())",
-                id, property == RootProperty::kOuterHtml ? "outerHTML" : "outerText");
-}
-
-// The next piece of read `id`, or null once every piece is out.
-std::string ReadPieceScript(std::uint64_t id) {
-  return FillIn(R"((() => {
-      const reads = globalThis.velliperReads;
-      const read = reads.get($id);
-      const text = read.text;
-      if (read.at >= text.length) {
-        reads.delete($id);
-        return null;
-      }
-      let end = Math.min(read.at + $units, text.length);
-      // A surrogate pair stays in one piece, or each half would be lost.
-      const last = text.charCodeAt(end - 1);
-      if (end < text.length && last >= 0xD800 && last <= 0xDBFF) --end;
-      const piece = text.slice(read.at, end);
-      read.at = end;
-      return piece;
-    })())",
-                id);
+// The arguments of a read's function; a floating reference, which the call takes.
+GVariant* ReadArguments(std::uint64_t id, const char* property = nullptr) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_uint64(id));
+  g_variant_builder_add(&builder, "{sv}", "units",
+                        g_variant_new_int32(WebBrowser::kReadPieceUnits));
+  if (property != nullptr) {
+    g_variant_builder_add(&builder, "{sv}", "property", g_variant_new_string(property));
+  }
+  return g_variant_builder_end(&builder);
 }
 
 constexpr const char* kForgetReads = "globalThis.velliperReads?.clear(); null";
@@ -98,6 +88,13 @@ ScriptAnswer FinishScript(GObject* view, GAsyncResult* result) {
   GError* error = nullptr;
   GObjectPtr<JSCValue> value(
       webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
+  return {std::move(value), GErrorPtr(error)};
+}
+
+ScriptAnswer FinishCall(GObject* view, GAsyncResult* result) {
+  GError* error = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
   return {std::move(value), GErrorPtr(error)};
 }
 
@@ -138,22 +135,42 @@ LoadEvent ToLoadEvent(WebKitLoadEvent event) {
 
 }  // namespace
 
-struct WebBrowser::PendingRead {
+// What every call to the engine keeps until its answer.
+struct WebBrowser::Pending {
   WebBrowser* self;
   std::uint64_t load_id;
-  std::uint64_t id;
-  std::string text;  // the pieces so far
-  std::function<void(RootRead)> done;
+  GObjectPtr<GCancellable> cancellable;  // the browser's when the call began
 
-  // The browser is gone, or a newer load began.
-  bool Dropped(const ScriptAnswer& answer) const {
-    return IsCancelled(answer.error.get()) || load_id != self->load_id_;
+  explicit Pending(WebBrowser* browser)
+      : self(browser),
+        load_id(browser->load_id_),
+        cancellable(G_CANCELLABLE(g_object_ref(browser->cancellable_.get()))) {}
+
+  // The answer is for nobody: the call was cancelled (a newer run, or the
+  // browser is gone), or a newer load began.
+  bool Stale(const GError* error = nullptr) const {
+    return IsCancelled(error) || g_cancellable_is_cancelled(cancellable.get()) ||
+           load_id != self->load_id_;
   }
 };
 
-struct WebBrowser::PendingSave {
-  WebBrowser* self;
-  std::uint64_t load_id;
+struct WebBrowser::PendingRead : Pending {
+  PendingRead(WebBrowser* browser, std::function<void(RootRead)> on_done)
+      : Pending(browser), id(++browser->read_id_), done(std::move(on_done)) {}
+
+  std::uint64_t id;
+  std::string text;  // the pieces so far
+  std::function<void(RootRead)> done;
+};
+
+struct WebBrowser::PendingSave : Pending {
+  PendingSave(WebBrowser* browser, std::string file, WebKitWebResource* main_resource,
+              std::function<void(SourceSave)> on_done)
+      : Pending(browser),
+        path(std::move(file)),
+        resource(WEBKIT_WEB_RESOURCE(g_object_ref(main_resource))),
+        done(std::move(on_done)) {}
+
   std::string path;
   std::string character_set;
   GObjectPtr<WebKitWebResource> resource;
@@ -459,23 +476,25 @@ void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootR
     done({RootRead::Status::kNoDocument, {}, {}});
     return;
   }
-  auto pending =
-      std::make_unique<PendingRead>(PendingRead{this, load_id_, ++read_id_, {}, std::move(done)});
-  std::string script = ReadRootScript(property, pending->id);
-  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, kScriptWorld, nullptr,
-                                      cancellable_.get(), OnRootRead, pending.release());
+  auto pending = std::make_unique<PendingRead>(this, std::move(done));
+  const char* name = property == RootProperty::kOuterHtml ? "outerHTML" : "outerText";
+  GVariant* arguments = ReadArguments(pending->id, name);
+  webkit_web_view_call_async_javascript_function(view_.get(), kReadRootBody, -1, arguments,
+                                                 kScriptWorld, nullptr, cancellable_.get(),
+                                                 OnRootRead, pending.release());
 }
 
 void WebBrowser::ReadNextPiece(std::unique_ptr<PendingRead> pending) {
-  std::string script = ReadPieceScript(pending->id);
-  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, kScriptWorld, nullptr,
-                                      cancellable_.get(), OnPieceRead, pending.release());
+  GVariant* arguments = ReadArguments(pending->id);
+  webkit_web_view_call_async_javascript_function(view_.get(), kReadPieceBody, -1, arguments,
+                                                 kScriptWorld, nullptr, cancellable_.get(),
+                                                 OnPieceRead, pending.release());
 }
 
 void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
-  ScriptAnswer answer = FinishScript(view, result);
-  if (pending->Dropped(answer)) return;
+  ScriptAnswer answer = FinishCall(view, result);
+  if (pending->Stale(answer.error.get())) return;
   JSCValue* value = answer.value.get();
   if (answer.error) return FailLater(std::move(pending), answer.error->message);
   if (jsc_value_is_boolean(value)) return pending->done({RootRead::Status::kNotHtml, {}, {}});
@@ -495,24 +514,19 @@ void WebBrowser::FailLater(std::unique_ptr<PendingRead> pending, std::string mes
   // with an error of its own.
   struct Failure {
     std::unique_ptr<PendingRead> pending;
-    GObjectPtr<GCancellable> alive;
     std::string message;
   };
-  GCancellable* alive = pending->self->cancellable_.get();
-  auto failure = std::make_shared<Failure>(
-      Failure{std::move(pending), GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(alive))),
-              std::move(message)});
+  auto failure = std::make_shared<Failure>(Failure{std::move(pending), std::move(message)});
   Glib::signal_idle().connect_once([failure] {
-    if (g_cancellable_is_cancelled(failure->alive.get())) return;
-    if (failure->pending->load_id != failure->pending->self->load_id_) return;
+    if (failure->pending->Stale()) return;
     failure->pending->done({RootRead::Status::kFailed, {}, std::move(failure->message)});
   });
 }
 
 void WebBrowser::OnPieceRead(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
-  ScriptAnswer answer = FinishScript(view, result);
-  if (pending->Dropped(answer)) return;
+  ScriptAnswer answer = FinishCall(view, result);
+  if (pending->Stale(answer.error.get())) return;
   if (answer.error) return FailLater(std::move(pending), answer.error->message);
   if (!jsc_value_is_string(answer.value.get())) {
     return pending->done({RootRead::Status::kOk, std::move(pending->text), {}});
@@ -534,13 +548,7 @@ void WebBrowser::SaveSource(const std::string& path, std::function<void(SourceSa
     done({SourceSave::Status::kNotSaved, {}});
     return;
   }
-  auto pending = std::make_unique<PendingSave>(
-      PendingSave{this,
-                  load_id_,
-                  path,
-                  {},
-                  GObjectPtr<WebKitWebResource>(WEBKIT_WEB_RESOURCE(g_object_ref(resource))),
-                  std::move(done)});
+  auto pending = std::make_unique<PendingSave>(this, path, resource, std::move(done));
   webkit_web_view_evaluate_javascript(view_.get(), kReadCharacterSet, -1, kScriptWorld, nullptr,
                                       cancellable_.get(), OnCharsetRead, pending.release());
 }
@@ -548,9 +556,8 @@ void WebBrowser::SaveSource(const std::string& path, std::function<void(SourceSa
 void WebBrowser::OnCharsetRead(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
   ScriptAnswer answer = FinishScript(view, result);
-  if (IsCancelled(answer.error.get())) return;
+  if (pending->Stale(answer.error.get())) return;
   WebBrowser* self = pending->self;
-  if (pending->load_id != self->load_id_) return;
   if (answer.error) {
     pending->done({SourceSave::Status::kNotSaved, {}});
     return;
@@ -572,8 +579,7 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
   GMallocPtr<guchar> bytes(webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource),
                                                                result, &length, &raw_error));
   GErrorPtr error(raw_error);
-  if (IsCancelled(error.get())) return;
-  if (pending->load_id != pending->self->load_id_) return;
+  if (pending->Stale(error.get())) return;
   // The engine hands back one NUL byte for a page of no bytes.
   if (length == 1 && bytes && bytes.get()[0] == 0) length = 0;
   bool saved = !error && WritePrivateFile(pending->path, bytes.get(), length);

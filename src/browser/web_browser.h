@@ -137,6 +137,7 @@ class WebBrowser {
   sigc::signal<void()>& signal_document_complete() { return document_complete_; }
 
  private:
+  struct Pending;
   struct PendingRead;
   struct PendingSave;
 
