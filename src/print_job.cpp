@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -20,16 +21,14 @@ struct PrintJob::Pages {
   Glib::RefPtr<Pango::Layout> layout;
 };
 
-PrintJob::PrintJob(const Memo& pane)
-    : operation_(Gtk::PrintOperation::create()), pages_(std::make_shared<Pages>()) {
+PrintJob::PrintJob(const Memo& pane) : operation_(Gtk::PrintOperation::create()) {
   operation_->set_job_name("");
   operation_->set_allow_async(true);    // the dialog and the job run in the main loop
   operation_->set_show_progress(true);  // with a Cancel for a long job
 
-  // The handlers hold the pages, not the job: the toolkit may call them
-  // while the job object is going away.
+  // The handlers share the pages among them.
   Gtk::PrintOperation* op = operation_.get();
-  std::shared_ptr<Pages> pages = pages_;
+  auto pages = std::make_shared<Pages>();
   Pango::FontDescription font = pane.Font();
   connections_.push_back(operation_->signal_begin_print().connect(
       [&pane, pages, op, font](const Glib::RefPtr<Gtk::PrintContext>& context) {

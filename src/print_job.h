@@ -4,7 +4,6 @@
 #include <gtkmm/window.h>
 #include <sigc++/signal.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,6 @@ class PrintJob {
   struct Pages;  // the copy of the lines and the pages laid out from them
 
   Glib::RefPtr<Gtk::PrintOperation> operation_;
-  std::shared_ptr<Pages> pages_;
   std::vector<sigc::connection> connections_;
   bool finished_ = false;
   sigc::signal<void(Gtk::PrintOperation::Result)> done_;
