@@ -4,6 +4,7 @@
 # outlives it, and the engine prints no complaint on the way out.
 set -u
 program=$1
+source "$(dirname "$0")/support/page_processes.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -23,17 +24,10 @@ for moment in loading reading shown; do
     echo "$moment: no page process was seen"
     status=1
   fi
-  for _ in $(seq 100); do
-    left=()
-    for p in "${engine[@]}"; do
-      [[ $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null) == *WebKitWebProcess* ]] && left+=("$p")
-    done
-    ((${#left[@]} == 0)) && break
-    sleep 0.1
-  done
-  if ((${#left[@]} > 0)); then
-    echo "$moment: page processes left after the program ended: ${left[*]}"
-    kill "${left[@]}" 2>/dev/null
+  left=$(pages_left "${engine[@]}")
+  if [[ -n $left ]]; then
+    echo "$moment: page processes left after the program ended: $left"
+    kill $left 2>/dev/null
     status=1
   fi
   if grep -q -e "didn't exit as expected" -e "CRITICAL" "$work/$moment.err"; then

@@ -3,6 +3,7 @@
 # class its desktop entry names, and exits with code 0 when the window is closed.
 set -u
 build=$1
+source "$(dirname "$0")/support/page_processes.sh"
 xwin=$build/tests/xwin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -46,7 +47,7 @@ descendants() {
 engine=()
 for _ in $(seq 100); do
   for p in $(descendants "$pid"); do
-    [[ $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null) == *WebKitWebProcess* ]] && engine+=("$p")
+    is_page_process "$p" && engine+=("$p")
   done
   ((${#engine[@]} > 0)) && break
   sleep 0.1
@@ -68,16 +69,9 @@ echo "exit code $status"
 [[ $status -eq 0 ]] || exit 1
 
 # Nothing of the engine is left behind, and it did not complain on the way out.
-for _ in $(seq 50); do
-  left=()
-  for p in "${engine[@]}"; do
-    [[ $(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null) == *WebKitWebProcess* ]] && left+=("$p")
-  done
-  ((${#left[@]} == 0)) && break
-  sleep 0.1
-done
-if ((${#left[@]} > 0)); then
-  echo "page processes left after the program ended: ${left[*]}"
+left=$(pages_left "${engine[@]}")
+if [[ -n $left ]]; then
+  echo "page processes left after the program ended: $left"
   exit 1
 fi
 if grep -q "didn't exit as expected" "$work/stderr"; then

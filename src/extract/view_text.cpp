@@ -13,7 +13,9 @@ std::string SourceViewText(std::string bytes, const std::string& character_set) 
 }
 
 std::string ElementViewLine(TExtractionView view, std::string answer) {
-  return view == evHTMLNoScripts ? StripScripts(std::move(answer)) : answer;
+  // Not a conditional expression: its other arm would copy the answer.
+  if (view == evHTMLNoScripts) return StripScripts(std::move(answer));
+  return answer;
 }
 
 }  // namespace velliper

@@ -1,0 +1,21 @@
+# For the test scripts that watch the engine's page processes; sourced.
+
+# Whether process $1 is a page process of the engine.
+is_page_process() {
+  [[ $(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null) == *WebKitWebProcess* ]]
+}
+
+# Waits up to 10 s for the page processes given to end, and prints those
+# still running then.
+pages_left() {
+  local left p
+  for _ in $(seq 100); do
+    left=()
+    for p in "$@"; do
+      is_page_process "$p" && left+=("$p")
+    done
+    ((${#left[@]} == 0)) && return
+    sleep 0.1
+  done
+  echo "${left[*]}"
+}
