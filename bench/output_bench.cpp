@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/text_rows.h"
 #include "inputs.h"
 #include "output/pane_lines.h"
 #include "output/text_file_writer.h"
+#include "text/text_rows.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text_search.h"
 #include "inputs.h"
+#include "text/text_search.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "extract/source_file.h"
 #include "extract/view_text.h"
 #include "inputs.h"
-#include "main.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
+#include "window/main.h"
 
 namespace {
 

@@ -5,13 +5,52 @@ function(velliper_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# A library of one folder of src/; its headers are included as "folder/name.h".
+# velliper_library(name SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
+# The library of the folder of src/ whose CMakeLists.txt calls it. Its headers
+# are included as "folder/name.h", and the include path reaches only this
+# folder and the folders of the libraries it links: an include of a layer it
+# does not link fails to compile. PRIVATE_LIBS are for its sources only: their
+# headers do not reach the libraries above.
 function(velliper_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(root ${PROJECT_BINARY_DIR}/include/${folder})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  target_include_directories(${name} PUBLIC ${root})
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   velliper_warnings(${name})
+endfunction()
+
+# velliper_resources(name XML file SOURCE_DIRS ... [CONFIGURED ...])
+# A library of the files a GResource XML names, compiled in. The C name is
+# `name`, registered by hand (`name`_register_resource) or read through
+# `name`_get_resource(). CONFIGURED files ("x.in") are configured into the
+# build first, with @VARIABLES@ of the project.
+function(velliper_resources name)
+  cmake_parse_arguments(ARG "" "XML" "SOURCE_DIRS;CONFIGURED" ${ARGN})
+  set(generated ${CMAKE_CURRENT_BINARY_DIR}/${name}_files)
+  foreach(file ${ARG_CONFIGURED})
+    string(REGEX REPLACE "\\.in$" "" configured ${file})
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${file} ${generated}/${configured} @ONLY)
+  endforeach()
+  set(dirs)
+  foreach(dir ${ARG_SOURCE_DIRS} ${generated})
+    list(APPEND dirs --sourcedir=${dir})
+  endforeach()
+  set(xml ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_XML})
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.c)
+  execute_process(COMMAND glib-compile-resources --generate-dependencies ${dirs} ${xml}
+                  OUTPUT_VARIABLE deps)
+  string(REPLACE "\n" ";" deps "${deps}")
+  add_custom_command(
+    OUTPUT ${source}
+    COMMAND glib-compile-resources --generate-source --manual-register --c-name ${name} ${dirs}
+            --target=${source} ${xml}
+    DEPENDS ${xml} ${deps})
+  add_library(${name} STATIC ${source})
+  target_link_libraries(${name} PRIVATE PkgConfig::GIO)
 endfunction()
 
 # Environment of tests that open windows (under Xvfb when there is no display).

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "core/identity.h"
-#include "error_report.h"
-#include "main.h"
-#include "resources.h"
+#include "platform/resources.h"
+#include "window/error_report.h"
+#include "window/main.h"
 
 int main() {
   using namespace velliper;

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# The layers of src/: the pure folders (core, extract, output) include no
-# toolkit, engine or X11 header and no layer above them; only browser/
-# includes WebKit; only platform/ includes X11; no folder includes the window
-# above it.
+# What the build cannot refuse: X11's headers lie where every library reaches
+# them, so only platform/ may include them; a relative include would reach
+# round a library's include path; and widgets/ never includes the window.
 set -u
 src=$1
 fail=0
@@ -15,21 +14,11 @@ check() {  # folder, pattern, what
     fail=1
   fi
 }
-toolkit='gtk|gdk|glib|gio|webkit|jsc|X11|cairo|pango|sigc|soup'
-for pure in core extract output; do
-  check "$pure" "$toolkit" "toolkit, engine or X11 headers"
+for folder in core text extract output browser widgets window; do
+  check "$folder" 'X11/' "X11 headers"
 done
-# Each pure layer includes only the layers under it: core, then extract, then output.
-check core 'extract/|output/|browser/|platform/|widgets/' "a layer above it"
-check extract 'output/|browser/|platform/|widgets/' "a layer above it"
-check output 'browser/|platform/|widgets/' "a layer above it"
-for folder in core extract output platform widgets; do
-  check "$folder" 'webkit|jsc' "WebKit headers"
+for folder in core text extract output platform browser widgets window; do
+  check "$folder" '\.\./|\./' "a header by a relative path"
 done
-for folder in core extract output browser widgets; do
-  check "$folder" 'X11' "X11 headers"
-done
-for folder in core extract output platform browser widgets; do
-  check "$folder" 'main\.h|error_report\.h' "the window"
-done
+check widgets '(\.\./)*window/' "the window"
 exit $fail

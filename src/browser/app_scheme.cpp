@@ -9,6 +9,10 @@
 #include "platform/glib_ptr.h"
 
 namespace velliper::browser {
+
+using platform::GErrorPtr;
+using platform::GObjectPtr;
+
 namespace {
 
 // The help address keeps the vendor's path; its query names what to show.

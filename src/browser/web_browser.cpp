@@ -17,6 +17,12 @@
 #include "core/file_replacement.h"
 
 namespace velliper::browser {
+
+using platform::GBytesPtr;
+using platform::GErrorPtr;
+using platform::GMallocPtr;
+using platform::GObjectPtr;
+
 namespace {
 
 // Document reads run in a script world of their own, so that a page that

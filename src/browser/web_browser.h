@@ -155,10 +155,10 @@ class WebBrowser {
   static void OnCharsetRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnSourceData(GObject* resource, GAsyncResult* result, gpointer pending);
 
-  GObjectPtr<WebKitWebView> view_;
-  GObjectPtr<GCancellable> cancellable_;
-  GObjectPtr<WebKitNetworkSession> network_;  // of a window of its own, for its downloads
-  Gtk::Widget* widget_ = nullptr;             // the C++ wrapper of view_, owned by it
+  platform::GObjectPtr<WebKitWebView> view_;
+  platform::GObjectPtr<GCancellable> cancellable_;
+  platform::GObjectPtr<WebKitNetworkSession> network_;  // of a window of its own, for its downloads
+  Gtk::Widget* widget_ = nullptr;                       // the C++ wrapper of view_, owned by it
   ReadyStateTracker ready_state_;
   // Presses of keys and buttons in the view, and the one that opened the last window.
   std::uint64_t user_actions_ = 0;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/character_set.h"
-#include "core/utf8.h"
+#include "text/utf8.h"
 
 namespace velliper {
 namespace {

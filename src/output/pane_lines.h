@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text_rows.h"
+#include "text/text_rows.h"
 
 namespace velliper {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace velliper {
+namespace velliper::platform {
 
 // Owners of the GLib objects and memory that the C APIs hand over.
 
@@ -36,4 +36,4 @@ struct GBytesUnref {
 
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 
-}  // namespace velliper
+}  // namespace velliper::platform

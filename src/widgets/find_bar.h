@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text_search.h"
+#include "text/text_search.h"
 #include "widgets/memo.h"
 
 namespace velliper {

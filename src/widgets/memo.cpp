@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/utf8.h"
 #include "output/pane_lines.h"
+#include "text/utf8.h"
 #include "widgets/accessible.h"
 #include "widgets/text_content.h"
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text_motion.h"
-#include "core/text_rows.h"
+#include "text/text_motion.h"
+#include "text/text_rows.h"
 
 namespace velliper {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/text_rows.h"
 #include "support/row_rules.h"
+#include "text/text_rows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "extract/strip_scripts.h"
-#include "main.h"
 #include "support/keyboard.h"
 #include "support/loopback_server.h"
 #include "support/processes.h"
 #include "support/wait.h"
 #include "support/window.h"
+#include "window/main.h"
 
 namespace velliper {
 namespace {

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "main.h"
 #include "support/find.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
+#include "window/main.h"
 
 namespace velliper {
 namespace {

@@ -10,10 +10,10 @@
 #include <optional>
 #include <regex>
 
-#include "main.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
+#include "window/main.h"
 
 namespace velliper {
 namespace {

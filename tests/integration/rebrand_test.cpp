@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "main.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
+#include "window/main.h"
 
 // X11 last: its macros clash with the names of the headers above.
 #include <X11/Xatom.h>

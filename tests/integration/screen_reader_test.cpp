@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "main.h"
 #include "support/keyboard.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
+#include "window/main.h"
 
 namespace velliper {
 namespace {

@@ -18,7 +18,6 @@
 #include <iterator>
 #include <optional>
 
-#include "main.h"
 #include "support/find.h"
 #include "support/keyboard.h"
 #include "support/loopback_server.h"
@@ -26,6 +25,7 @@
 #include "support/texts.h"
 #include "support/wait.h"
 #include "support/window.h"
+#include "window/main.h"
 
 namespace velliper {
 namespace {

@@ -13,11 +13,11 @@
 #include <optional>
 #include <vector>
 
-#include "main.h"
 #include "support/find.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
+#include "window/main.h"
 
 namespace velliper {
 namespace {

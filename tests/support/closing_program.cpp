@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 
-#include "main.h"
 #include "support/loopback_server.h"
 #include "support/processes.h"
+#include "window/main.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/cell_width.h"
-#include "core/text_rows.h"
-#include "core/utf8.h"
+#include "text/cell_width.h"
+#include "text/text_rows.h"
+#include "text/utf8.h"
 
 namespace test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "main.h"
 #include "support/loopback_server.h"
+#include "window/main.h"
 
 namespace velliper::test {
 

@@ -1,4 +1,4 @@
-#include "core/cell_width.h"
+#include "text/cell_width.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

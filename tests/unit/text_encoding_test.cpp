@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "core/text_rows.h"
 #include "extract/line_breaks.h"
 #include "extract/text_decoding.h"
 #include "output/pane_lines.h"
 #include "output/text_file_writer.h"
 #include "support/temp_folder.h"
+#include "text/text_rows.h"
 
 namespace velliper {
 namespace {

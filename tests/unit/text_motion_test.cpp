@@ -1,4 +1,4 @@
-#include "core/text_motion.h"
+#include "text/text_motion.h"
 
 #include <gtest/gtest.h>
 

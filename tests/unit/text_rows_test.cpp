@@ -1,4 +1,4 @@
-#include "core/text_rows.h"
+#include "text/text_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/cell_width.h"
-#include "core/utf8.h"
 #include "support/row_rules.h"
+#include "text/cell_width.h"
+#include "text/utf8.h"
 
 namespace velliper {
 namespace {

@@ -1,4 +1,4 @@
-#include "print_render.h"
+#include "window/print_render.h"
 
 #include <pango/pangocairo.h>
 

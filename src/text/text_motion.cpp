@@ -1,9 +1,9 @@
-#include "core/text_motion.h"
+#include "text/text_motion.h"
 
 #include <algorithm>
 
-#include "core/text_rows.h"
-#include "core/utf8.h"
+#include "text/text_rows.h"
+#include "text/utf8.h"
 
 namespace velliper {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/shortcutcontroller.h>
 
-#include "main.h"
+#include "window/main.h"
 
 namespace velliper {
 namespace {

@@ -1,4 +1,4 @@
-#include "save_dialog.h"
+#include "window/save_dialog.h"
 
 #include <glibmm/main.h>
 

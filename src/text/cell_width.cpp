@@ -1,8 +1,8 @@
-#include "core/cell_width.h"
+#include "text/cell_width.h"
 
 namespace velliper {
 namespace {
-#include "core/cell_width_table.inc"
+#include "text/cell_width_table.inc"
 }  // namespace
 
 int CellWidth(char32_t c) {

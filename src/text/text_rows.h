@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/offset_list.h"
+#include "text/offset_list.h"
 
 namespace velliper {
 

@@ -1,4 +1,4 @@
-#include "main.h"
+#include "window/main.h"
 
 #include <gdkmm/display.h>
 #include <glibmm/main.h>
@@ -16,15 +16,15 @@
 #include "core/ready_state.h"
 #include "core/views.h"
 #include "core/working_folder.h"
-#include "error_report.h"
 #include "extract/source_file.h"
 #include "extract/text_decoding.h"
 #include "extract/view_text.h"
 #include "platform/cache_folder.h"
 #include "platform/default_program.h"
-#include "print_job.h"
-#include "resources.h"
+#include "platform/resources.h"
 #include "widgets/accessible.h"
+#include "window/error_report.h"
+#include "window/print_job.h"
 
 namespace velliper {
 namespace {

@@ -1,4 +1,4 @@
-#include "error_report.h"
+#include "window/error_report.h"
 
 #include <glibmm/error.h>
 #include <gtkmm/box.h>

@@ -1,4 +1,4 @@
-#include "print_job.h"
+#include "window/print_job.h"
 
 #include <glib.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "output/print_layout.h"
-#include "print_render.h"
+#include "window/print_render.h"
 
 namespace velliper {
 

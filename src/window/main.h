@@ -22,12 +22,12 @@
 #include "core/views.h"
 #include "output/text_file_writer.h"
 #include "platform/x11_windows.h"
-#include "popup_window.h"
-#include "print_job.h"
-#include "save_dialog.h"
 #include "widgets/find_bar.h"
 #include "widgets/memo.h"
 #include "widgets/speed_button.h"
+#include "window/popup_window.h"
+#include "window/print_job.h"
+#include "window/save_dialog.h"
 
 namespace velliper {
 

@@ -1,12 +1,12 @@
-#include "core/text_rows.h"
+#include "text/text_rows.h"
 
 #include <string.h>  // memrchr
 
 #include <algorithm>
 #include <limits>
 
-#include "core/cell_width.h"
-#include "core/utf8.h"
+#include "text/cell_width.h"
+#include "text/utf8.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>

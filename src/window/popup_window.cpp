@@ -1,4 +1,4 @@
-#include "popup_window.h"
+#include "window/popup_window.h"
 
 #include <gdkmm/display.h>
 #include <gdkmm/monitor.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/identity.h"
-#include "error_report.h"
+#include "window/error_report.h"
 
 namespace velliper {
 

@@ -1,0 +1,12 @@
+#include "platform/resources.h"
+
+extern "C" void velliper_data_register_resource(void);
+
+namespace velliper {
+
+void RegisterResources() {
+  static const bool registered = (velliper_data_register_resource(), true);
+  (void)registered;
+}
+
+}  // namespace velliper
