@@ -62,7 +62,7 @@ struct Fixture {
     window->signal_extraction_done().connect([&shown] { ++shown; });
     velliper::test::WaitUntil([&] { return shown > 0; });
     start_idle = StatusBytes("VmRSS:");
-    window->Tabs[velliper::evText].set_active(true);  // the cheapest view while loading
+    window->Tab(velliper::evText).set_active(true);  // the cheapest view while loading
     int completed = 0;
     auto connection =
         window->WebBrowser1.signal_document_complete().connect([&completed] { ++completed; });
@@ -168,7 +168,7 @@ void BM_PeakMemoryOfTheViews(benchmark::State& state) {
          {velliper::evSource, velliper::evHTML, velliper::evHTMLNoScripts, velliper::evText}) {
       int shown = 0;
       auto connection = f.window->signal_extraction_done().connect([&shown] { ++shown; });
-      f.window->Tabs[static_cast<std::size_t>(view)].set_active(true);
+      f.window->Tab(static_cast<std::size_t>(view)).set_active(true);
       velliper::test::WaitUntil([&] { return shown > 0; }, std::chrono::seconds(60));
       connection.disconnect();
     }
@@ -192,7 +192,7 @@ void BM_PeakMemoryOfQuickViewChanges(benchmark::State& state) {
   // Starting from the source view, each change shows a view the engine reads.
   int shown = 0;
   auto connection = f.window->signal_extraction_done().connect([&shown] { ++shown; });
-  f.window->Tabs[velliper::evSource].set_active(true);
+  f.window->Tab(velliper::evSource).set_active(true);
   velliper::test::WaitUntil([&] { return shown > 0; }, std::chrono::seconds(60));
   velliper::test::RunFor(std::chrono::milliseconds(500));
   ResetPeak();
@@ -200,7 +200,7 @@ void BM_PeakMemoryOfQuickViewChanges(benchmark::State& state) {
   for (auto _ : state) {
     shown = 0;
     for (int i = 0; i < changes; ++i) {
-      f.window->Tabs[static_cast<std::size_t>(views[i % 3])].set_active(true);
+      f.window->Tab(static_cast<std::size_t>(views[i % 3])).set_active(true);
     }
     velliper::test::WaitUntil([&] { return shown > 0; }, std::chrono::seconds(120));
     velliper::test::RunFor(std::chrono::milliseconds(500));

@@ -71,24 +71,36 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   ToolButton ToolButtonGo{"Go", "view-reveal-symbolic"};
 
   Gtk::Frame panMain;
-  Gtk::Overlay browserArea_;
-  Gtk::Label pageStopped_;
   Gtk::Paned Splitter1{Gtk::Orientation::VERTICAL};
   Gtk::Box panBottom{Gtk::Orientation::VERTICAL};
   Gtk::Box TabControl1{Gtk::Orientation::HORIZONTAL};
-  std::array<Gtk::ToggleButton, 4> Tabs;
-  Gtk::Box tabArea{Gtk::Orientation::HORIZONTAL, 4};
   Gtk::Box panBottomLeft{Gtk::Orientation::VERTICAL};
-  SpeedButton cmdCopy{"Copy", "edit-copy-symbolic", 0};
-  SpeedButton cmdSave{"Save", "document-save-symbolic", 1};
-  SpeedButton cmdPreview{"Preview", "web-browser-symbolic", 2};
-  SpeedButton cmdPrint{"Print", "document-print-symbolic", 3};
-  SpeedButton cmdWordWrap{"Word Wrap", "format-justify-left-symbolic", 4};
+  // The tags cmdToolClick dispatches on.
+  enum ToolTag : int {
+    kCopyTag = 0,
+    kSaveTag = 1,
+    kPreviewTag = 2,
+    kPrintTag = 3,
+    kWordWrapTag = 4
+  };
+  SpeedButton cmdCopy{"Copy", "edit-copy-symbolic", kCopyTag};
+  SpeedButton cmdSave{"Save", "document-save-symbolic", kSaveTag};
+  SpeedButton cmdPreview{"Preview", "web-browser-symbolic", kPreviewTag};
+  SpeedButton cmdPrint{"Print", "document-print-symbolic", kPrintTag};
+  SpeedButton cmdWordWrap{"Word Wrap", "format-justify-left-symbolic", kWordWrapTag};
   Memo memSource;
-  FindBar findBar{memSource};
 
   Gtk::Box StatusBar{Gtk::Orientation::HORIZONTAL};
-  Gtk::Label StatusText;
+
+  SaveDialog SaveDialog1;
+
+  // Parts of the controls above, for tests: the tab of a view, the status
+  // line (the status bar's one panel), the find bar under the pane, and the
+  // notice over the browser when the page's process has ended.
+  Gtk::ToggleButton& Tab(std::size_t view) { return tabs_[view]; }
+  const Gtk::Label& StatusText() const { return statusText_; }
+  FindBar& FindBarOfPane() { return findBar_; }
+  const Gtk::Label& PageStoppedNotice() const { return pageStopped_; }
 
   // Where a failure of ShowExtraction goes: to the error report after a tab
   // change, nowhere after a completed document.
@@ -128,11 +140,15 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   // Emitted when a print job has ended, with how it ended.
   sigc::signal<void(Gtk::PrintOperation::Result)>& signal_print_done() { return print_done_; }
 
-  SaveDialog SaveDialog1;
-
  private:
-  // The control tree.
+  // The control tree, top to bottom, and the look the theme does not give.
   void BuildControls();
+  void BuildStyle();
+  void BuildToolBars();
+  void BuildBrowserArea();
+  void BuildViewTabs();
+  void BuildLowerPane();
+  void BuildStatusBar();
   // Every event of the window to its handler.
   void ConnectHandlers();
   // The keys of the window: its shortcuts, and arrows between the view tabs.
@@ -157,6 +173,15 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void FinishRun(std::uint64_t run, const std::function<void()>& fill);
   void FailRun(std::uint64_t run, FailureRoute route, const std::string& message);
 
+  // Helper widgets that the design has no name for.
+  Gtk::Box layout_{Gtk::Orientation::VERTICAL};
+  Gtk::Overlay browserArea_;
+  Gtk::Label pageStopped_;
+  std::array<Gtk::ToggleButton, 4> tabs_;
+  Gtk::Box tabArea_{Gtk::Orientation::HORIZONTAL, 4};
+  FindBar findBar_{memSource};
+  Gtk::Label statusText_;
+
   MainOptions options_;
   std::string HelpURL_;
   std::string TempFolder_;
@@ -168,7 +193,6 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   };
   SourceEncoding source_encoding_;
   sigc::signal<void()> extraction_done_;
-  Gtk::Box layout_{Gtk::Orientation::VERTICAL};
   std::unique_ptr<PrintJob> print_job_;             // the last job, done or under way
   std::list<std::unique_ptr<PopupWindow>> popups_;  // windows that pages opened
   platform::ForeignWindowRebrand foreign_rebrand_;

@@ -19,9 +19,9 @@ std::vector<Gtk::Widget*> TVelliperMain::TabStops() {
   // The browser, the view tabs (as one control: the selected tab), the pane,
   // then the address box of the tool bars. Buttons take no focus.
   int tab = std::max(0, TabIndex());
-  std::vector<Gtk::Widget*> stops = {&WebBrowser1.widget(), &Tabs[static_cast<std::size_t>(tab)],
+  std::vector<Gtk::Widget*> stops = {&WebBrowser1.widget(), &tabs_[static_cast<std::size_t>(tab)],
                                      &memSource};
-  if (findBar.IsOpen()) stops.push_back(&findBar.Entry());
+  if (findBar_.IsOpen()) stops.push_back(&findBar_.Entry());
   stops.push_back(&txtAddress);
   return stops;
 }
@@ -86,11 +86,11 @@ void TVelliperMain::BuildKeys() {
   add(GDK_KEY_Left, Gdk::ModifierType::ALT_MASK, [this] { ToolButtonBackClick(); });
   add(GDK_KEY_s, ctrl, [this] { cmdToolClick(&cmdSave); });
   add(GDK_KEY_p, ctrl, [this] { cmdToolClick(&cmdPrint); });
-  add(GDK_KEY_f, ctrl, [this] { findBar.Open(); });
-  add(GDK_KEY_F3, none, [this] { findBar.Next(); });
-  add(GDK_KEY_F3, Gdk::ModifierType::SHIFT_MASK, [this] { findBar.Previous(); });
-  for (guint i = 0; i < Tabs.size(); ++i) {
-    add(GDK_KEY_1 + i, ctrl, [this, i] { Tabs[i].set_active(true); });
+  add(GDK_KEY_f, ctrl, [this] { findBar_.Open(); });
+  add(GDK_KEY_F3, none, [this] { findBar_.Next(); });
+  add(GDK_KEY_F3, Gdk::ModifierType::SHIFT_MASK, [this] { findBar_.Previous(); });
+  for (guint i = 0; i < tabs_.size(); ++i) {
+    add(GDK_KEY_1 + i, ctrl, [this, i] { tabs_[i].set_active(true); });
   }
   add_controller(shortcuts);
 
@@ -103,7 +103,7 @@ void TVelliperMain::BuildKeys() {
         const auto held = Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::SHIFT_MASK |
                           Gdk::ModifierType::ALT_MASK;
         if (key != GDK_KEY_Escape || (state & held) != Gdk::ModifierType(0)) return false;
-        if (!WebBrowser1.IsLoading() || FocusIsIn(get_focus(), findBar)) return false;
+        if (!WebBrowser1.IsLoading() || FocusIsIn(get_focus(), findBar_)) return false;
         ToolButtonStopClick();
         return true;
       },
@@ -119,9 +119,9 @@ void TVelliperMain::BuildKeys() {
                                                                  : 0;
         int tab = TabIndex();
         if (step == 0 || tab < 0) return false;
-        int next = std::clamp(tab + step, 0, static_cast<int>(Tabs.size()) - 1);
-        Tabs[static_cast<std::size_t>(next)].set_active(true);
-        Tabs[static_cast<std::size_t>(next)].grab_focus();
+        int next = std::clamp(tab + step, 0, static_cast<int>(tabs_.size()) - 1);
+        tabs_[static_cast<std::size_t>(next)].set_active(true);
+        tabs_[static_cast<std::size_t>(next)].grab_focus();
         return true;
       },
       false);

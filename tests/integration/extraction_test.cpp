@@ -84,7 +84,7 @@ class ExtractionTest : public testing::Test {
   // Selects a tab and waits until its view is shown.
   std::string View(int tab) {
     int shown = shown_;
-    window_->Tabs[static_cast<std::size_t>(tab)].set_active(true);
+    window_->Tab(static_cast<std::size_t>(tab)).set_active(true);
     if (window_->TabIndex() == tab && shown_ == shown) window_->TabControl1Change();
     EXPECT_TRUE(WaitUntil([&] { return shown_ > shown; })) << "view " << tab;
     return window_->memSource.Text();
@@ -167,19 +167,19 @@ TEST_F(ExtractionTest, AKilledPageProcessEndsTheRun) {
   for (int view : {evHTML, evSource, evText}) {
     ASSERT_NO_FATAL_FAILURE(View(evHTMLNoScripts));
     const int shown = shown_;
-    window_->Tabs[static_cast<std::size_t>(view)].set_active(true);
+    window_->Tab(static_cast<std::size_t>(view)).set_active(true);
     const std::vector<pid_t> processes = test::DescendantsNamed("WebKitWebProcess");
     ASSERT_FALSE(processes.empty());
     for (pid_t pid : processes) kill(pid, SIGKILL);
 
     ASSERT_TRUE(WaitUntil([&] {
-      return shown_ > shown && window_->StatusText.get_text() == kPageStoppedText;
+      return shown_ > shown && window_->StatusText().get_text() == kPageStoppedText;
     })) << "view "
         << view;
     test::RunFor(std::chrono::milliseconds(300));
     EXPECT_EQ(window_->memSource.Text(), "") << "view " << view;
-    EXPECT_EQ(window_->StatusText.get_text(), kPageStoppedText);
-    EXPECT_TRUE(window_->pageStopped_.get_visible());
+    EXPECT_EQ(window_->StatusText().get_text(), kPageStoppedText);
+    EXPECT_TRUE(window_->PageStoppedNotice().get_visible());
     EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/big"));
     // Until the next load there is no document to extract.
     for (int other : {evSource, evHTML, evText}) {
@@ -192,7 +192,7 @@ TEST_F(ExtractionTest, AKilledPageProcessEndsTheRun) {
     ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
     ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.ReadyState() == 4; }));
     WaitShown();
-    EXPECT_FALSE(window_->pageStopped_.get_visible());
+    EXPECT_FALSE(window_->PageStoppedNotice().get_visible());
     EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
   }
 }
@@ -418,11 +418,11 @@ TEST_F(ExtractionTest, AStoppedLoadIsNoDocument) {
   const int completed = completed_, shown = shown_;
   window_->txtAddress.set_text(server_.Url("/hang"));
   Click(window_->ToolButtonGo);
-  ASSERT_TRUE(WaitUntil([&] { return window_->StatusText.get_text() == "Loading..."; }));
+  ASSERT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == "Loading..."; }));
   Click(window_->ToolButtonStop);
-  EXPECT_EQ(window_->StatusText.get_text(), "Transfer Stopped");
+  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
   test::RunFor(std::chrono::milliseconds(700));
-  EXPECT_EQ(window_->StatusText.get_text(), "Transfer Stopped");
+  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
   EXPECT_EQ(completed_, completed);
   EXPECT_EQ(shown_, shown);
   EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/hang"));
@@ -430,20 +430,20 @@ TEST_F(ExtractionTest, AStoppedLoadIsNoDocument) {
 
   // The next load is a document again.
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
-  EXPECT_EQ(window_->StatusText.get_text(), "Done");
+  EXPECT_EQ(window_->StatusText().get_text(), "Done");
 }
 
 TEST_F(ExtractionTest, StatusLineFollowsTheLoadAndTheCommands) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  EXPECT_EQ(window_->StatusText.get_text(), "Done");
+  EXPECT_EQ(window_->StatusText().get_text(), "Done");
   Click(window_->ToolButtonStop);
-  EXPECT_EQ(window_->StatusText.get_text(), "Transfer Stopped");
+  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
 
   // Refresh writes its text before the engine is asked; the engine's progress
   // then writes over it.
   std::vector<std::string> texts;
-  window_->StatusText.property_label().signal_changed().connect(
-      [&] { texts.push_back(window_->StatusText.get_text()); });
+  window_->StatusText().property_label().signal_changed().connect(
+      [&] { texts.push_back(window_->StatusText().get_text()); });
   int completed = completed_;
   Click(window_->ToolButtonRefresh);
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));

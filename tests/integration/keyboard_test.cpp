@@ -52,13 +52,13 @@ TEST_F(KeyboardTest, TabGoesRoundTheWindowAndOutOfThePage) {
   EXPECT_TRUE(FocusIn(window_->WebBrowser1.widget()));
   // Through the page's two links, then on to the view tabs.
   auto tab_through_the_page = [&] {
-    for (int presses = 0; presses < 4 && !FocusIn(window_->Tabs[evSource]); ++presses) {
+    for (int presses = 0; presses < 4 && !FocusIn(window_->Tab(evSource)); ++presses) {
       input_->Tap(XK_Tab);
       WaitUntil([&] { return !FocusIn(window_->WebBrowser1.widget()); }, 1s);
     }
   };
   tab_through_the_page();
-  ASSERT_TRUE(FocusIn(window_->Tabs[evSource]));
+  ASSERT_TRUE(FocusIn(window_->Tab(evSource)));
 
   Gtk::Widget* order[] = {&window_->memSource, &window_->txtAddress,
                           &window_->WebBrowser1.widget()};
@@ -76,22 +76,22 @@ TEST_F(KeyboardTest, TabGoesRoundTheWindowAndOutOfThePage) {
     }
   }
   // Backwards from the tabs to the page.
-  ASSERT_TRUE(FocusIn(window_->Tabs[evSource]));
+  ASSERT_TRUE(FocusIn(window_->Tab(evSource)));
   input_->Tap(XK_Tab, {XK_Shift_L});
   EXPECT_TRUE(WaitUntil([&] { return FocusIn(window_->WebBrowser1.widget()); }, 5s))
       << (window_->get_focus() ? G_OBJECT_TYPE_NAME(window_->get_focus()->gobj()) : "none");
 }
 
 TEST_F(KeyboardTest, TheArrowsPickTheViewTabs) {
-  window_->Tabs[evSource].grab_focus();
+  window_->Tab(evSource).grab_focus();
   input_->Tap(XK_Right);
   EXPECT_TRUE(WaitUntil([&] { return window_->TabIndex() == evHTML; }, 5s));
-  EXPECT_TRUE(FocusIn(window_->Tabs[evHTML]));
+  EXPECT_TRUE(FocusIn(window_->Tab(evHTML)));
   input_->Tap(XK_Left);
   EXPECT_TRUE(WaitUntil([&] { return window_->TabIndex() == evSource; }, 5s));
   // Only the selected tab is a stop of Tab.
-  EXPECT_TRUE(window_->Tabs[evSource].get_focusable());
-  EXPECT_FALSE(window_->Tabs[evHTML].get_focusable());
+  EXPECT_TRUE(window_->Tab(evSource).get_focusable());
+  EXPECT_FALSE(window_->Tab(evHTML).get_focusable());
 }
 
 TEST_F(KeyboardTest, ButtonsLeaveTheFocusWhereItWas) {
@@ -100,7 +100,8 @@ TEST_F(KeyboardTest, ButtonsLeaveTheFocusWhereItWas) {
   ASSERT_TRUE(WaitUntil([&] { return !window_->memSource.WordWrap(); }, 5s));
   EXPECT_TRUE(FocusIn(window_->txtAddress));
   input_->Click(window_->ToolButtonStop);
-  EXPECT_TRUE(WaitUntil([&] { return window_->StatusText.get_text() == "Transfer Stopped"; }, 5s));
+  EXPECT_TRUE(
+      WaitUntil([&] { return window_->StatusText().get_text() == "Transfer Stopped"; }, 5s));
   EXPECT_TRUE(FocusIn(window_->txtAddress));
 }
 
@@ -181,7 +182,8 @@ TEST_F(KeyboardTest, BackAndStopFromTheKeyboard) {
   window_->WebBrowser1.Navigate(server_.Url("/hang"));
   ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.IsLoading(); }));
   input_->Tap(XK_Escape);
-  EXPECT_TRUE(WaitUntil([&] { return window_->StatusText.get_text() == "Transfer Stopped"; }, 5s));
+  EXPECT_TRUE(
+      WaitUntil([&] { return window_->StatusText().get_text() == "Transfer Stopped"; }, 5s));
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(PaneTest, TheSelectedTabStandsOutInEveryTheme) {
     settings->property_gtk_application_prefer_dark_theme() = theme.dark;
     // The same tab drawn selected and not.
     auto tab_colour = [&](int selected_view) {
-      window_->Tabs[static_cast<std::size_t>(selected_view)].set_active(true);
+      window_->Tab(static_cast<std::size_t>(selected_view)).set_active(true);
       test::RunFor(std::chrono::milliseconds(200));
       Picture picture;
       EXPECT_TRUE(WaitUntil([&] {
@@ -179,7 +179,7 @@ TEST_F(PaneTest, TheSelectedTabStandsOutInEveryTheme) {
         return !picture.pixels.empty();
       }));
       graphene_rect_t bounds;
-      EXPECT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(window_->Tabs[evHTML].gobj()),
+      EXPECT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(window_->Tab(evHTML).gobj()),
                                             GTK_WIDGET(window_->TabControl1.gobj()), &bounds));
       return MeanColour(picture, bounds);
     };

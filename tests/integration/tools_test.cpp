@@ -298,10 +298,10 @@ TEST_F(ToolsTest, FindGoesFromMatchToMatch) {
   test::Keyboard input(*window_);
   input.Tap(XK_f, {XK_Control_L});
   auto focus_in = [&](Gtk::Widget& control) { return test::FocusIsIn(*window_, control); };
-  ASSERT_TRUE(WaitUntil([&] { return focus_in(window_->findBar.Entry()); }, 5s));
+  ASSERT_TRUE(WaitUntil([&] { return focus_in(window_->FindBarOfPane().Entry()); }, 5s));
   // Typed straight away, as a user does.
   for (unsigned int key : {XK_a, XK_l, XK_p, XK_h, XK_a}) input.Tap(key);
-  FindBar& bar = window_->findBar;
+  FindBar& bar = window_->FindBarOfPane();
   auto at = [&](std::size_t begin, const std::string& status) {
     return WaitUntil(
         [&] { return window_->memSource.Selection().begin == begin && bar.Status() == status; },
@@ -348,15 +348,15 @@ TEST_F(ToolsTest, FindGoesFromMatchToMatch) {
 
 TEST_F(ToolsTest, FindInALargeTextKeepsTheWindowAnswering) {
   std::string text = test::MixedText(std::size_t{50} << 20) + "needle";
-  window_->findBar.Open();
-  window_->findBar.Entry().set_text("needle");
+  window_->FindBarOfPane().Open();
+  window_->FindBarOfPane().Entry().set_text("needle");
   test::RunFor(300ms);  // the entry reports the text once typing pauses
   test::MainLoopWatch watch;
   window_->memSource.SetText(text);
-  window_->findBar.Next();  // the first match shows before all are counted
+  window_->FindBarOfPane().Next();  // the first match shows before all are counted
   EXPECT_EQ(window_->memSource.SelectedText(), "needle");
-  EXPECT_TRUE(WaitUntil([&] { return window_->findBar.Status() == "1 of 1"; }, 10s))
-      << window_->findBar.Status();
+  EXPECT_TRUE(WaitUntil([&] { return window_->FindBarOfPane().Status() == "1 of 1"; }, 10s))
+      << window_->FindBarOfPane().Status();
   std::cout << "find in 50 MB: main loop still for at most " << watch.Longest().count()
             << " ms (the text's own layout included)\n";
 }
@@ -503,7 +503,7 @@ TEST_F(ToolsTest, SaveWritesASourceInItsPagesCharacterSet) {
   EXPECT_EQ(ReadAll(path), crlf);
 
   const int before = shown;
-  window_->Tabs[evText].set_active(true);
+  window_->Tab(evText).set_active(true);
   ASSERT_TRUE(WaitUntil([&] { return shown > before; }));
   path = root_ + "/text.txt";
   Click(window_->cmdSave);
@@ -590,7 +590,7 @@ TEST_F(ToolsTest, SaveFiltersIgnoreCaseAndAllFilesShowsEveryFile) {
 }
 
 TEST_F(ToolsTest, SaveProposesTheTextFileForTheTextView) {
-  window_->Tabs[evText].set_active(true);
+  window_->Tab(evText).set_active(true);
   Click(window_->cmdSave);
   ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.dialog().get_visible(); }));
   EXPECT_EQ(window_->SaveDialog1.dialog().get_current_name(), "ExtractedText.txt");
@@ -682,7 +682,7 @@ TEST_F(ToolsTest, PreviewOpensTheViewsFileWithTheDefaultProgram) {
   } cases[] = {{evSource, "ExtractedSource.html"}, {evText, "ExtractedText.txt"}};
   std::string expected_record;
   for (const Case& c : cases) {
-    window_->Tabs[static_cast<std::size_t>(c.view)].set_active(true);
+    window_->Tab(static_cast<std::size_t>(c.view)).set_active(true);
     window_->memSource.SetText(std::string("shown in ") + c.name);
     Click(window_->cmdPreview);
     std::string path = window_->TempFolder() + "/" + c.name;

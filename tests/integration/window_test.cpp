@@ -216,7 +216,7 @@ TEST(MainWindow, ReportsAWorkingFolderThatCannotBeCreated) {
   test::DrainEvents();
   EXPECT_EQ(server.RequestsOf("/start"), 0);
   EXPECT_EQ(window.WebBrowser1.ReadyState(), 0);
-  EXPECT_TRUE(window.StatusText.get_text().empty());
+  EXPECT_TRUE(window.StatusText().get_text().empty());
 }
 
 TEST(MainWindow, ExitEndsTheApplication) {

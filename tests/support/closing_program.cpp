@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   app->signal_activate().connect([&] {
     window = std::make_unique<TVelliperMain>(options);
     app->add_window(*window);
-    window->Tabs[evHTML].set_active(true);
+    window->Tab(evHTML).set_active(true);
     if (moment == "loading") {
       Glib::signal_timeout().connect(
           [&] {

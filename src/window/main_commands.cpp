@@ -1,0 +1,85 @@
+// The commands of the tool buttons beside the pane, on the pane's lines.
+#include <stdexcept>
+
+#include "core/error_text.h"
+#include "core/views.h"
+#include "output/text_encoding.h"
+#include "platform/default_program.h"
+#include "window/error_report.h"
+#include "window/main.h"
+
+namespace velliper {
+
+void TVelliperMain::cmdToolClick(Gtk::Widget* Sender) {
+  // Every failure of a command ends here, silently; a failed write is the one
+  // failure the commands report themselves.
+  try {
+    auto* button = dynamic_cast<SpeedButton*>(Sender);
+    if (button == nullptr) return;
+    switch (button->Tag) {
+      case kCopyTag:
+        return cmdCopyClick();
+      case kSaveTag:
+        return cmdSaveClick();
+      case kPreviewTag:
+        return cmdPreviewClick();
+      case kPrintTag:
+        return cmdPrintClick();
+      case kWordWrapTag:
+        return cmdWordWrapClick();
+      default:
+        return;
+    }
+  } catch (...) {
+  }
+}
+
+void TVelliperMain::cmdCopyClick() {
+  if (memSource.SelectionLength() == 0) memSource.SelectAll();
+  memSource.CopyToClipboard();
+}
+
+void TVelliperMain::cmdWordWrapClick() {
+  memSource.SetWordWrap(!memSource.WordWrap());
+}
+
+void TVelliperMain::cmdSaveClick() {
+  SaveDialog1.Propose(ViewFileFor(SelectedView()));
+}
+
+void TVelliperMain::cmdPreviewClick() {
+  std::string path = TempFolder_ + "/" + ViewFileFor(SelectedView()).name;
+  WriteResult result = WritePaneLines(path, true);
+  // A file whose writing stopped half-way is still opened, with what it holds.
+  if (result.stage == WriteResult::Stage::kWritten ||
+      result.stage == WriteResult::Stage::kWriteFailed) {
+    platform::OpenWithDefaultProgram(path);
+  }
+}
+
+void TVelliperMain::cmdPrintClick() {
+  PrintPane(Gtk::PrintOperation::Action::PRINT_DIALOG);
+}
+
+void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file) {
+  if (print_job_ && !print_job_->Finished()) throw std::runtime_error("A print job is under way");
+  print_job_.reset();
+  print_job_ = std::make_unique<PrintJob>(memSource);
+  print_job_->signal_done().connect(print_done_.make_slot());
+  print_job_->Run(*this, action, export_file);
+}
+
+WriteResult TVelliperMain::WritePaneLines(const std::string& path, bool own_folder) {
+  // A page's source goes back in its own character set, every other view in UTF-8.
+  const LineEncoder encoder(source_encoding_.character_set, source_encoding_.byte_order_mark);
+  // In the program's own folder a file replaces whatever is at its name; a
+  // place the user chose is written as it is.
+  WriteResult result = own_folder ? ReplaceTextFile(path, memSource.PaneLines(), encoder)
+                                  : WriteTextFile(path, memSource.PaneLines(), encoder);
+  if (result.stage != WriteResult::Stage::kWritten) {
+    ShowErrorBox(this, "Error", SaveErrorText(result.error));
+  }
+  return result;
+}
+
+}  // namespace velliper

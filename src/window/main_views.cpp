@@ -1,0 +1,107 @@
+// The views of the page: a run of ShowExtraction fills the pane with the view
+// of the selected tab, unless a later run has begun meanwhile.
+#include "core/error_text.h"
+#include "core/views.h"
+#include "extract/source_file.h"
+#include "extract/text_decoding.h"
+#include "extract/view_text.h"
+#include "window/error_report.h"
+#include "window/main.h"
+
+namespace velliper {
+
+std::uint64_t TVelliperMain::NewRun() {
+  memSource.Clear();
+  memSource.ResetCaret();
+  source_encoding_ = {};
+  return ++extraction_run_;
+}
+
+void TVelliperMain::TabControl1Change() {
+  ShowExtraction(FailureRoute::kReport);
+}
+
+void TVelliperMain::ShowExtraction(FailureRoute route) {
+  // Every run ends the runs before it: their answers are stale, and what
+  // the engine has still to send of them is not asked for.
+  const std::uint64_t run = NewRun();
+  WebBrowser1.CancelReads();
+
+  const int view = TabIndex();
+  if (view == evSource) {
+    if (!WebBrowser1.HasDocument() || TempFolder_.empty()) return FinishRun(run, nullptr);
+    std::string path = TempFolder_ + "/" + kSourceFileName;
+    WebBrowser1.SaveSource(path, [this, run, route, path](browser::SourceSave saved) {
+      using Status = browser::SourceSave::Status;
+      switch (saved.status) {
+        case Status::kSaved:
+          return ShowSourceFile(run, route, path, saved.character_set);
+        case Status::kNotHtml:
+          return FailRun(run, route, kInterfaceNotSupported);
+        case Status::kNoDocument:
+        case Status::kNotSaved:
+          // A file of an earlier page at the path is not this page's source.
+          return FinishRun(run, nullptr);
+      }
+    });
+    return;
+  }
+  if (view < evHTML || view > evText) return FinishRun(run, nullptr);
+
+  auto property =
+      view == evText ? browser::RootProperty::kOuterText : browser::RootProperty::kOuterHtml;
+  WebBrowser1.ReadRootElement(property, [this, run, route, view](browser::RootRead read) {
+    using Status = browser::RootRead::Status;
+    switch (read.status) {
+      case Status::kOk:
+        return FinishRun(run, [&] {
+          memSource.AddLine(
+              ElementViewLine(static_cast<TExtractionView>(view), std::move(read.text)));
+        });
+      case Status::kNoDocument:
+        // With no document the script-free view still shows its one empty line.
+        if (view == evHTMLNoScripts) return FinishRun(run, [&] { memSource.AddLine(""); });
+        return FinishRun(run, nullptr);
+      case Status::kNullRoot:
+        return FinishRun(run, nullptr);
+      case Status::kNotHtml:
+        return FailRun(run, route, kInterfaceNotSupported);
+      case Status::kFailed:
+        return FailRun(run, route, ErrorMessageText(read.error));
+    }
+  });
+}
+
+void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
+                                   const std::string& character_set) {
+  if (run != extraction_run_) return;
+  SourceFile file = ReadSourceFile(path);
+  switch (file.status) {
+    case SourceFile::Status::kOk:
+      return FinishRun(run, [&] {
+        source_encoding_ = {character_set, StartsWithByteOrderMark(file.bytes, character_set)};
+        memSource.SetText(SourceViewText(std::move(file.bytes), character_set));
+      });
+    case SourceFile::Status::kMissing:
+      return FinishRun(run, nullptr);
+    case SourceFile::Status::kFailed:
+      return FailRun(run, route, file.error);
+  }
+}
+
+void TVelliperMain::FinishRun(std::uint64_t run, const std::function<void()>& fill) {
+  if (run != extraction_run_) return;
+  if (fill) {
+    fill();
+    memSource.ResetCaret();
+  }
+  extraction_done_.emit();
+}
+
+void TVelliperMain::FailRun(std::uint64_t run, FailureRoute route, const std::string& message) {
+  if (run != extraction_run_) return;
+  if (route == FailureRoute::kReport) ShowErrorReport(this, message);
+  extraction_done_.emit();
+}
+
+}  // namespace velliper
