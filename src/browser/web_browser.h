@@ -8,12 +8,14 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/ready_state.h"
 #include "platform/glib_ptr.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
@@ -141,13 +143,37 @@ class WebBrowser {
   struct PendingRead;
   struct PendingSave;
 
+  // Takes the view, and connects every signal of the engine the program
+  // listens to, each to its handler below; the destructor disconnects them.
   void Connect(WebKitWebView* view);
+  void ConnectMainWindowSignals(WebKitUserContentManager* content);
+
+  // Loads, and the page's process (web_browser_loads.cpp).
   static void OnLoadChanged(WebKitWebView* view, int event, gpointer self);
-  static GtkWidget* OnCreate(WebKitWebView* view, gpointer action, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView* view, int event, char* uri, GError* error,
+                               gpointer self);
   static void OnProgressNotify(GObject* view, GParamSpec* param, gpointer self);
-  static void OnFocusMessage(GObject* content, gpointer value, gpointer self);
-  static void OnDownloadStarted(GObject* session, GObject* download, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, int reason, gpointer self);
+
+  // Windows that pages open, and the user's actions that allow them
+  // (web_browser_windows.cpp).
+  static gboolean OnUserEvent(GtkEventController* controller, GdkEvent* event, gpointer self);
+  static GtkWidget* OnCreate(WebKitWebView* view, gpointer action, gpointer self);
+  static void OnReadyToShow(WebKitWebView* view, gpointer self);
+  static void OnClose(WebKitWebView* view, gpointer self);
+  static void OnTitleNotify(GObject* view, GParamSpec* param, gpointer self);
+
+  // The focus hand-off at the page's edges (web_browser_focus.cpp).
+  static void OnFocusMessage(GObject* content, gpointer value, gpointer self);
+
+  // Downloads (web_browser_downloads.cpp).
+  static void OnDownloadStarted(GObject* session, GObject* download, gpointer self);
+  static gboolean OnDecideDestination(GObject* download, char* suggested, gpointer self);
+  static void OnDownloadFailed(GObject* download, GError* error, gpointer self);
+  // Our handlers leave a download once its destination is decided or it failed.
+  void ForgetDownload(GObject* download);
+
+  // Reads of the document and the source save (web_browser_reads.cpp).
   void ReadNextPiece(std::unique_ptr<PendingRead> pending);
   static void FailLater(std::unique_ptr<PendingRead> pending, std::string message);
   static void OnRootRead(GObject* view, GAsyncResult* result, gpointer pending);
@@ -155,19 +181,31 @@ class WebBrowser {
   static void OnCharsetRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnSourceData(GObject* resource, GAsyncResult* result, gpointer pending);
 
+  // The engine's objects.
   platform::GObjectPtr<WebKitWebView> view_;
-  platform::GObjectPtr<GCancellable> cancellable_;
-  platform::GObjectPtr<WebKitNetworkSession> network_;  // of a window of its own, for its downloads
-  Gtk::Widget* widget_ = nullptr;                       // the C++ wrapper of view_, owned by it
+  Gtk::Widget* widget_ = nullptr;              // the C++ wrapper of view_, owned by it
+  GtkEventController* user_events_ = nullptr;  // owned by the view
+  // Of a window of its own, for its downloads, and the downloads whose
+  // destination is still to be decided.
+  platform::GObjectPtr<WebKitNetworkSession> network_;
+  platform::GObjectPtr<WebKitUserContentManager> content_;
+  std::vector<platform::GObjectPtr<GObject>> deciding_;
+
+  // Loads.
   ReadyStateTracker ready_state_;
-  // Presses of keys and buttons in the view, and the one that opened the last window.
-  std::uint64_t user_actions_ = 0;
-  std::uint64_t popup_action_ = 0;
   std::uint64_t load_id_ = 0;
   bool process_gone_ = false;  // the page's process ended, and no load began since
   bool stop_asked_ = false;    // Stop() was called during a load
   bool load_stopped_ = false;  // the user stopped the load, and none began since
+
+  // Reads: cancelled together when a newer run or load begins.
+  platform::GObjectPtr<GCancellable> cancellable_;
   std::uint64_t read_id_ = 0;
+
+  // Presses of keys and buttons in the view, and the one that opened the last window.
+  std::uint64_t user_actions_ = 0;
+  std::uint64_t popup_action_ = 0;
+
   sigc::signal<void()> page_stopped_;
   sigc::signal<void()> progress_change_;
   sigc::signal<void()> document_complete_;

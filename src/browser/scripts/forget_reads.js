@@ -1,0 +1,3 @@
+// The texts kept for reads in pieces go.
+globalThis.velliperReads?.clear();
+null;

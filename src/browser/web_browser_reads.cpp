@@ -1,0 +1,252 @@
+// Reads of the document's root element, in pieces where it is long, and the
+// saving of the page source. Every answer is checked for staleness first.
+#include <glibmm/main.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "browser/page_scripts.h"
+#include "browser/web_browser.h"
+#include "core/file_io.h"
+#include "core/file_replacement.h"
+
+namespace velliper::browser {
+
+using platform::GBytesPtr;
+using platform::GErrorPtr;
+using platform::GMallocPtr;
+using platform::GObjectPtr;
+
+namespace {
+
+// The arguments of a read's function; a floating reference, which the call takes.
+GVariant* ReadArguments(std::uint64_t id, const char* property = nullptr) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_uint64(id));
+  g_variant_builder_add(&builder, "{sv}", "units",
+                        g_variant_new_int32(WebBrowser::kReadPieceUnits));
+  if (property != nullptr) {
+    g_variant_builder_add(&builder, "{sv}", "property", g_variant_new_string(property));
+  }
+  return g_variant_builder_end(&builder);
+}
+
+bool IsCancelled(const GError* error) {
+  return error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
+
+// What a script returned, or the engine's error.
+struct ScriptAnswer {
+  GObjectPtr<JSCValue> value;
+  GErrorPtr error;
+};
+
+ScriptAnswer FinishScript(GObject* view, GAsyncResult* result) {
+  GError* error = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
+  return {std::move(value), GErrorPtr(error)};
+}
+
+ScriptAnswer FinishCall(GObject* view, GAsyncResult* result) {
+  GError* error = nullptr;
+  GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
+  return {std::move(value), GErrorPtr(error)};
+}
+
+// Appends the UTF-8 of a string value to `text`, and lets the value go. The
+// length comes with the bytes: a NUL that a page put in its text does not
+// end it.
+void AppendString(std::string& text, GObjectPtr<JSCValue> value) {
+  GBytesPtr utf8(jsc_value_to_string_as_bytes(value.get()));
+  value.reset();  // the engine's copy is not needed while the pane fills
+  gsize length = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(utf8.get(), &length));
+  // Room for the line break the pane adds, so that it is added in place.
+  if (text.capacity() < text.size() + length + 2) {
+    text.reserve(std::max(text.size() + length + 2, 2 * text.capacity()));
+  }
+  text.append(data, length);
+}
+
+// A new file, mode 0600, that replaces whatever was at the path.
+bool WritePrivateFile(const std::string& path, const guchar* data, gsize length) {
+  FileReplacement file(path);
+  return file.fd() >= 0 && WriteAll(SystemFileCalls(), file.fd(), data, length) && file.Commit();
+}
+
+}  // namespace
+
+// What every call to the engine keeps until its answer.
+struct WebBrowser::Pending {
+  WebBrowser* self;
+  std::uint64_t load_id;
+  GObjectPtr<GCancellable> cancellable;  // the browser's when the call began
+
+  explicit Pending(WebBrowser* browser)
+      : self(browser),
+        load_id(browser->load_id_),
+        cancellable(G_CANCELLABLE(g_object_ref(browser->cancellable_.get()))) {}
+
+  // The answer is for nobody: the call was cancelled (a newer run, or the
+  // browser is gone), or a newer load began.
+  bool Stale(const GError* error = nullptr) const {
+    return IsCancelled(error) || g_cancellable_is_cancelled(cancellable.get()) ||
+           load_id != self->load_id_;
+  }
+};
+
+struct WebBrowser::PendingRead : Pending {
+  PendingRead(WebBrowser* browser, std::function<void(RootRead)> on_done)
+      : Pending(browser), id(++browser->read_id_), done(std::move(on_done)) {}
+
+  std::uint64_t id;
+  std::string text;  // the pieces so far
+  std::function<void(RootRead)> done;
+};
+
+struct WebBrowser::PendingSave : Pending {
+  PendingSave(WebBrowser* browser, std::string file, WebKitWebResource* main_resource,
+              std::function<void(SourceSave)> on_done)
+      : Pending(browser),
+        path(std::move(file)),
+        resource(WEBKIT_WEB_RESOURCE(g_object_ref(main_resource))),
+        done(std::move(on_done)) {}
+
+  std::string path;
+  std::string character_set;
+  GObjectPtr<WebKitWebResource> resource;
+  std::function<void(SourceSave)> done;
+};
+
+void WebBrowser::CancelReads() {
+  g_cancellable_cancel(cancellable_.get());
+  cancellable_.reset(g_cancellable_new());
+  // The texts the page keeps for reads in pieces go too.
+  webkit_web_view_evaluate_javascript(view_.get(), ScriptText(PageScript::kForgetReads), -1,
+                                      kScriptWorld, nullptr, nullptr, nullptr, nullptr);
+}
+
+void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootRead)> done) {
+  if (!HasDocument()) {
+    done({RootRead::Status::kNoDocument, {}, {}});
+    return;
+  }
+  auto pending = std::make_unique<PendingRead>(this, std::move(done));
+  const char* name = property == RootProperty::kOuterHtml ? "outerHTML" : "outerText";
+  GVariant* arguments = ReadArguments(pending->id, name);
+  webkit_web_view_call_async_javascript_function(view_.get(), ScriptText(PageScript::kReadRoot), -1,
+                                                 arguments, kScriptWorld, nullptr,
+                                                 cancellable_.get(), OnRootRead, pending.release());
+}
+
+void WebBrowser::ReadNextPiece(std::unique_ptr<PendingRead> pending) {
+  GVariant* arguments = ReadArguments(pending->id);
+  webkit_web_view_call_async_javascript_function(
+      view_.get(), ScriptText(PageScript::kReadPiece), -1, arguments, kScriptWorld, nullptr,
+      cancellable_.get(), OnPieceRead, pending.release());
+}
+
+void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
+  ScriptAnswer answer = FinishCall(view, result);
+  if (pending->Stale(answer.error.get())) return;
+  JSCValue* value = answer.value.get();
+  if (answer.error) return FailLater(std::move(pending), answer.error->message);
+  if (jsc_value_is_boolean(value)) return pending->done({RootRead::Status::kNotHtml, {}, {}});
+  if (jsc_value_is_number(value)) {
+    pending->text.reserve(static_cast<std::size_t>(jsc_value_to_double(value)) + 2);
+    WebBrowser* self = pending->self;
+    return self->ReadNextPiece(std::move(pending));
+  }
+  if (!jsc_value_is_string(value)) return pending->done({RootRead::Status::kNullRoot, {}, {}});
+  AppendString(pending->text, std::move(answer.value));
+  pending->done({RootRead::Status::kOk, std::move(pending->text), {}});
+}
+
+void WebBrowser::FailLater(std::unique_ptr<PendingRead> pending, std::string message) {
+  // An error may be the first sign that the page's process has gone, which
+  // the engine reports next: the read then ends with the stopped page, not
+  // with an error of its own.
+  struct Failure {
+    std::unique_ptr<PendingRead> pending;
+    std::string message;
+  };
+  auto failure = std::make_shared<Failure>(Failure{std::move(pending), std::move(message)});
+  Glib::signal_idle().connect_once([failure] {
+    if (failure->pending->Stale()) return;
+    failure->pending->done({RootRead::Status::kFailed, {}, std::move(failure->message)});
+  });
+}
+
+void WebBrowser::OnPieceRead(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingRead> pending(static_cast<PendingRead*>(data));
+  ScriptAnswer answer = FinishCall(view, result);
+  if (pending->Stale(answer.error.get())) return;
+  if (answer.error) return FailLater(std::move(pending), answer.error->message);
+  if (!jsc_value_is_string(answer.value.get())) {
+    return pending->done({RootRead::Status::kOk, std::move(pending->text), {}});
+  }
+  AppendString(pending->text, std::move(answer.value));
+  WebBrowser* self = pending->self;
+  self->ReadNextPiece(std::move(pending));
+}
+
+void WebBrowser::SaveSource(const std::string& path, std::function<void(SourceSave)> done) {
+  WebKitWebResource* resource = webkit_web_view_get_main_resource(view_.get());
+  if (!HasDocument()) {
+    done({SourceSave::Status::kNoDocument, {}});
+    return;
+  }
+  // After an interrupted load the main resource may still be the previous page's.
+  const char* resource_uri = webkit_web_resource_get_uri(resource);
+  if (resource_uri == nullptr || DocumentUrl() != resource_uri) {
+    done({SourceSave::Status::kNotSaved, {}});
+    return;
+  }
+  auto pending = std::make_unique<PendingSave>(this, path, resource, std::move(done));
+  webkit_web_view_evaluate_javascript(view_.get(), ScriptText(PageScript::kCharacterSet), -1,
+                                      kScriptWorld, nullptr, cancellable_.get(), OnCharsetRead,
+                                      pending.release());
+}
+
+void WebBrowser::OnCharsetRead(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
+  ScriptAnswer answer = FinishScript(view, result);
+  if (pending->Stale(answer.error.get())) return;
+  WebBrowser* self = pending->self;
+  if (answer.error) {
+    pending->done({SourceSave::Status::kNotSaved, {}});
+    return;
+  }
+  if (!jsc_value_is_string(answer.value.get())) {
+    pending->done({SourceSave::Status::kNotHtml, {}});
+    return;
+  }
+  GMallocPtr<> charset(jsc_value_to_string(answer.value.get()));
+  pending->character_set = charset.get();
+  WebKitWebResource* resource = pending->resource.get();
+  webkit_web_resource_get_data(resource, self->cancellable_.get(), OnSourceData, pending.release());
+}
+
+void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
+  GError* raw_error = nullptr;
+  gsize length = 0;
+  GMallocPtr<guchar> bytes(webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource),
+                                                               result, &length, &raw_error));
+  GErrorPtr error(raw_error);
+  if (pending->Stale(error.get())) return;
+  // The engine hands back one NUL byte for a page of no bytes.
+  if (length == 1 && bytes && bytes.get()[0] == 0) length = 0;
+  bool saved = !error && WritePrivateFile(pending->path, bytes.get(), length);
+  bytes.reset();  // the page's bytes are in the file now; the reader needs the memory
+  pending->done({saved ? SourceSave::Status::kSaved : SourceSave::Status::kNotSaved,
+                 std::move(pending->character_set)});
+}
+
+}  // namespace velliper::browser
