@@ -45,8 +45,10 @@ class Memo : public Gtk::Grid {
   std::size_t SelectionLength() const;
   std::string SelectedText() const;
   // Caret and selection in bytes of Text(); the caret is where the selection ends.
-  std::size_t CaretOffset() const { return cursor_; }
-  TextRange Selection() const { return {std::min(anchor_, cursor_), std::max(anchor_, cursor_)}; }
+  std::size_t CaretOffset() const { return caret_.cursor; }
+  TextRange Selection() const {
+    return {std::min(caret_.anchor, caret_.cursor), std::max(caret_.anchor, caret_.cursor)};
+  }
   void SelectAll();
   // Selects bytes [begin, end) of Text() and brings their end into view.
   void SelectRange(std::size_t begin, std::size_t end);
@@ -67,7 +69,7 @@ class Memo : public Gtk::Grid {
   // empty last line not counted.
   std::vector<std::string_view> PaneLines() const;
   // The pane's font, which printing takes too.
-  const Pango::FontDescription& Font() const { return font_; }
+  const Pango::FontDescription& Font() const { return shaping_.font; }
   // First row shown at the top.
   std::size_t TopRow() const;
 
@@ -75,14 +77,30 @@ class Memo : public Gtk::Grid {
 
  protected:
   // Focusing the pane focuses its text.
-  bool grab_focus_vfunc() override { return reader_.grab_focus(); }
+  bool grab_focus_vfunc() override { return reader_.view.grab_focus(); }
 
  private:
+  // The text and its rows (memo.cpp), laid out anew for a new width, a piece
+  // at a time for a large text (memo_rows.cpp).
   void Replace(std::string text);
   void Relayout();
+  // Lays out rows for a new width for a few milliseconds; false once they are in use.
+  bool RelayoutPiece();
+  // Rows laid out anew show the same text at the top of the view.
+  void KeepingTheTopRow(const std::function<void()>& relayout);
   void UpdateAdjustments();
+
+  TextRows rows_;
+  bool wrap_ = true;
+  struct RelayoutState {
+    std::optional<TextRows::Builder> builder;
+    std::size_t columns = 0;
+    sigc::connection idle;
+  } relayout_;
+
+  // Drawing: the rows in view, each character on its cells of the grid
+  // (memo_draw.cpp).
   void Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
-  std::size_t OffsetAt(double x, double y);
   // The part of a row that the pane can show, and the cell it begins at.
   struct Visible {
     TextRows::Row row;
@@ -92,72 +110,89 @@ class Memo : public Gtk::Grid {
   void SetLayoutText(std::string_view text);
   // Lays a visible part of a row out, each character on its cells of the grid.
   void LayOutPart(const Visible& part);
-  // Lays out rows for a new width for a few milliseconds; false once they are in use.
-  bool RelayoutPiece();
-  // Rows laid out anew show the same text at the top of the view.
-  void KeepingTheTopRow(const std::function<void()>& relayout);
   // Fills the part [from, to) of the row on screen whose layout is set.
   void FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, TextRows::Row row, double x, double y,
                 std::size_t from, std::size_t to, double extra);
+
+  struct Shaping {
+    Pango::FontDescription font;
+    Glib::RefPtr<Pango::Layout> layout;
+    std::string text;                   // of the part laid out
+    std::vector<std::size_t> cells_to;  // its cells up to each byte
+  } shaping_;
+  // The grid: one cell's width, one row's height.
+  double char_width_ = 8;
+  int line_height_ = 16;
+  static constexpr int kPadding = 3;
+  // The find bar's matches.
+  struct Marks {
+    std::vector<std::size_t> starts;
+    std::size_t length = 0;
+    std::size_t current = static_cast<std::size_t>(-1);
+  } marks_;
+
+  // Keys and the pointer: hit testing, caret keys, clicks and drags, the
+  // wheel (memo_input.cpp).
+  void ConnectInput();
+  std::size_t OffsetAt(double x, double y);
   void ScrollRows(double rows);
   bool OnKey(guint key, Gdk::ModifierType state);
+  void OnPress(int presses, double x, double y);
+  void OnDragTo(double x, double y);
+  // The caret one row up or down (negative: up), at the cell it came from.
+  std::size_t OffsetRowsAway(long rows);
+
+  struct PointerState {
+    // A drag after a double click selects whole words from this one.
+    int presses = 1;
+    TextRange pressed_word;
+    bool dragging = false;
+  } pointer_;
+
+  // The caret and the selection, and the primary selection that follows
+  // it (memo_caret.cpp).
   // Puts the caret at `offset`, keeping the anchor when `extend`, and keeps it in view.
   void MoveCaret(std::size_t offset, bool extend);
   void SetSelection(std::size_t anchor, std::size_t cursor);
   void ScrollToCaret();
-  // The caret one row up or down (negative: up), at the cell it came from.
-  std::size_t OffsetRowsAway(long rows);
-  void OnPress(int presses, double x, double y);
-  void OnDragTo(double x, double y);
   // The selection becomes the primary selection once the user has made it.
   void SelectionChanged();
-  // The rows in view and some around them, with the caret, into the text
-  // widget that assistive technology reads.
+  void UpdatePrimary();
+  // Characters in `text`, up to a NUL.
+  static std::size_t CharactersIn(std::string_view text);
+
+  struct CaretState {
+    std::size_t anchor = 0;  // selection, in bytes of the text
+    std::size_t cursor = 0;
+    // The cell that up and down keep to, while they are pressed in a row.
+    std::optional<std::size_t> goal_cell;
+    sigc::connection primary_idle;
+  } caret_;
+
+  // What assistive technology reads: the rows in view and some around them,
+  // with the caret, in a text widget (memo_reader.cpp).
   void ScheduleReaderSync();
   void SyncReader();
-  void UpdatePrimary();
 
-  TextRows rows_;
-  std::optional<TextRows::Builder> relayout_;
-  std::size_t relayout_columns_ = 0;
-  sigc::connection relayout_idle_;
-  bool wrap_ = true;
-  std::size_t anchor_ = 0;  // selection, in bytes of the text
-  std::size_t cursor_ = 0;
-  // The cell that up and down keep to, while they are pressed in a row.
-  std::optional<std::size_t> goal_cell_;
-  // A drag after a double click selects whole words from this one.
-  int presses_ = 1;
-  TextRange pressed_word_;
-  std::vector<sigc::connection> teardown_;
-  std::vector<std::size_t> marks_;
-  std::size_t mark_length_ = 0;
-  std::size_t current_mark_ = static_cast<std::size_t>(-1);
-  sigc::connection primary_idle_;
-  bool dragging_ = false;
+  struct Reader {
+    // Never seen (the canvas draws above it) but focused, and read by screen
+    // readers through the toolkit's text interface, which a drawn widget lacks.
+    Gtk::ScrolledWindow scroll;
+    Gtk::TextView view;
+    std::size_t begin = 0;  // the bytes of the text it holds
+    std::size_t end = 0;
+    bool stale = true;
+    sigc::connection idle;
+  } reader_;
 
-  Pango::FontDescription font_;
-  Glib::RefPtr<Pango::Layout> layout_;
-  std::string layout_text_;            // of the part laid out
-  std::vector<std::size_t> cells_to_;  // its cells up to each byte
-  double char_width_ = 8;
-  int line_height_ = 16;
-  static constexpr int kPadding = 3;
-
+  // The widgets.
   Gtk::DrawingArea canvas_;
-  // Never seen (the canvas draws above it) but focused, and read by screen
-  // readers through the toolkit's text interface, which a drawn widget lacks.
-  Gtk::ScrolledWindow reader_scroll_;
-  Gtk::TextView reader_;
-  std::size_t reader_begin_ = 0;  // the bytes of the text it holds
-  std::size_t reader_end_ = 0;
-  bool reader_stale_ = true;
-  sigc::connection reader_idle_;
   Glib::RefPtr<Gtk::Adjustment> vadjustment_;
   Glib::RefPtr<Gtk::Adjustment> hadjustment_;
   Gtk::Scrollbar vbar_;
   Gtk::Scrollbar hbar_;
   Gtk::PopoverMenu menu_;
+  std::vector<sigc::connection> teardown_;
   sigc::signal<void()> changed_;
 };
 

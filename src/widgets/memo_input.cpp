@@ -1,0 +1,230 @@
+// The pane from the keyboard and the pointer: caret keys, clicks, drags, the
+// wheel and the context menu, and the offset under a point.
+#include <giomm/menu.h>
+#include <giomm/simpleactiongroup.h>
+#include <glib.h>
+#include <gtkmm/eventcontrollerfocus.h>
+#include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/eventcontrollerscroll.h>
+#include <gtkmm/gestureclick.h>
+#include <gtkmm/gesturedrag.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "text/text_motion.h"
+#include "widgets/memo.h"
+
+namespace velliper {
+
+void Memo::ConnectInput() {
+  auto scroll = Gtk::EventControllerScroll::create();
+  scroll->set_flags(Gtk::EventControllerScroll::Flags::BOTH_AXES);
+  scroll->signal_scroll().connect(
+      [this](double dx, double dy) {
+        if (dy != 0) ScrollRows(dy * 3);
+        if (dx != 0) hadjustment_->set_value(hadjustment_->get_value() + dx * 3 * char_width_);
+        return true;
+      },
+      false);
+  canvas_.add_controller(scroll);
+
+  // A press places the caret (two select a word, three a line); a drag extends it.
+  auto press = Gtk::GestureClick::create();
+  press->set_button(GDK_BUTTON_PRIMARY);
+  press->signal_pressed().connect([this, press](int presses, double x, double y) {
+    bool extend = (press->get_current_event_state() & Gdk::ModifierType::SHIFT_MASK) ==
+                  Gdk::ModifierType::SHIFT_MASK;
+    if (extend && presses == 1) return MoveCaret(OffsetAt(x, y), true);
+    OnPress(presses, x, y);
+  });
+  canvas_.add_controller(press);
+  auto drag = Gtk::GestureDrag::create();
+  drag->signal_drag_begin().connect([this](double, double) {
+    pointer_.dragging = true;
+    caret_.primary_idle.disconnect();
+  });
+  drag->signal_drag_end().connect([this](double, double) {
+    pointer_.dragging = false;
+    UpdatePrimary();
+  });
+  drag->signal_drag_update().connect([this, drag](double dx, double dy) {
+    double x = 0, y = 0;
+    drag->get_start_point(x, y);
+    OnDragTo(x + dx, y + dy);
+  });
+  canvas_.add_controller(drag);
+
+  auto focus = Gtk::EventControllerFocus::create();
+  teardown_.push_back(focus->signal_enter().connect([this] { canvas_.queue_draw(); }));
+  teardown_.push_back(focus->signal_leave().connect([this] { canvas_.queue_draw(); }));
+  reader_.view.add_controller(focus);
+
+  // Before the text widget's own keys.
+  auto keys = Gtk::EventControllerKey::create();
+  keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  keys->signal_key_pressed().connect(
+      [this](guint key, guint, Gdk::ModifierType state) { return OnKey(key, state); }, false);
+  reader_.view.add_controller(keys);
+
+  // The standard menu of a read-only text: Copy and Select All.
+  auto actions = Gio::SimpleActionGroup::create();
+  actions->add_action("copy", [this] { CopyToClipboard(); });
+  actions->add_action("select-all", [this] { SelectAll(); });
+  insert_action_group("memo", actions);
+  auto model = Gio::Menu::create();
+  model->append("_Copy", "memo.copy");
+  model->append("Select _All", "memo.select-all");
+  menu_.set_menu_model(model);
+  menu_.set_parent(canvas_);
+  menu_.set_has_arrow(false);
+  auto right_click = Gtk::GestureClick::create();
+  right_click->set_button(GDK_BUTTON_SECONDARY);
+  right_click->signal_pressed().connect([this](int, double x, double y) {
+    menu_.set_pointing_to(Gdk::Rectangle(static_cast<int>(x), static_cast<int>(y), 1, 1));
+    menu_.popup();
+  });
+  canvas_.add_controller(right_click);
+}
+
+std::size_t Memo::OffsetAt(double x, double y) {
+  if (rows_.RowCount() == 0) return 0;
+  double row_f = (y + vadjustment_->get_value() - kPadding) / line_height_;
+  std::size_t row =
+      static_cast<std::size_t>(std::clamp(row_f, 0.0, static_cast<double>(rows_.RowCount() - 1)));
+  Visible visible = VisiblePartOf(row);
+  TextRows::Row bytes = visible.row;
+  LayOutPart(visible);
+  int index = 0, trailing = 0;
+  double from_row_start = x + hadjustment_->get_value() - kPadding -
+                          static_cast<double>(visible.first_cell) * char_width_;
+  shaping_.layout->xy_to_index(static_cast<int>(from_row_start * PANGO_SCALE), 0, index, trailing);
+  std::size_t offset = bytes.begin + static_cast<std::size_t>(index);
+  const char* p = rows_.text().data() + offset;
+  while (trailing-- > 0 && offset < bytes.end) {
+    const char* next = g_utf8_next_char(p);
+    offset += static_cast<std::size_t>(next - p);
+    p = next;
+  }
+  return std::min(offset, bytes.end);
+}
+
+void Memo::ScrollRows(double rows) {
+  vadjustment_->set_value(std::clamp(vadjustment_->get_value() + rows * line_height_, 0.0,
+                                     vadjustment_->get_upper() - vadjustment_->get_page_size()));
+}
+
+bool Memo::OnKey(guint key, Gdk::ModifierType state) {
+  const bool ctrl = (state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK;
+  const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK;
+  const std::string& text = rows_.text();
+  const TextRange selected = Selection();
+  const auto page = static_cast<long>(
+      std::max(1.0, std::floor(vadjustment_->get_page_size() / line_height_) - 1));
+  auto row = [&] { return rows_.RowAt(rows_.RowOf(caret_.cursor)); };
+  std::optional<std::size_t> to;
+  bool vertical = false;
+  switch (key) {
+    case GDK_KEY_a:
+    case GDK_KEY_A:
+      if (!ctrl) return false;
+      SelectAll();
+      return true;
+    case GDK_KEY_c:
+    case GDK_KEY_C:
+    case GDK_KEY_Insert:
+    case GDK_KEY_KP_Insert:
+      if (!ctrl) return false;
+      CopyToClipboard();
+      return true;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      // Without Shift a selection collapses to its side first.
+      if (!shift && selected.begin != selected.end && !ctrl)
+        to = selected.begin;
+      else
+        to = ctrl ? PreviousWordStart(text, caret_.cursor) : PreviousCharacter(text, caret_.cursor);
+      break;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      if (!shift && selected.begin != selected.end && !ctrl)
+        to = selected.end;
+      else
+        to = ctrl ? NextWordEnd(text, caret_.cursor) : NextCharacter(text, caret_.cursor);
+      break;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      to = OffsetRowsAway(-1);
+      vertical = true;
+      break;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      to = OffsetRowsAway(1);
+      vertical = true;
+      break;
+    case GDK_KEY_Page_Up:
+    case GDK_KEY_KP_Page_Up:
+      ScrollRows(static_cast<double>(-page));
+      to = OffsetRowsAway(-page);
+      vertical = true;
+      break;
+    case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Page_Down:
+      ScrollRows(static_cast<double>(page));
+      to = OffsetRowsAway(page);
+      vertical = true;
+      break;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home:
+      to = ctrl ? 0 : row().begin;
+      break;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End:
+      to = ctrl ? text.size() : row().end;
+      break;
+    default:
+      return false;
+  }
+  if (!vertical) caret_.goal_cell.reset();
+  MoveCaret(*to, shift);
+  return true;
+}
+
+std::size_t Memo::OffsetRowsAway(long rows) {
+  const std::size_t count = rows_.RowCount();
+  const std::size_t from = rows_.RowOf(caret_.cursor);
+  if (!caret_.goal_cell) caret_.goal_cell = rows_.CellOf(caret_.cursor);
+  // Beyond the first or last row the caret goes to the text's start or end.
+  if (rows < 0 && static_cast<std::size_t>(-rows) > from) return 0;
+  if (rows > 0 && from + static_cast<std::size_t>(rows) >= count) return rows_.text().size();
+  return rows_.CaretAtCell(static_cast<std::size_t>(static_cast<long>(from) + rows),
+                           *caret_.goal_cell);
+}
+
+void Memo::OnPress(int presses, double x, double y) {
+  reader_.view.grab_focus();
+  caret_.goal_cell.reset();
+  pointer_.presses = presses;
+  const std::size_t offset = OffsetAt(x, y);
+  const std::string& text = rows_.text();
+  if (presses == 1) return MoveCaret(offset, false);
+  TextRange range = presses == 2 ? WordAt(text, offset) : LineAt(text, offset);
+  pointer_.pressed_word = range;
+  SetSelection(range.begin, range.end);
+}
+
+void Memo::OnDragTo(double x, double y) {
+  const std::size_t offset = OffsetAt(x, y);
+  if (pointer_.presses < 2) return MoveCaret(offset, true);
+  // After a double click the selection grows by whole words (lines after a triple).
+  const std::string& text = rows_.text();
+  TextRange here = pointer_.presses == 2 ? WordAt(text, offset) : LineAt(text, offset);
+  if (offset < pointer_.pressed_word.begin) {
+    SetSelection(pointer_.pressed_word.end, here.begin);
+  } else {
+    SetSelection(pointer_.pressed_word.begin, std::max(here.end, pointer_.pressed_word.end));
+  }
+  ScrollToCaret();
+}
+
+}  // namespace velliper
