@@ -4,7 +4,7 @@
 # outlives it, and the engine prints no complaint on the way out.
 set -u
 program=$1
-source "$(dirname "$0")/support/page_processes.sh"
+source "$(dirname "$0")/programs/page_processes.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0

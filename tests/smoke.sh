@@ -3,7 +3,7 @@
 # class its desktop entry names, and exits with code 0 when the window is closed.
 set -u
 build=$1
-source "$(dirname "$0")/support/page_processes.sh"
+source "$(dirname "$0")/programs/page_processes.sh"
 xwin=$build/tests/xwin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -37,13 +37,6 @@ if [[ -z $class || $class != "$entry" ]]; then
   exit 1
 fi
 # The engine's processes of the program, sandboxed or not.
-descendants() {
-  local parent=$1 child
-  for child in $(pgrep -P "$parent"); do
-    echo "$child"
-    descendants "$child"
-  done
-}
 engine=()
 for _ in $(seq 100); do
   for p in $(descendants "$pid"); do

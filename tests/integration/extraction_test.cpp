@@ -1,5 +1,4 @@
-// The main job end to end: addresses, navigation, and the four views of real
-// pages from a loopback server, in the real window.
+// The four views of real pages from a loopback server, in the real window.
 #include <X11/keysym.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -19,12 +18,14 @@
 #include <vector>
 
 #include "extract/strip_scripts.h"
-#include "support/keyboard.h"
 #include "support/loopback_server.h"
 #include "support/processes.h"
+#include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
 #include "window/main.h"
+
+#include "integration/fixtures.h"
 
 namespace velliper {
 namespace {
@@ -34,73 +35,7 @@ using test::TakeErrorReports;
 using test::WaitUntil;
 using Response = test::LoopbackServer::Response;
 
-// A loopback port that nothing listens on.
-int ClosedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-Response Html(std::string body, std::string type = "text/html") {
-  return {200, std::move(type), std::move(body), "", false};
-}
-
-class ExtractionTest : public testing::Test {
- protected:
-  ExtractionTest() {
-    server_.Serve("/start", Html("<html><body>start</body></html>"));
-    server_.Serve("/hang", {200, "text/html", "", "", true});
-  }
-
-  // A window whose start page has loaded and been shown (or, with "/hang",
-  // whose start page never arrives).
-  void Open(const std::string& start = "/start") {
-    window_ = std::make_unique<TVelliperMain>(
-        test::TestOptions(server_.Url(start), server_.Url("/help")));
-    window_->WebBrowser1.signal_document_complete().connect([this] { ++completed_; });
-    window_->signal_extraction_done().connect([this] { ++shown_; });
-    window_->present();
-    if (start != "/hang") {
-      ASSERT_TRUE(WaitUntil([&] { return completed_ > 0 && shown_ > 0; }));
-    }
-  }
-
-  // Types an address into the box and clicks Go; waits until the page's view is shown.
-  void Go(const std::string& address) {
-    int completed = completed_;
-    window_->txtAddress.set_text(address);
-    Click(window_->ToolButtonGo);
-    ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; })) << address;
-    ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.ReadyState() == 4; }));
-    WaitShown();
-  }
-
-  // Selects a tab and waits until its view is shown.
-  std::string View(int tab) {
-    int shown = shown_;
-    window_->Tab(static_cast<std::size_t>(tab)).set_active(true);
-    if (window_->TabIndex() == tab && shown_ == shown) window_->TabControl1Change();
-    EXPECT_TRUE(WaitUntil([&] { return shown_ > shown; })) << "view " << tab;
-    return window_->memSource.Text();
-  }
-
-  void WaitShown() {
-    // The view of the latest run; a run that started later counts anew.
-    int shown = shown_;
-    WaitUntil([&] { return shown_ > shown; }, std::chrono::milliseconds(300));
-  }
-
-  test::LoopbackServer server_;
-  std::unique_ptr<TVelliperMain> window_;
-  int completed_ = 0;
-  int shown_ = 0;
-};
+class ExtractionTest : public PageWindowTest {};
 
 TEST_F(ExtractionTest, SourceViewMakesLineBreaksUniformAndHtmlViewKeepsThem) {
   server_.Serve("/lf", Html("<html>\n<body>\n<p>one</p>\n<p>two</p>\n</body>\n</html>\n"));
@@ -124,6 +59,7 @@ TEST_F(ExtractionTest, SourceViewMakesLineBreaksUniformAndHtmlViewKeepsThem) {
 
 // Whatever is put at the source file's name, the next run replaces it: a
 // FIFO is not waited on, a link to a file of the user's is not written through.
+
 TEST_F(ExtractionTest, TheSourceFileNeverWritesThroughWhatIsAtItsName) {
   server_.Serve("/page", Html("<html><body>the page</body></html>"));
   ASSERT_NO_FATAL_FAILURE(Open());
@@ -156,6 +92,7 @@ TEST_F(ExtractionTest, TheSourceFileNeverWritesThroughWhatIsAtItsName) {
 // The page's process killed during each kind of read: the run ends at once
 // with an empty pane, the status line and the page area say what happened,
 // later tab changes report nothing, and Refresh brings the page back.
+
 TEST_F(ExtractionTest, AKilledPageProcessEndsTheRun) {
   std::string page = "<html><body><p>marker</p>";
   for (int i = 0; i < 20000; ++i) page += "<div class=c>" + std::to_string(i) + "</div>";
@@ -215,6 +152,7 @@ TEST_F(ExtractionTest, DecodesEveryViewFromThePagesCharacterSet) {
 }
 
 // A page of no bytes shows an empty source; a byte-order mark is not shown.
+
 TEST_F(ExtractionTest, TheSourceOfAnEmptyPageIsEmpty) {
   server_.Serve("/empty", Html(""));
   server_.Serve("/marked",
@@ -228,6 +166,7 @@ TEST_F(ExtractionTest, TheSourceOfAnEmptyPageIsEmpty) {
 
 // A page whose root element it replaced by an SVG one: every view shows
 // what the root has, and no script of ours fails in front of the user.
+
 TEST_F(ExtractionTest, AnSvgRootShowsItsOwnTextInEveryView) {
   const std::string page =
       "<html><body><p>gone</p><script>"
@@ -263,6 +202,7 @@ TEST_F(ExtractionTest, ScriptFreeViewIsTheHtmlViewWithoutScripts) {
 
 // A text of several pieces, with a character outside the BMP across the
 // first edge between pieces: every view holds it whole.
+
 TEST_F(ExtractionTest, ALongTextArrivesWholeInPieces) {
   const std::size_t piece = browser::WebBrowser::kReadPieceUnits;
   const std::string head = "<html><head></head><body>";  // 25 units
@@ -279,6 +219,7 @@ TEST_F(ExtractionTest, ALongTextArrivesWholeInPieces) {
 }
 
 // The source view's rule for NUL holds in the views the engine answers too.
+
 TEST_F(ExtractionTest, ANulInTheDocumentDoesNotEndItsViews) {
   server_.Serve("/nul", Html("<html><body><p id=p></p><script>"
                              "document.getElementById('p').textContent = 'a\\0b';"
@@ -318,16 +259,6 @@ TEST_F(ExtractionTest, HtmlViewShowsTheLiveTreeAndSourceViewTheSource) {
   std::string source = View(evSource);
   EXPECT_EQ(source.find("id=\"added\""), std::string::npos);
   EXPECT_NE(source.find("createElement"), std::string::npos);
-}
-
-TEST_F(ExtractionTest, AddressBoxShowsTheFinalAddressOfARedirect) {
-  server_.Serve("/old", {302, "text/html", "", server_.Url("/new"), false});
-  server_.Serve("/new", Html("<html><body>moved here</body></html>"));
-  ASSERT_NO_FATAL_FAILURE(Open());
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/old")));
-  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/new"));
-  EXPECT_EQ(View(evText), "moved here\r\n");
-  EXPECT_NE(View(evSource).find("moved here"), std::string::npos);
 }
 
 TEST_F(ExtractionTest, ErrorPagesAreDocumentsLikeAnyOther) {
@@ -377,146 +308,6 @@ TEST_F(ExtractionTest, ViewsBeforeAnyPage) {
   EXPECT_TRUE(TakeErrorReports().empty());
 }
 
-TEST_F(ExtractionTest, TwoQuickNavigationsShowTheSecondPage) {
-  server_.Serve("/first", Html("<html><body>first page</body></html>"));
-  server_.Serve("/second", Html("<html><body>second page</body></html>"));
-  ASSERT_NO_FATAL_FAILURE(Open());
-  View(evText);
-  bool first_seen = false;
-  window_->memSource.signal_changed().connect([&] {
-    if (window_->memSource.Text().find("first page") != std::string::npos) first_seen = true;
-  });
-  window_->WebBrowser1.Navigate(server_.Url("/first"));
-  window_->WebBrowser1.Navigate(server_.Url("/second"));
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Text() == "second page\r\n"; }));
-  test::RunFor(std::chrono::milliseconds(300));
-  EXPECT_EQ(window_->memSource.Text(), "second page\r\n");
-  EXPECT_FALSE(first_seen);
-}
-
-TEST_F(ExtractionTest, BackReturnsToTheEarlierPage) {
-  server_.Serve("/one", Html("<html><body>page one</body></html>"));
-  server_.Serve("/two", Html("<html><body>page two</body></html>"));
-  ASSERT_NO_FATAL_FAILURE(Open());
-  View(evText);
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/one")));
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/two")));
-  int completed = completed_;
-  Click(window_->ToolButtonBack);
-  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Text() == "page one\r\n"; }));
-  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/one"));
-}
-
-// Stop during a load: "Transfer Stopped" stays, and the stopped load is no
-// completed document, so the address box and the view stay as they were.
-TEST_F(ExtractionTest, AStoppedLoadIsNoDocument) {
-  server_.Serve("/page", Html("<html><body>the page</body></html>"));
-  ASSERT_NO_FATAL_FAILURE(Open());
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
-  ASSERT_EQ(View(evText), "the page\r\n");
-  const int completed = completed_, shown = shown_;
-  window_->txtAddress.set_text(server_.Url("/hang"));
-  Click(window_->ToolButtonGo);
-  ASSERT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == "Loading..."; }));
-  Click(window_->ToolButtonStop);
-  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
-  test::RunFor(std::chrono::milliseconds(700));
-  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
-  EXPECT_EQ(completed_, completed);
-  EXPECT_EQ(shown_, shown);
-  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/hang"));
-  EXPECT_EQ(window_->memSource.Text(), "the page\r\n");
-
-  // The next load is a document again.
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
-  EXPECT_EQ(window_->StatusText().get_text(), "Done");
-}
-
-TEST_F(ExtractionTest, StatusLineFollowsTheLoadAndTheCommands) {
-  ASSERT_NO_FATAL_FAILURE(Open());
-  EXPECT_EQ(window_->StatusText().get_text(), "Done");
-  Click(window_->ToolButtonStop);
-  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
-
-  // Refresh writes its text before the engine is asked; the engine's progress
-  // then writes over it.
-  std::vector<std::string> texts;
-  window_->StatusText().property_label().signal_changed().connect(
-      [&] { texts.push_back(window_->StatusText().get_text()); });
-  int completed = completed_;
-  Click(window_->ToolButtonRefresh);
-  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
-  ASSERT_FALSE(texts.empty());
-  EXPECT_EQ(texts.front(), "Refreshing...");
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Loading..."), texts.end());
-  EXPECT_EQ(texts.back(), "Done");
-  EXPECT_EQ(server_.RequestsOf("/start"), 2);
-
-  // Back with no earlier page fails silently.
-  Click(window_->ToolButtonBack);
-  test::DrainEvents();
-  EXPECT_TRUE(TakeErrorReports().empty());
-}
-
-TEST_F(ExtractionTest, HelpOpensTheHelpAddressUnchanged) {
-  server_.Serve("/help", Html("<html><body>help</body></html>"));
-  ASSERT_NO_FATAL_FAILURE(Open());
-  int completed = completed_;
-  Click(window_->ToolButtonHelp);
-  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
-  EXPECT_EQ(window_->WebBrowser1.DocumentUrl(), server_.Url("/help"));
-}
-
-TEST_F(ExtractionTest, F1OpensHelpOnlyWhenNoControlHasTheFocus) {
-  server_.Serve("/help", Html("<html><body>help</body></html>"));
-  ASSERT_NO_FATAL_FAILURE(Open());
-  test::Keyboard keyboard(*window_);
-  window_->txtAddress.grab_focus();
-  keyboard.Press(XK_F1);
-  keyboard.Release(XK_F1);
-  test::RunFor(std::chrono::milliseconds(300));
-  EXPECT_EQ(server_.RequestsOf("/help"), 0);
-
-  window_->unset_focus();
-  keyboard.Press(XK_F1);
-  keyboard.Release(XK_F1);
-  ASSERT_TRUE(
-      WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == server_.Url("/help"); }));
-}
-
-TEST_F(ExtractionTest, EnterInTheAddressBoxCompletesAndNavigates) {
-  ASSERT_NO_FATAL_FAILURE(Open());
-  struct Case {
-    std::string typed;
-    bool ctrl;
-    bool ctrl_up_first;  // Ctrl released before Enter
-    std::string navigated;
-  } cases[] = {
-      {"example.org", false, false, "http://www.example.org.com/"},
-      {"example", true, false, "http://www.example.com/"},
-      {"example.com", true, false, "http://www.example.com.com/"},
-      {"example.com", true, true, "http://example.com/"},
-      {server_.Url("/start"), false, false, server_.Url("/start")},
-  };
-  test::Keyboard keyboard(*window_);
-  for (const Case& c : cases) {
-    window_->txtAddress.grab_focus();
-    window_->txtAddress.set_text(c.typed);
-    test::DrainEvents();
-    if (c.ctrl) keyboard.Press(XK_Control_L);
-    keyboard.Press(XK_Return);
-    if (c.ctrl && c.ctrl_up_first) keyboard.Release(XK_Control_L);
-    keyboard.Release(XK_Return);
-    if (c.ctrl && !c.ctrl_up_first) keyboard.Release(XK_Control_L);
-    ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == c.navigated; }))
-        << c.typed << " went to " << window_->WebBrowser1.DocumentUrl();
-    // The box shows the completed address until the document's own replaces it.
-    window_->WebBrowser1.Stop();
-    test::DrainEvents();
-  }
-}
-
 TEST_F(ExtractionTest, ANewViewStartsAtItsFirstLineWithNothingSelected) {
   std::string body;
   for (int i = 0; i < 300; ++i) body += "<p>line " + std::to_string(i) + "</p>\n";
@@ -526,7 +317,7 @@ TEST_F(ExtractionTest, ANewViewStartsAtItsFirstLineWithNothingSelected) {
   View(evSource);
 
   // The user scrolls down and selects a little.
-  test::Keyboard input(*window_);
+  test::UserInput input(*window_);
   input.Click(window_->memSource);
   for (int i = 0; i < 3; ++i) {
     input.Press(XK_Page_Down);
@@ -539,97 +330,6 @@ TEST_F(ExtractionTest, ANewViewStartsAtItsFirstLineWithNothingSelected) {
   EXPECT_EQ(window_->memSource.TopRow(), 0u);
   EXPECT_EQ(window_->memSource.SelectionLength(), 0u);
   EXPECT_EQ(window_->memSource.Text().substr(0, 6), "line 0");
-}
-
-TEST_F(ExtractionTest, WindowsThatPagesOpenAreOurs) {
-  const char* kStyle = "<style>a, div { display: block; width: 100%; height: 2000px; }</style>";
-  server_.Serve("/link", Html(std::string("<html><head>") + kStyle +
-                              "</head><body><a href=\"/popup\" target=\"_blank\">open</a>"
-                              "</body></html>"));
-  server_.Serve("/script", Html(std::string("<html><head>") + kStyle +
-                                "</head><body><div onclick=\"window.open('/popup')\">open</div>"
-                                "</body></html>"));
-  server_.Serve("/popup", Html("<html><head><script>document.title = window.opener ? "
-                               "'has an opener' : 'no opener';</script></head>"
-                               "<body>popup</body></html>"));
-  ASSERT_NO_FATAL_FAILURE(Open());
-  auto others = [&] {
-    std::vector<Gtk::Window*> windows;
-    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-      if (w != window_.get() && w->get_visible() && !dynamic_cast<Gtk::Dialog*>(w)) {
-        windows.push_back(w);
-      }
-    }
-    return windows;
-  };
-  // A link to a new window opens one without an opener, as the web's rules
-  // say for links; window.open from a click keeps its opener.
-  struct Case {
-    const char* page;
-    const char* title;
-  } cases[] = {{"/link", "no opener"}, {"/script", "has an opener"}};
-  test::Keyboard input(*window_);
-  for (const Case& c : cases) {
-    ASSERT_NO_FATAL_FAILURE(Go(server_.Url(c.page)));
-    for (Gtk::Window* w : others()) w->close();
-    ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
-    input.Click(window_->WebBrowser1.widget());
-    ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; })) << c.page;
-    Gtk::Window* popup = others().front();
-    ASSERT_TRUE(WaitUntil([&] { return popup->get_title() == c.title; }))
-        << c.page << ": " << popup->get_title();
-  }
-
-  // A window takes the size its page asks for, within the screen.
-  server_.Serve("/sized", Html(std::string("<html><head>") + kStyle +
-                               "</head><body><div onclick=\"window.open('/popup', '', "
-                               "'width=400,height=300')\">open</div></body></html>"));
-  for (Gtk::Window* w : others()) w->close();
-  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/sized")));
-  input.Click(window_->WebBrowser1.widget());
-  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1 && others().front()->get_width() > 0; }));
-  test::DrainEvents();
-  EXPECT_EQ(others().front()->get_width(), 400);
-  EXPECT_GE(others().front()->get_height(), 300);
-  EXPECT_LT(others().front()->get_height(), 360);  // with its title bar at most
-
-  // A window only for a click, and one for each: a page that tries more, or
-  // tries without a click, gets none.
-  server_.Serve("/flood", Html(std::string("<html><head>") + kStyle +
-                               "</head><body><div onclick=\"for (let i = 0; i < 200; ++i) "
-                               "window.open('/popup?' + i)\">open</div><script>"
-                               "window.open('/popup?unasked')</script></body></html>"));
-  for (Gtk::Window* w : others()) w->close();
-  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/flood")));
-  test::RunFor(std::chrono::milliseconds(300));
-  EXPECT_TRUE(others().empty());
-  input.Click(window_->WebBrowser1.widget());
-  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
-  test::RunFor(std::chrono::milliseconds(500));
-  EXPECT_EQ(others().size(), 1u);
-  // The next click is an action of its own.
-  for (Gtk::Window* w : others()) w->close();
-  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
-  input.Click(window_->WebBrowser1.widget());
-  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
-  for (Gtk::Window* w : others()) w->close();
-  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
-
-  // A page that closes its own window closes ours.
-  server_.Serve("/closing", Html("<html><head><title>closing</title></head><body><script>"
-                                 "setTimeout(() => window.close(), 300);</script></body></html>"));
-  server_.Serve(
-      "/opens-closing",
-      Html(std::string("<html><head>") + kStyle +
-           "</head><body><div onclick=\"window.open('/closing')\">open</div></body></html>"));
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/opens-closing")));
-  for (Gtk::Window* w : others()) w->close();
-  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
-  input.Click(window_->WebBrowser1.widget());
-  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
-  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
 }
 
 }  // namespace

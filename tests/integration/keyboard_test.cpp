@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "support/keyboard.h"
 #include "support/loopback_server.h"
+#include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
 #include "window/main.h"
@@ -32,7 +32,7 @@ class KeyboardTest : public testing::Test {
     window_->WebBrowser1.signal_document_complete().connect([this] { ++completed_; });
     window_->present();
     EXPECT_TRUE(WaitUntil([&] { return completed_ > 0 && window_->memSource.get_width() > 0; }));
-    input_ = std::make_unique<test::Keyboard>(*window_);
+    input_ = std::make_unique<test::UserInput>(*window_);
   }
 
   ~KeyboardTest() override {
@@ -44,7 +44,7 @@ class KeyboardTest : public testing::Test {
 
   test::LoopbackServer server_;
   std::unique_ptr<TVelliperMain> window_;
-  std::unique_ptr<test::Keyboard> input_;
+  std::unique_ptr<test::UserInput> input_;
   int completed_ = 0;
 };
 
@@ -110,9 +110,9 @@ TEST_F(KeyboardTest, TheFocusComesBackWithTheWindow) {
   Gtk::Window other;
   other.present();
   ASSERT_TRUE(WaitUntil([&] { return other.get_mapped(); }));
-  test::Keyboard away(other);
+  test::UserInput away(other);
   ASSERT_TRUE(WaitUntil([&] { return !window_->is_active(); }, 5s));
-  test::Keyboard back(*window_);
+  test::UserInput back(*window_);
   ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }, 5s));
   EXPECT_TRUE(FocusIn(window_->memSource));
 }
@@ -132,7 +132,7 @@ TEST_F(KeyboardTest, ShortcutsRunTheButtonsHandlers) {
       10s));
   ASSERT_NE(print, nullptr);
   print->close();
-  input_ = std::make_unique<test::Keyboard>(*window_);  // the X input focus back
+  input_ = std::make_unique<test::UserInput>(*window_);  // the X input focus back
   ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }, 5s));
   struct Case {
     unsigned int key;

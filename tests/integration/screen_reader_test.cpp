@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "support/keyboard.h"
 #include "support/loopback_server.h"
+#include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
 #include "window/main.h"
@@ -61,7 +61,7 @@ TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
   EXPECT_NE(read.find("\"caret\": 0"), std::string::npos) << read;
 
   // After a move to the end, the rows there, with the caret at their end.
-  test::Keyboard input(window);
+  test::UserInput input(window);
   input.Tap(XK_End, {XK_Control_L});
   ASSERT_TRUE(WaitUntil([&] { return window.memSource.TopRow() > 900; }, 5s));
   test::RunFor(200ms);

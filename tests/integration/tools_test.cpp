@@ -19,13 +19,16 @@
 #include <optional>
 
 #include "support/find.h"
-#include "support/keyboard.h"
 #include "support/loopback_server.h"
 #include "support/selection_reader.h"
 #include "support/texts.h"
+#include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
 #include "window/main.h"
+
+#include "integration/fixtures.h"
+#include "support/temp_folder.h"
 
 namespace velliper {
 namespace {
@@ -33,73 +36,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using test::Click;
+using test::ReadAll;
 using test::WaitUntil;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class ToolsTest : public testing::Test {
- protected:
-  ToolsTest() {
-    window_ = test::OpenOnHangingPage(server_);
-    root_ = std::string(std::getenv("HOME")) + "/tools";
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-  }
-
-  std::string Clipboard() {
-    std::optional<std::string> text;
-    auto clipboard = window_->get_clipboard();
-    clipboard->read_text_async([&](const Glib::RefPtr<Gio::AsyncResult>& result) {
-      try {
-        text = clipboard->read_text_finish(result);
-      } catch (const Glib::Error&) {
-        text = "";
-      }
-    });
-    EXPECT_TRUE(WaitUntil([&] { return text.has_value(); }));
-    return text.value_or("");
-  }
-
-  // Types `path` as the file name into a save dialog (the window's own when
-  // none is given) and activates Save.
-  void AnswerSaveDialog(const std::string& path, Gtk::FileChooserDialog* dialog = nullptr) {
-    if (dialog == nullptr) dialog = &window_->SaveDialog1.dialog();
-    ASSERT_TRUE(WaitUntil([&] { return dialog->get_visible(); }));
-    std::string proposed = dialog->get_current_name();
-    auto* name = test::FindWidget<Gtk::Text>(
-        *dialog, [&](Gtk::Text& text) { return std::string(text.get_text()) == proposed; });
-    ASSERT_NE(name, nullptr) << "no file name box holding " << proposed;
-    name->set_text(path);
-    auto* save = test::FindWidget<Gtk::Button>(
-        *dialog, [](Gtk::Button& b) { return std::string(b.get_label()) == "_Save"; });
-    ASSERT_NE(save, nullptr);
-    Click(*save);
-  }
-
-  // Answers the dialog's own question whether to replace a file.
-  void ConfirmReplace() {
-    Gtk::MessageDialog* question = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) {
-        if (box->get_transient_for() == &window_->SaveDialog1.dialog()) question = box;
-      }
-      return question != nullptr;
-    }));
-    question->response(Gtk::ResponseType::ACCEPT);
-  }
-
-  ~ToolsTest() override {
-    for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) box->destroy();
-    test::DrainEvents();
-  }
-
-  test::LoopbackServer server_;
-  std::unique_ptr<TVelliperMain> window_;
-  std::string root_;
-};
+class ToolsTest : public HangingWindowTest {};
 
 TEST_F(ToolsTest, CopyPutsTheSelectionOrTheWholeTextOnTheClipboard) {
   window_->memSource.SetText("first line\r\nsecond line");
@@ -163,202 +103,13 @@ TEST_F(ToolsTest, TheWholeSelectionIsThePrimarySelection) {
   window_->memSource.SelectAll();
   ASSERT_TRUE(WaitUntil([&] { return window_->get_primary_clipboard()->is_local(); }));
   // Scrolling moves what the screen readers' copy holds, not the selection.
-  test::Keyboard input(*window_);
+  test::UserInput input(*window_);
   input.Wheel(window_->memSource, 5);
   ASSERT_TRUE(WaitUntil([&] { return window_->memSource.TopRow() > 0; }, 5s));
   test::RunFor(100ms);
   test::SelectionReader primary("primary");
   ASSERT_TRUE(WaitUntil([&] { return primary.finished(); }));
   EXPECT_EQ(primary.bytes().size(), text.size());
-}
-
-TEST_F(ToolsTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
-  // An earlier test's primary selection may still be ours.
-  window_->get_primary_clipboard()->unset_content();
-  window_->memSource.SetText("hello world\r\nsecond line");
-  test::DrainEvents();
-  test::Keyboard input(*window_);
-  // From the start of the first row to about the middle of the second.
-  input.Drag(window_->memSource, 3, 5, 60, 25);
-  // The X server delivers the drag on its own time: wait for its end.
-  EXPECT_TRUE(WaitUntil([&] {
-    return window_->memSource.SelectedText().rfind("hello world\r\nsec", 0) == 0;
-  })) << window_->memSource.SelectedText();
-  EXPECT_LT(window_->memSource.SelectionLength(), 24u);
-  // What the mouse selects is the primary selection of other programs.
-  // Set when the button is released: the drag is over then.
-  ASSERT_TRUE(WaitUntil([&] { return window_->get_primary_clipboard()->is_local(); }));
-  std::string selected = window_->memSource.SelectedText();
-  test::SelectionReader primary("primary");
-  ASSERT_TRUE(WaitUntil([&] { return primary.finished(); }));
-  EXPECT_EQ(primary.bytes(), selected);
-
-  input.Press(XK_Control_L);
-  input.Press(XK_a);
-  input.Release(XK_a);
-  input.Press(XK_c);
-  input.Release(XK_c);
-  input.Release(XK_Control_L);
-  EXPECT_TRUE(WaitUntil([&] { return Clipboard() == "hello world\r\nsecond line"; }))
-      << Clipboard();
-}
-
-TEST_F(ToolsTest, TheCaretMovesAndSelectsFromTheKeyboard) {
-  window_->memSource.SetWordWrap(false);
-  //                            0    5    10  12   17    23  25
-  window_->memSource.SetText("alpha beta\r\ngamma delta\r\nend");
-  window_->memSource.grab_focus();
-  test::DrainEvents();
-  test::Keyboard input(*window_);
-  struct Step {
-    unsigned int key;
-    std::initializer_list<unsigned int> held;
-    std::size_t anchor;  // the end of the selection that stays
-    std::size_t caret;
-  } steps[] = {
-      {XK_Right, {}, 1, 1},
-      {XK_Right, {XK_Control_L}, 5, 5},
-      {XK_Right, {XK_Control_L}, 10, 10},
-      {XK_Right, {}, 12, 12},  // over the CR LF in one step
-      {XK_End, {XK_Shift_L}, 12, 23},
-      {XK_Left, {}, 12, 12},  // a selection collapses to its start
-      {XK_Down, {}, 25, 25},  // row 3 is shorter: its end
-      {XK_Up, {XK_Shift_L}, 25, 12},
-      {XK_Left, {XK_Shift_L, XK_Control_L}, 25, 6},
-      {XK_End, {XK_Control_L}, 28, 28},
-      {XK_Home, {}, 25, 25},
-      {XK_Home, {XK_Control_L, XK_Shift_L}, 25, 0},
-      {XK_Page_Down, {}, 28, 28},
-      {XK_Page_Up, {}, 0, 0},
-  };
-  for (const Step& step : steps) {
-    input.Tap(step.key, step.held);
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-          TextRange s = window_->memSource.Selection();
-          std::size_t caret = window_->memSource.CaretOffset();
-          std::size_t anchor = caret == s.begin ? s.end : s.begin;
-          return caret == step.caret && anchor == step.anchor;
-        },
-        5s))
-        << "key " << step.key << ": caret " << window_->memSource.CaretOffset();
-  }
-}
-
-TEST_F(ToolsTest, TheCaretStaysInView) {
-  std::string text;
-  for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\r\n";
-  window_->memSource.SetText(text);
-  window_->memSource.grab_focus();
-  test::DrainEvents();
-  test::Keyboard input(*window_);
-  input.Tap(XK_End, {XK_Control_L});
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() == text.size(); }, 5s));
-  std::size_t rows = window_->memSource.Rows().RowCount();
-  EXPECT_GT(window_->memSource.TopRow(), rows - 20);
-  input.Tap(XK_Home, {XK_Control_L});
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() == 0; }, 5s));
-  EXPECT_EQ(window_->memSource.TopRow(), 0u);
-  input.Tap(XK_Page_Down);
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() > 0; }, 5s));
-  EXPECT_GT(window_->memSource.TopRow(), 0u);
-  EXPECT_LE(window_->memSource.TopRow(),
-            window_->memSource.Rows().RowOf(window_->memSource.CaretOffset()));
-}
-
-TEST_F(ToolsTest, ClicksSelectWordsAndLines) {
-  window_->memSource.SetText("hello world\r\nsecond line");
-  test::DrainEvents();
-  test::Keyboard input(*window_);
-  // Inside "world" on the first row, then inside "second" on the second.
-  struct Case {
-    double x, y;
-    int clicks;
-    std::string selected;
-  } cases[] = {
-      {60, 8, 2, "world"},
-      {20, 25, 2, "second"},
-      {60, 8, 3, "hello world"},
-  };
-  for (const Case& c : cases) {
-    window_->memSource.Select(0, 0);
-    input.ClickAt(window_->memSource, c.x, c.y, c.clicks);
-    EXPECT_TRUE(WaitUntil([&] { return window_->memSource.SelectedText() == c.selected; }, 5s))
-        << c.selected << ": " << window_->memSource.SelectedText();
-    // Apart, so that the next case's first click does not count with these.
-    test::RunFor(600ms);
-  }
-}
-
-TEST_F(ToolsTest, FindGoesFromMatchToMatch) {
-  //                          0     6    11     18    24    30
-  window_->memSource.SetText("alpha Beta alpha\r\nALPHA gamma alpha");
-  window_->memSource.grab_focus();
-  test::DrainEvents();
-  test::Keyboard input(*window_);
-  input.Tap(XK_f, {XK_Control_L});
-  auto focus_in = [&](Gtk::Widget& control) { return test::FocusIsIn(*window_, control); };
-  ASSERT_TRUE(WaitUntil([&] { return focus_in(window_->FindBarOfPane().Entry()); }, 5s));
-  // Typed straight away, as a user does.
-  for (unsigned int key : {XK_a, XK_l, XK_p, XK_h, XK_a}) input.Tap(key);
-  FindBar& bar = window_->FindBarOfPane();
-  auto at = [&](std::size_t begin, const std::string& status) {
-    return WaitUntil(
-        [&] { return window_->memSource.Selection().begin == begin && bar.Status() == status; },
-        5s);
-  };
-  EXPECT_TRUE(at(0, "1 of 4")) << bar.Status();  // case ignored: ALPHA counts
-  struct Step {
-    unsigned int key;
-    std::initializer_list<unsigned int> held;
-    std::size_t begin;
-    const char* status;
-  } steps[] = {
-      {XK_Return, {}, 11, "2 of 4"},
-      {XK_F3, {}, 18, "3 of 4"},
-      {XK_F3, {}, 30, "4 of 4"},
-      {XK_Return, {}, 0, "1 of 4"},  // round again
-      {XK_Return, {XK_Shift_L}, 30, "4 of 4"},
-      {XK_F3, {XK_Shift_L}, 18, "3 of 4"},
-  };
-  for (const Step& step : steps) {
-    input.Tap(step.key, step.held);
-    EXPECT_TRUE(at(step.begin, step.status)) << step.status << ": " << bar.Status();
-  }
-  EXPECT_EQ(window_->memSource.SelectedText(), "ALPHA");
-
-  // A capital makes case count.
-  bar.Entry().set_text("Beta");
-  EXPECT_TRUE(at(6, "1 of 1")) << bar.Status();
-  bar.Entry().set_text("beta");
-  EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "1 of 1"; }, 5s));
-  bar.Entry().set_text("zeta");
-  EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "0 of 0"; }, 5s));
-
-  // A new text is searched again; Escape closes the bar and the pane has the focus.
-  bar.Entry().set_text("alpha");
-  ASSERT_TRUE(WaitUntil([&] { return bar.Status() == "2 of 4"; }, 5s));  // from "Beta" on
-  window_->memSource.SetText("alpha alpha");
-  EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "0 of 2"; }, 5s)) << bar.Status();
-  bar.Entry().grab_focus();
-  input.Tap(XK_Escape);
-  EXPECT_TRUE(WaitUntil([&] { return !bar.IsOpen(); }, 5s));
-  EXPECT_TRUE(WaitUntil([&] { return focus_in(window_->memSource); }, 5s));
-}
-
-TEST_F(ToolsTest, FindInALargeTextKeepsTheWindowAnswering) {
-  std::string text = test::MixedText(std::size_t{50} << 20) + "needle";
-  window_->FindBarOfPane().Open();
-  window_->FindBarOfPane().Entry().set_text("needle");
-  test::RunFor(300ms);  // the entry reports the text once typing pauses
-  test::MainLoopWatch watch;
-  window_->memSource.SetText(text);
-  window_->FindBarOfPane().Next();  // the first match shows before all are counted
-  EXPECT_EQ(window_->memSource.SelectedText(), "needle");
-  EXPECT_TRUE(WaitUntil([&] { return window_->FindBarOfPane().Status() == "1 of 1"; }, 10s))
-      << window_->FindBarOfPane().Status();
-  std::cout << "find in 50 MB: main loop still for at most " << watch.Longest().count()
-            << " ms (the text's own layout included)\n";
 }
 
 TEST_F(ToolsTest, WordWrapSwitchesWrappingAndScrollBars) {
@@ -437,6 +188,7 @@ TEST_F(ToolsTest, SaveWritesThePaneLinesWhereTheUserSays) {
 // At the window's default size, with wrapping on as at start, every saved
 // line ends at a word's end; taking out the line breaks gives the text back.
 // Without wrapping, a line of ten thousand characters is saved whole.
+
 TEST_F(ToolsTest, SaveKeepsWordsAndLinesWhole) {
   std::string words;
   for (int i = 0; words.size() < 3000; ++i) {
@@ -481,6 +233,7 @@ TEST_F(ToolsTest, SaveKeepsWordsAndLinesWhole) {
 
 // A page's source is saved in the page's own character set, so that the
 // file holds the page's bytes (line ends aside); another view, in UTF-8.
+
 TEST_F(ToolsTest, SaveWritesASourceInItsPagesCharacterSet) {
   const std::string page =
       "<html><head><meta charset=\"windows-1250\"></head>\n"
@@ -517,51 +270,7 @@ TEST_F(ToolsTest, SaveWritesASourceInItsPagesCharacterSet) {
 // A response to be saved rather than shown asks where to, proposing the
 // server's name without its folders; nothing is written elsewhere, and
 // Cancel writes nothing.
-TEST_F(ToolsTest, ADownloadGoesOnlyWhereTheUserChooses) {
-  server_.Serve("/file", {200, "application/octet-stream", "downloaded bytes", "", false});
-  server_.SetDisposition("/file", "attachment; filename=\"../../evil.txt\"");
-  auto download_dialog = [] {
-    Gtk::FileChooserDialog* found = nullptr;
-    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-      auto* dialog = dynamic_cast<Gtk::FileChooserDialog*>(w);
-      if (dialog && dialog->get_visible() && dialog->get_title() == "Save Download") found = dialog;
-    }
-    return found;
-  };
-  const std::string home = std::getenv("HOME");
-  auto files_in_home = [&] {
-    std::size_t files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(home)) {
-      if (entry.is_regular_file() && entry.path().string().rfind(root_, 0) != 0 &&
-          entry.path().filename().string().find("evil") != std::string::npos) {
-        ++files;
-      }
-    }
-    return files;
-  };
 
-  for (bool accept : {true, false}) {
-    window_->txtAddress.set_text(server_.Url("/file"));
-    Click(window_->ToolButtonGo);
-    Gtk::FileChooserDialog* dialog = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (dialog = download_dialog()) != nullptr; }));
-    EXPECT_EQ(dialog->get_current_name(), "evil.txt");
-    const std::string path = root_ + (accept ? "/chosen.bin" : "/cancelled.bin");
-    if (accept) {
-      ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path, dialog));
-      ASSERT_TRUE(WaitUntil([&] { return ReadAll(path) == "downloaded bytes"; }));
-    } else {
-      dialog->response(Gtk::ResponseType::CANCEL);
-      test::RunFor(500ms);
-      EXPECT_FALSE(fs::exists(path));
-    }
-    EXPECT_EQ(download_dialog(), nullptr);
-    EXPECT_EQ(files_in_home(), 0u);
-  }
-}
-
-// The filters show files by their extensions in any case, and "All Files"
-// shows every file, a dot in its name or not.
 TEST_F(ToolsTest, SaveFiltersIgnoreCaseAndAllFilesShowsEveryFile) {
   auto shows = [&](std::size_t filter, const char* name) {
     GFileInfo* info = g_file_info_new();

@@ -5,6 +5,15 @@ is_page_process() {
   [[ $(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null) == *WebKitWebProcess* ]]
 }
 
+# The processes that descend from process $1, one a line.
+descendants() {
+  local parent=$1 child
+  for child in $(pgrep -P "$parent"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+
 # Waits up to 10 s for the page processes given to end, and prints those
 # still running then.
 pages_left() {

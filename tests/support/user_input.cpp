@@ -1,4 +1,4 @@
-#include "support/keyboard.h"
+#include "support/user_input.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -12,7 +12,7 @@
 
 namespace velliper::test {
 
-Keyboard::Keyboard(Gtk::Window& window) {
+UserInput::UserInput(Gtk::Window& window) {
   GdkDisplay* gdk_display = window.get_display()->gobj();
   if (!GDK_IS_X11_DISPLAY(gdk_display)) throw std::runtime_error("not an X11 display");
   Display* display = gdk_x11_display_get_xdisplay(gdk_display);
@@ -24,19 +24,19 @@ Keyboard::Keyboard(Gtk::Window& window) {
   XSync(display, False);
 }
 
-void Keyboard::Press(unsigned int keysym) {
+void UserInput::Press(unsigned int keysym) {
   auto* display = static_cast<Display*>(display_);
   XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), True, CurrentTime);
   XFlush(display);
 }
 
-void Keyboard::Release(unsigned int keysym) {
+void UserInput::Release(unsigned int keysym) {
   auto* display = static_cast<Display*>(display_);
   XTestFakeKeyEvent(display, XKeysymToKeycode(display, keysym), False, CurrentTime);
   XFlush(display);
 }
 
-void Keyboard::Tap(unsigned int keysym, std::initializer_list<unsigned int> held) {
+void UserInput::Tap(unsigned int keysym, std::initializer_list<unsigned int> held) {
   for (unsigned int key : held) Press(key);
   Press(keysym);
   Release(keysym);
@@ -47,7 +47,7 @@ void Keyboard::Tap(unsigned int keysym, std::initializer_list<unsigned int> held
 
 namespace velliper::test {
 
-void Keyboard::MoveTo(Gtk::Widget& widget, double x, double y) {
+void UserInput::MoveTo(Gtk::Widget& widget, double x, double y) {
   auto* display = static_cast<Display*>(display_);
   auto* root = widget.get_root();
   double wx = 0, wy = 0;
@@ -60,7 +60,7 @@ void Keyboard::MoveTo(Gtk::Widget& widget, double x, double y) {
   XFlush(display);
 }
 
-void Keyboard::Click(Gtk::Widget& widget) {
+void UserInput::Click(Gtk::Widget& widget) {
   auto* display = static_cast<Display*>(display_);
   MoveTo(widget, widget.get_width() / 2.0, widget.get_height() / 2.0);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -68,7 +68,7 @@ void Keyboard::Click(Gtk::Widget& widget) {
   XFlush(display);
 }
 
-void Keyboard::ClickAt(Gtk::Widget& widget, double x, double y, int count) {
+void UserInput::ClickAt(Gtk::Widget& widget, double x, double y, int count) {
   auto* display = static_cast<Display*>(display_);
   MoveTo(widget, x, y);
   for (int i = 0; i < count; ++i) {
@@ -78,7 +78,7 @@ void Keyboard::ClickAt(Gtk::Widget& widget, double x, double y, int count) {
   XFlush(display);
 }
 
-void Keyboard::Wheel(Gtk::Widget& widget, int turns) {
+void UserInput::Wheel(Gtk::Widget& widget, int turns) {
   auto* display = static_cast<Display*>(display_);
   MoveTo(widget, widget.get_width() / 2.0, widget.get_height() / 2.0);
   for (int i = 0; i < std::abs(turns); ++i) {
@@ -88,7 +88,7 @@ void Keyboard::Wheel(Gtk::Widget& widget, int turns) {
   XFlush(display);
 }
 
-void Keyboard::Drag(Gtk::Widget& widget, double from_x, double from_y, double to_x, double to_y) {
+void UserInput::Drag(Gtk::Widget& widget, double from_x, double from_y, double to_x, double to_y) {
   auto* display = static_cast<Display*>(display_);
   MoveTo(widget, from_x, from_y);
   XTestFakeButtonEvent(display, 1, True, CurrentTime);

@@ -6,12 +6,12 @@
 
 namespace velliper::test {
 
-// Real key presses, releases and clicks through the X server (XTest), as a
-// user's keyboard and mouse make them.
-class Keyboard {
+// A user at the keyboard and the mouse: real key presses, clicks, wheel turns
+// and drags through the X server (XTest).
+class UserInput {
  public:
   // Gives `window` the X input focus, as a window manager would on a click.
-  explicit Keyboard(Gtk::Window& window);
+  explicit UserInput(Gtk::Window& window);
 
   void Press(unsigned int keysym);
   void Release(unsigned int keysym);

@@ -1,0 +1,335 @@
+// Browsing in the real window: addresses, redirects, Back, Stop, the status
+// line, Help, the windows that pages open, and downloads.
+#include <X11/keysym.h>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <gtkmm/dialog.h>
+#include <gtkmm/messagedialog.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <signal.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "extract/strip_scripts.h"
+#include "support/loopback_server.h"
+#include "support/processes.h"
+#include "support/user_input.h"
+#include "support/wait.h"
+#include "support/window.h"
+#include "window/main.h"
+
+#include "integration/fixtures.h"
+#include "support/temp_folder.h"
+
+namespace velliper {
+namespace {
+
+using test::Click;
+using test::TakeErrorReports;
+using test::WaitUntil;
+using Response = test::LoopbackServer::Response;
+using test::ReadAll;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class BrowsingTest : public PageWindowTest {};
+class DownloadTest : public HangingWindowTest {};
+
+TEST_F(BrowsingTest, AddressBoxShowsTheFinalAddressOfARedirect) {
+  server_.Serve("/old", {302, "text/html", "", server_.Url("/new"), false});
+  server_.Serve("/new", Html("<html><body>moved here</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/old")));
+  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/new"));
+  EXPECT_EQ(View(evText), "moved here\r\n");
+  EXPECT_NE(View(evSource).find("moved here"), std::string::npos);
+}
+
+TEST_F(BrowsingTest, TwoQuickNavigationsShowTheSecondPage) {
+  server_.Serve("/first", Html("<html><body>first page</body></html>"));
+  server_.Serve("/second", Html("<html><body>second page</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  View(evText);
+  bool first_seen = false;
+  window_->memSource.signal_changed().connect([&] {
+    if (window_->memSource.Text().find("first page") != std::string::npos) first_seen = true;
+  });
+  window_->WebBrowser1.Navigate(server_.Url("/first"));
+  window_->WebBrowser1.Navigate(server_.Url("/second"));
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Text() == "second page\r\n"; }));
+  test::RunFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(window_->memSource.Text(), "second page\r\n");
+  EXPECT_FALSE(first_seen);
+}
+
+TEST_F(BrowsingTest, BackReturnsToTheEarlierPage) {
+  server_.Serve("/one", Html("<html><body>page one</body></html>"));
+  server_.Serve("/two", Html("<html><body>page two</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  View(evText);
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/one")));
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/two")));
+  int completed = completed_;
+  Click(window_->ToolButtonBack);
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Text() == "page one\r\n"; }));
+  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/one"));
+}
+
+// Stop during a load: "Transfer Stopped" stays, and the stopped load is no
+// completed document, so the address box and the view stay as they were.
+
+TEST_F(BrowsingTest, AStoppedLoadIsNoDocument) {
+  server_.Serve("/page", Html("<html><body>the page</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  ASSERT_EQ(View(evText), "the page\r\n");
+  const int completed = completed_, shown = shown_;
+  window_->txtAddress.set_text(server_.Url("/hang"));
+  Click(window_->ToolButtonGo);
+  ASSERT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == "Loading..."; }));
+  Click(window_->ToolButtonStop);
+  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
+  test::RunFor(std::chrono::milliseconds(700));
+  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
+  EXPECT_EQ(completed_, completed);
+  EXPECT_EQ(shown_, shown);
+  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/hang"));
+  EXPECT_EQ(window_->memSource.Text(), "the page\r\n");
+
+  // The next load is a document again.
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  EXPECT_EQ(window_->StatusText().get_text(), "Done");
+}
+
+TEST_F(BrowsingTest, StatusLineFollowsTheLoadAndTheCommands) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(window_->StatusText().get_text(), "Done");
+  Click(window_->ToolButtonStop);
+  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
+
+  // Refresh writes its text before the engine is asked; the engine's progress
+  // then writes over it.
+  std::vector<std::string> texts;
+  window_->StatusText().property_label().signal_changed().connect(
+      [&] { texts.push_back(window_->StatusText().get_text()); });
+  int completed = completed_;
+  Click(window_->ToolButtonRefresh);
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.front(), "Refreshing...");
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Loading..."), texts.end());
+  EXPECT_EQ(texts.back(), "Done");
+  EXPECT_EQ(server_.RequestsOf("/start"), 2);
+
+  // Back with no earlier page fails silently.
+  Click(window_->ToolButtonBack);
+  test::DrainEvents();
+  EXPECT_TRUE(TakeErrorReports().empty());
+}
+
+TEST_F(BrowsingTest, HelpOpensTheHelpAddressUnchanged) {
+  server_.Serve("/help", Html("<html><body>help</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  int completed = completed_;
+  Click(window_->ToolButtonHelp);
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  EXPECT_EQ(window_->WebBrowser1.DocumentUrl(), server_.Url("/help"));
+}
+
+TEST_F(BrowsingTest, F1OpensHelpOnlyWhenNoControlHasTheFocus) {
+  server_.Serve("/help", Html("<html><body>help</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  test::UserInput keyboard(*window_);
+  window_->txtAddress.grab_focus();
+  keyboard.Press(XK_F1);
+  keyboard.Release(XK_F1);
+  test::RunFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(server_.RequestsOf("/help"), 0);
+
+  window_->unset_focus();
+  keyboard.Press(XK_F1);
+  keyboard.Release(XK_F1);
+  ASSERT_TRUE(
+      WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == server_.Url("/help"); }));
+}
+
+TEST_F(BrowsingTest, EnterInTheAddressBoxCompletesAndNavigates) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  struct Case {
+    std::string typed;
+    bool ctrl;
+    bool ctrl_up_first;  // Ctrl released before Enter
+    std::string navigated;
+  } cases[] = {
+      {"example.org", false, false, "http://www.example.org.com/"},
+      {"example", true, false, "http://www.example.com/"},
+      {"example.com", true, false, "http://www.example.com.com/"},
+      {"example.com", true, true, "http://example.com/"},
+      {server_.Url("/start"), false, false, server_.Url("/start")},
+  };
+  test::UserInput keyboard(*window_);
+  for (const Case& c : cases) {
+    window_->txtAddress.grab_focus();
+    window_->txtAddress.set_text(c.typed);
+    test::DrainEvents();
+    if (c.ctrl) keyboard.Press(XK_Control_L);
+    keyboard.Press(XK_Return);
+    if (c.ctrl && c.ctrl_up_first) keyboard.Release(XK_Control_L);
+    keyboard.Release(XK_Return);
+    if (c.ctrl && !c.ctrl_up_first) keyboard.Release(XK_Control_L);
+    ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == c.navigated; }))
+        << c.typed << " went to " << window_->WebBrowser1.DocumentUrl();
+    // The box shows the completed address until the document's own replaces it.
+    window_->WebBrowser1.Stop();
+    test::DrainEvents();
+  }
+}
+
+TEST_F(BrowsingTest, WindowsThatPagesOpenAreOurs) {
+  const char* kStyle = "<style>a, div { display: block; width: 100%; height: 2000px; }</style>";
+  server_.Serve("/link", Html(std::string("<html><head>") + kStyle +
+                              "</head><body><a href=\"/popup\" target=\"_blank\">open</a>"
+                              "</body></html>"));
+  server_.Serve("/script", Html(std::string("<html><head>") + kStyle +
+                                "</head><body><div onclick=\"window.open('/popup')\">open</div>"
+                                "</body></html>"));
+  server_.Serve("/popup", Html("<html><head><script>document.title = window.opener ? "
+                               "'has an opener' : 'no opener';</script></head>"
+                               "<body>popup</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto others = [&] {
+    std::vector<Gtk::Window*> windows;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      if (w != window_.get() && w->get_visible() && !dynamic_cast<Gtk::Dialog*>(w)) {
+        windows.push_back(w);
+      }
+    }
+    return windows;
+  };
+  // A link to a new window opens one without an opener, as the web's rules
+  // say for links; window.open from a click keeps its opener.
+  struct Case {
+    const char* page;
+    const char* title;
+  } cases[] = {{"/link", "no opener"}, {"/script", "has an opener"}};
+  test::UserInput input(*window_);
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url(c.page)));
+    for (Gtk::Window* w : others()) w->close();
+    ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+    input.Click(window_->WebBrowser1.widget());
+    ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; })) << c.page;
+    Gtk::Window* popup = others().front();
+    ASSERT_TRUE(WaitUntil([&] { return popup->get_title() == c.title; }))
+        << c.page << ": " << popup->get_title();
+  }
+
+  // A window takes the size its page asks for, within the screen.
+  server_.Serve("/sized", Html(std::string("<html><head>") + kStyle +
+                               "</head><body><div onclick=\"window.open('/popup', '', "
+                               "'width=400,height=300')\">open</div></body></html>"));
+  for (Gtk::Window* w : others()) w->close();
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/sized")));
+  input.Click(window_->WebBrowser1.widget());
+  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1 && others().front()->get_width() > 0; }));
+  test::DrainEvents();
+  EXPECT_EQ(others().front()->get_width(), 400);
+  EXPECT_GE(others().front()->get_height(), 300);
+  EXPECT_LT(others().front()->get_height(), 360);  // with its title bar at most
+
+  // A window only for a click, and one for each: a page that tries more, or
+  // tries without a click, gets none.
+  server_.Serve("/flood", Html(std::string("<html><head>") + kStyle +
+                               "</head><body><div onclick=\"for (let i = 0; i < 200; ++i) "
+                               "window.open('/popup?' + i)\">open</div><script>"
+                               "window.open('/popup?unasked')</script></body></html>"));
+  for (Gtk::Window* w : others()) w->close();
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/flood")));
+  test::RunFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(others().empty());
+  input.Click(window_->WebBrowser1.widget());
+  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
+  test::RunFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(others().size(), 1u);
+  // The next click is an action of its own.
+  for (Gtk::Window* w : others()) w->close();
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+  input.Click(window_->WebBrowser1.widget());
+  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
+  for (Gtk::Window* w : others()) w->close();
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+
+  // A page that closes its own window closes ours.
+  server_.Serve("/closing", Html("<html><head><title>closing</title></head><body><script>"
+                                 "setTimeout(() => window.close(), 300);</script></body></html>"));
+  server_.Serve(
+      "/opens-closing",
+      Html(std::string("<html><head>") + kStyle +
+           "</head><body><div onclick=\"window.open('/closing')\">open</div></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/opens-closing")));
+  for (Gtk::Window* w : others()) w->close();
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+  input.Click(window_->WebBrowser1.widget());
+  ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+}
+
+TEST_F(DownloadTest, ADownloadGoesOnlyWhereTheUserChooses) {
+  server_.Serve("/file", {200, "application/octet-stream", "downloaded bytes", "", false});
+  server_.SetDisposition("/file", "attachment; filename=\"../../evil.txt\"");
+  auto download_dialog = [] {
+    Gtk::FileChooserDialog* found = nullptr;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      auto* dialog = dynamic_cast<Gtk::FileChooserDialog*>(w);
+      if (dialog && dialog->get_visible() && dialog->get_title() == "Save Download") found = dialog;
+    }
+    return found;
+  };
+  const std::string home = std::getenv("HOME");
+  auto files_in_home = [&] {
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+      if (entry.is_regular_file() && entry.path().string().rfind(root_, 0) != 0 &&
+          entry.path().filename().string().find("evil") != std::string::npos) {
+        ++files;
+      }
+    }
+    return files;
+  };
+
+  for (bool accept : {true, false}) {
+    window_->txtAddress.set_text(server_.Url("/file"));
+    Click(window_->ToolButtonGo);
+    Gtk::FileChooserDialog* dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (dialog = download_dialog()) != nullptr; }));
+    EXPECT_EQ(dialog->get_current_name(), "evil.txt");
+    const std::string path = root_ + (accept ? "/chosen.bin" : "/cancelled.bin");
+    if (accept) {
+      ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path, dialog));
+      ASSERT_TRUE(WaitUntil([&] { return ReadAll(path) == "downloaded bytes"; }));
+    } else {
+      dialog->response(Gtk::ResponseType::CANCEL);
+      test::RunFor(500ms);
+      EXPECT_FALSE(fs::exists(path));
+    }
+    EXPECT_EQ(download_dialog(), nullptr);
+    EXPECT_EQ(files_in_home(), 0u);
+  }
+}
+
+// The filters show files by their extensions in any case, and "All Files"
+// shows every file, a dot in its name or not.
+
+}  // namespace
+}  // namespace velliper

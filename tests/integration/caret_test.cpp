@@ -1,0 +1,163 @@
+// The pane from the keyboard and the mouse: the caret, selections by keys,
+// clicks and drags.
+#include <X11/keysym.h>
+#include <gdkmm/clipboard.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/filechooserdialog.h>
+#include <gtkmm/image.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/text.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+
+#include "support/find.h"
+#include "support/loopback_server.h"
+#include "support/selection_reader.h"
+#include "support/texts.h"
+#include "support/user_input.h"
+#include "support/wait.h"
+#include "support/window.h"
+#include "window/main.h"
+
+#include "integration/fixtures.h"
+#include "support/temp_folder.h"
+
+namespace velliper {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::Click;
+using test::ReadAll;
+using test::WaitUntil;
+
+class CaretTest : public HangingWindowTest {};
+
+TEST_F(CaretTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
+  // An earlier test's primary selection may still be ours.
+  window_->get_primary_clipboard()->unset_content();
+  window_->memSource.SetText("hello world\r\nsecond line");
+  test::DrainEvents();
+  test::UserInput input(*window_);
+  // From the start of the first row to about the middle of the second.
+  input.Drag(window_->memSource, 3, 5, 60, 25);
+  // The X server delivers the drag on its own time: wait for its end.
+  EXPECT_TRUE(WaitUntil([&] {
+    return window_->memSource.SelectedText().rfind("hello world\r\nsec", 0) == 0;
+  })) << window_->memSource.SelectedText();
+  EXPECT_LT(window_->memSource.SelectionLength(), 24u);
+  // What the mouse selects is the primary selection of other programs.
+  // Set when the button is released: the drag is over then.
+  ASSERT_TRUE(WaitUntil([&] { return window_->get_primary_clipboard()->is_local(); }));
+  std::string selected = window_->memSource.SelectedText();
+  test::SelectionReader primary("primary");
+  ASSERT_TRUE(WaitUntil([&] { return primary.finished(); }));
+  EXPECT_EQ(primary.bytes(), selected);
+
+  input.Press(XK_Control_L);
+  input.Press(XK_a);
+  input.Release(XK_a);
+  input.Press(XK_c);
+  input.Release(XK_c);
+  input.Release(XK_Control_L);
+  EXPECT_TRUE(WaitUntil([&] { return Clipboard() == "hello world\r\nsecond line"; }))
+      << Clipboard();
+}
+
+TEST_F(CaretTest, TheCaretMovesAndSelectsFromTheKeyboard) {
+  window_->memSource.SetWordWrap(false);
+  //                            0    5    10  12   17    23  25
+  window_->memSource.SetText("alpha beta\r\ngamma delta\r\nend");
+  window_->memSource.grab_focus();
+  test::DrainEvents();
+  test::UserInput input(*window_);
+  struct Step {
+    unsigned int key;
+    std::initializer_list<unsigned int> held;
+    std::size_t anchor;  // the end of the selection that stays
+    std::size_t caret;
+  } steps[] = {
+      {XK_Right, {}, 1, 1},
+      {XK_Right, {XK_Control_L}, 5, 5},
+      {XK_Right, {XK_Control_L}, 10, 10},
+      {XK_Right, {}, 12, 12},  // over the CR LF in one step
+      {XK_End, {XK_Shift_L}, 12, 23},
+      {XK_Left, {}, 12, 12},  // a selection collapses to its start
+      {XK_Down, {}, 25, 25},  // row 3 is shorter: its end
+      {XK_Up, {XK_Shift_L}, 25, 12},
+      {XK_Left, {XK_Shift_L, XK_Control_L}, 25, 6},
+      {XK_End, {XK_Control_L}, 28, 28},
+      {XK_Home, {}, 25, 25},
+      {XK_Home, {XK_Control_L, XK_Shift_L}, 25, 0},
+      {XK_Page_Down, {}, 28, 28},
+      {XK_Page_Up, {}, 0, 0},
+  };
+  for (const Step& step : steps) {
+    input.Tap(step.key, step.held);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          TextRange s = window_->memSource.Selection();
+          std::size_t caret = window_->memSource.CaretOffset();
+          std::size_t anchor = caret == s.begin ? s.end : s.begin;
+          return caret == step.caret && anchor == step.anchor;
+        },
+        5s))
+        << "key " << step.key << ": caret " << window_->memSource.CaretOffset();
+  }
+}
+
+TEST_F(CaretTest, TheCaretStaysInView) {
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  window_->memSource.SetText(text);
+  window_->memSource.grab_focus();
+  test::DrainEvents();
+  test::UserInput input(*window_);
+  input.Tap(XK_End, {XK_Control_L});
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() == text.size(); }, 5s));
+  std::size_t rows = window_->memSource.Rows().RowCount();
+  EXPECT_GT(window_->memSource.TopRow(), rows - 20);
+  input.Tap(XK_Home, {XK_Control_L});
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() == 0; }, 5s));
+  EXPECT_EQ(window_->memSource.TopRow(), 0u);
+  input.Tap(XK_Page_Down);
+  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() > 0; }, 5s));
+  EXPECT_GT(window_->memSource.TopRow(), 0u);
+  EXPECT_LE(window_->memSource.TopRow(),
+            window_->memSource.Rows().RowOf(window_->memSource.CaretOffset()));
+}
+
+TEST_F(CaretTest, ClicksSelectWordsAndLines) {
+  window_->memSource.SetText("hello world\r\nsecond line");
+  test::DrainEvents();
+  test::UserInput input(*window_);
+  // Inside "world" on the first row, then inside "second" on the second.
+  struct Case {
+    double x, y;
+    int clicks;
+    std::string selected;
+  } cases[] = {
+      {60, 8, 2, "world"},
+      {20, 25, 2, "second"},
+      {60, 8, 3, "hello world"},
+  };
+  for (const Case& c : cases) {
+    window_->memSource.Select(0, 0);
+    input.ClickAt(window_->memSource, c.x, c.y, c.clicks);
+    EXPECT_TRUE(WaitUntil([&] { return window_->memSource.SelectedText() == c.selected; }, 5s))
+        << c.selected << ": " << window_->memSource.SelectedText();
+    // Apart, so that the next case's first click does not count with these.
+    test::RunFor(600ms);
+  }
+}
+
+}  // namespace
+}  // namespace velliper

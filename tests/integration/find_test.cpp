@@ -1,0 +1,115 @@
+// The find bar over the pane: from match to match, and in a large text.
+#include <X11/keysym.h>
+#include <gdkmm/clipboard.h>
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/filechooserdialog.h>
+#include <gtkmm/image.h>
+#include <gtkmm/messagedialog.h>
+#include <gtkmm/text.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+
+#include "support/find.h"
+#include "support/loopback_server.h"
+#include "support/selection_reader.h"
+#include "support/texts.h"
+#include "support/user_input.h"
+#include "support/wait.h"
+#include "support/window.h"
+#include "window/main.h"
+
+#include "integration/fixtures.h"
+#include "support/temp_folder.h"
+
+namespace velliper {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::Click;
+using test::ReadAll;
+using test::WaitUntil;
+
+class FindTest : public HangingWindowTest {};
+
+TEST_F(FindTest, FindGoesFromMatchToMatch) {
+  //                          0     6    11     18    24    30
+  window_->memSource.SetText("alpha Beta alpha\r\nALPHA gamma alpha");
+  window_->memSource.grab_focus();
+  test::DrainEvents();
+  test::UserInput input(*window_);
+  input.Tap(XK_f, {XK_Control_L});
+  auto focus_in = [&](Gtk::Widget& control) { return test::FocusIsIn(*window_, control); };
+  ASSERT_TRUE(WaitUntil([&] { return focus_in(window_->FindBarOfPane().Entry()); }, 5s));
+  // Typed straight away, as a user does.
+  for (unsigned int key : {XK_a, XK_l, XK_p, XK_h, XK_a}) input.Tap(key);
+  FindBar& bar = window_->FindBarOfPane();
+  auto at = [&](std::size_t begin, const std::string& status) {
+    return WaitUntil(
+        [&] { return window_->memSource.Selection().begin == begin && bar.Status() == status; },
+        5s);
+  };
+  EXPECT_TRUE(at(0, "1 of 4")) << bar.Status();  // case ignored: ALPHA counts
+  struct Step {
+    unsigned int key;
+    std::initializer_list<unsigned int> held;
+    std::size_t begin;
+    const char* status;
+  } steps[] = {
+      {XK_Return, {}, 11, "2 of 4"},
+      {XK_F3, {}, 18, "3 of 4"},
+      {XK_F3, {}, 30, "4 of 4"},
+      {XK_Return, {}, 0, "1 of 4"},  // round again
+      {XK_Return, {XK_Shift_L}, 30, "4 of 4"},
+      {XK_F3, {XK_Shift_L}, 18, "3 of 4"},
+  };
+  for (const Step& step : steps) {
+    input.Tap(step.key, step.held);
+    EXPECT_TRUE(at(step.begin, step.status)) << step.status << ": " << bar.Status();
+  }
+  EXPECT_EQ(window_->memSource.SelectedText(), "ALPHA");
+
+  // A capital makes case count.
+  bar.Entry().set_text("Beta");
+  EXPECT_TRUE(at(6, "1 of 1")) << bar.Status();
+  bar.Entry().set_text("beta");
+  EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "1 of 1"; }, 5s));
+  bar.Entry().set_text("zeta");
+  EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "0 of 0"; }, 5s));
+
+  // A new text is searched again; Escape closes the bar and the pane has the focus.
+  bar.Entry().set_text("alpha");
+  ASSERT_TRUE(WaitUntil([&] { return bar.Status() == "2 of 4"; }, 5s));  // from "Beta" on
+  window_->memSource.SetText("alpha alpha");
+  EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "0 of 2"; }, 5s)) << bar.Status();
+  bar.Entry().grab_focus();
+  input.Tap(XK_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return !bar.IsOpen(); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return focus_in(window_->memSource); }, 5s));
+}
+
+TEST_F(FindTest, FindInALargeTextKeepsTheWindowAnswering) {
+  std::string text = test::MixedText(std::size_t{50} << 20) + "needle";
+  window_->FindBarOfPane().Open();
+  window_->FindBarOfPane().Entry().set_text("needle");
+  test::RunFor(300ms);  // the entry reports the text once typing pauses
+  test::MainLoopWatch watch;
+  window_->memSource.SetText(text);
+  window_->FindBarOfPane().Next();  // the first match shows before all are counted
+  EXPECT_EQ(window_->memSource.SelectedText(), "needle");
+  EXPECT_TRUE(WaitUntil([&] { return window_->FindBarOfPane().Status() == "1 of 1"; }, 10s))
+      << window_->FindBarOfPane().Status();
+  std::cout << "find in 50 MB: main loop still for at most " << watch.Longest().count()
+            << " ms (the text's own layout included)\n";
+}
+
+}  // namespace
+}  // namespace velliper
