@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/glib_ptr.h"
 #include "support/texts.h"
 #include "support/wait.h"
 #include "widgets/memo.h"
@@ -59,14 +60,24 @@ void BM_XclipServesXclip(benchmark::State& state) {
   int fd = mkstemp(path);
   close(fd);
   std::ofstream(path, std::ios::binary) << Shared();
-  std::string serve = std::string("xclip -i -selection clipboard -loops 1000 < ") + path;
-  std::system(serve.c_str());
+  // In the foreground, so that this benchmark ends its own server and no other.
+  velliper::platform::GObjectPtr<GSubprocessLauncher> launcher(
+      g_subprocess_launcher_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                                              G_SUBPROCESS_FLAGS_STDERR_SILENCE)));
+  g_subprocess_launcher_set_stdin_file_path(launcher.get(), path);
+  velliper::platform::GObjectPtr<GSubprocess> server(
+      g_subprocess_launcher_spawn(launcher.get(), nullptr, "xclip", "-quiet", "-i", "-selection",
+                                  "clipboard", "-loops", "1000", nullptr));
+  if (!server) state.SkipWithError("xclip cannot start");
+  // Served once xclip has read the text and owns the selection.
+  velliper::test::WaitUntil(
+      [] { return std::system("xclip -o -selection clipboard > /dev/null 2>&1") == 0; }, 60s);
   for (auto _ : state) {
     if (std::system("xclip -o -selection clipboard > /dev/null") != 0) {
       state.SkipWithError("xclip failed");
     }
   }
-  std::system("pkill -f 'xclip -i -selection clipboard -loops 1000'");
+  if (server) g_subprocess_force_exit(server.get());
   unlink(path);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Shared().size()));
 }

@@ -1,5 +1,6 @@
 #include "inputs.h"
 
+#include <cstdlib>
 #include <random>
 
 namespace velliper::bench {
@@ -109,6 +110,11 @@ std::string MixedPaneText(std::size_t size) {
     }
   }
   return out;
+}
+
+std::string TempPath(const std::string& name) {
+  const char* folder = std::getenv("TMPDIR");
+  return std::string(folder != nullptr ? folder : "/tmp") + "/" + name;
 }
 
 }  // namespace velliper::bench

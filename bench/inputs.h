@@ -18,4 +18,7 @@ std::string MarkupPage(std::size_t size);
 // columns separated by tabs.
 std::string MixedPaneText(std::size_t size);
 
+// A path for a benchmark's output file `name` in the temporary folder.
+std::string TempPath(const std::string& name);
+
 }  // namespace velliper::bench

@@ -30,16 +30,11 @@ const std::string& Pane(std::size_t megabytes) {
   return megabytes == 20 ? twenty : five;
 }
 
-std::string TempPath() {
-  return std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-         "/velliper-bench.out";
-}
-
 // The file bytes of the pane without wrapping: the same as the text with a CR LF at the end.
 void BM_SavePaneNoWrap(benchmark::State& state) {
   velliper::TextRows rows;
   rows.SetText(Pane(20));
-  std::string path = TempPath();
+  std::string path = velliper::bench::TempPath("velliper-bench.out");
   for (auto _ : state) {
     auto result = velliper::WriteTextFile(path, velliper::PaneLines(rows));
     if (result.stage != velliper::WriteResult::Stage::kWritten) state.SkipWithError("write failed");
@@ -50,7 +45,7 @@ void BM_SavePaneNoWrap(benchmark::State& state) {
 
 void BM_OneFwrite(benchmark::State& state) {
   const std::string& bytes = Pane(20);
-  std::string path = TempPath();
+  std::string path = velliper::bench::TempPath("velliper-bench.out");
   for (auto _ : state) {
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), file);

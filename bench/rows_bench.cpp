@@ -105,17 +105,12 @@ void BM_ScreenfulAtTheTopOfAShortAsciiText(benchmark::State& state) {
   for (auto _ : state) Screenful(rows, 0, 0);
 }
 
-std::string TempPath() {
-  return std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-         "/velliper-rows-bench.out";
-}
-
 // Save of the 20 MB line wrapped at 80 columns: its pane lines and the writer.
 void BM_SaveLongLineWrapped(benchmark::State& state) {
   velliper::TextRows rows;
   rows.SetColumns(80);
   rows.SetText(LongLine());
-  const std::string path = TempPath();
+  const std::string path = velliper::bench::TempPath("velliper-rows-bench.out");
   for (auto _ : state) {
     auto result = velliper::WriteTextFile(path, velliper::PaneLines(rows));
     if (result.stage != velliper::WriteResult::Stage::kWritten) state.SkipWithError("write failed");
@@ -125,7 +120,7 @@ void BM_SaveLongLineWrapped(benchmark::State& state) {
 }
 
 void BM_FwriteOfTheLongLine(benchmark::State& state) {
-  const std::string path = TempPath();
+  const std::string path = velliper::bench::TempPath("velliper-rows-bench.out");
   for (auto _ : state) {
     FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(LongLine().data(), 1, LongLine().size(), file);

@@ -9,10 +9,12 @@
 #include "platform/glib_ptr.h"
 
 extern "C" void velliper_page_scripts_register_resource(void);
-extern "C" GResource* velliper_page_scripts_get_resource(void);
 
 namespace velliper::browser {
 namespace {
+
+// Where scripts.gresource.xml puts them.
+constexpr const char* kScriptsResourcePath = "/com/brantover/Velliper/scripts";
 
 constexpr std::array<const char*, 7> kFiles = {
     "read_root.js",     "read_piece.js",    "forget_reads.js",   "character_set.js",
@@ -20,13 +22,15 @@ constexpr std::array<const char*, 7> kFiles = {
 };
 
 std::array<std::string, kFiles.size()> ReadScripts() {
-  // Runs once: the bundle is set up by its registration.
+  // Runs once. The lookup goes through the process's registry: it waits for a
+  // registration that another thread has under way, where the bundle's own
+  // handle may not be set yet.
   velliper_page_scripts_register_resource();
   std::array<std::string, kFiles.size()> texts;
   for (std::size_t i = 0; i < kFiles.size(); ++i) {
-    std::string path = std::string("/com/brantover/Velliper/scripts/") + kFiles[i];
-    platform::GBytesPtr bytes(g_resource_lookup_data(
-        velliper_page_scripts_get_resource(), path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+    std::string path = std::string(kScriptsResourcePath) + "/" + kFiles[i];
+    platform::GBytesPtr bytes(
+        g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
     // The scripts are compiled into the program: one that is missing is a fault of the build.
     if (!bytes) throw std::logic_error("No page script " + path);
     gsize size = 0;

@@ -2,7 +2,6 @@
 // for, never the engine's default folder.
 #include <webkit/webkit.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "browser/web_browser.h"

@@ -1,23 +1,10 @@
 #include "core/address_completion.h"
 
 namespace velliper {
-namespace {
-
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-}  // namespace
-
 std::string CompleteAddress(const std::string& typed) {
   if (typed.find(':') != std::string::npos) return typed;
   std::string address = typed;
-  if (!StartsWith(address, "www.") && !EndsWith(address, ".com")) {
+  if (!address.starts_with("www.") && !address.ends_with(".com")) {
     address = "www." + address + ".com";
   }
   return "http://" + address;

@@ -10,19 +10,11 @@ std::string ErrorReportText(std::string_view message) {
   return text;
 }
 
-}  // namespace velliper
-
-namespace velliper {
-
 std::string ErrorMessageText(std::string_view description) {
   std::size_t end = description.find_last_not_of(" .");
   return std::string(end == std::string_view::npos ? std::string_view{}
                                                    : description.substr(0, end + 1));
 }
-
-}  // namespace velliper
-
-namespace velliper {
 
 std::string SaveErrorText(int error_number) {
   return "Save aborted with error: " + std::to_string(error_number);

@@ -13,17 +13,9 @@ inline constexpr const char* kInterfaceNotSupported = "Interface not supported";
 // message is not empty and its last character's code is above that of ".".
 std::string ErrorReportText(std::string_view message);
 
-}  // namespace velliper
-
-namespace velliper {
-
 // An engine's error description as a message: without trailing blanks and
 // full stops.
 std::string ErrorMessageText(std::string_view description);
-
-}  // namespace velliper
-
-namespace velliper {
 
 // The message of a Save or Preview whose file could not be written.
 std::string SaveErrorText(int error_number);

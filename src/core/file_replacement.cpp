@@ -12,7 +12,8 @@ namespace velliper {
 namespace {
 
 // Makes a file of a name of its own from the template `name` (with O_EXCL:
-// nothing that was there is opened); the name it took, or empty.
+// nothing that was there is opened) and returns its descriptor, or -1 with
+// `error` set. `name` becomes the name it took, or empty.
 int MakeFile(std::string& name, int& error) {
   std::vector<char> buffer(name.begin(), name.end());
   buffer.push_back('\0');

@@ -43,7 +43,6 @@ class PageLayout {
   PageLayout(int width, int height, PrintMetrics metrics);
   // Lays out a line and the CR LF that follows it.
   void PutLine(std::string_view line);
-  std::size_t PageCount() const { return pages_.size(); }
   std::vector<PrintPage> TakePages() { return std::move(pages_); }
 
  private:

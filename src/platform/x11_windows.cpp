@@ -15,34 +15,42 @@ Display* XDisplayOf(const Glib::RefPtr<Gdk::Display>& display) {
   return gdk_x11_display_get_xdisplay(const_cast<GdkDisplay*>(display->gobj()));
 }
 
-// The value of a property, or empty; errors (a window that is gone) give empty.
-std::string Property(Display* x, Window window, Atom property, Atom type) {
+// Hands the items of a property of `type` and `format` bits, read up to
+// `longs` 32-bit units, to `take`; nothing when it is missing, of another
+// type or format, or the window is gone.
+template <typename Take>
+void ReadProperty(Display* x, Window window, Atom property, Atom type, int format, long longs,
+                  const Take& take) {
   Atom actual = None;
-  int format = 0;
+  int actual_format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  std::string value;
-  if (XGetWindowProperty(x, window, property, 0, 1 << 20, False, type, &actual, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr) {
-    if (actual == type && format == 8) value.assign(reinterpret_cast<char*>(data), count);
-    XFree(data);
+  if (XGetWindowProperty(x, window, property, 0, longs, False, type, &actual, &actual_format,
+                         &count, &after, &data) != Success ||
+      data == nullptr) {
+    return;
   }
+  if (actual == type && actual_format == format) take(data, count);
+  XFree(data);
+}
+
+// A text property, or empty.
+std::string Property(Display* x, Window window, Atom property, Atom type) {
+  std::string value;
+  ReadProperty(x, window, property, type, 8, 1 << 20,
+               [&](unsigned char* data, unsigned long count) {
+                 value.assign(reinterpret_cast<char*>(data), count);
+               });
   return value;
 }
 
+// A property that names one window, or 0.
 Window WindowProperty(Display* x, Window window, Atom property) {
-  Atom actual = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
   Window value = 0;
-  if (XGetWindowProperty(x, window, property, 0, 1, False, XA_WINDOW, &actual, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr) {
-    if (actual == XA_WINDOW && format == 32 && count == 1) value = *reinterpret_cast<Window*>(data);
-    XFree(data);
-  }
+  ReadProperty(x, window, property, XA_WINDOW, 32, 1,
+               [&](unsigned char* data, unsigned long count) {
+                 if (count == 1) value = *reinterpret_cast<Window*>(data);
+               });
   return value;
 }
 
@@ -144,23 +152,19 @@ std::vector<unsigned long> NetWmIcon(const std::vector<Glib::RefPtr<Gdk::Pixbuf>
   return data;
 }
 
-void ForeignWindowRebrand::RebrandActiveWindow(
-    Gtk::Window& main, const std::function<std::string(std::string)>& rebrand) {
-  auto display = main.get_display();
-  if (!IsX11(display)) return;
-  unsigned long target = ActiveX11Window(display, X11WindowOf(main));
-  if (target == 0) return;
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    if (X11WindowOf(*window) == target) return;  // ours, and not active after all
-  }
+void ForeignWindowRebrand::Rebrand(const Glib::RefPtr<Gdk::Display>& display, unsigned long window,
+                                   const std::function<std::string(std::string)>& rebrand) {
   if (icon_.empty()) {
     std::vector<Glib::RefPtr<Gdk::Pixbuf>> images;
-    for (const char* resource : kIconImageResources) {
-      images.push_back(Gdk::Pixbuf::create_from_resource(resource));
+    for (int size : kIconImageSizes) {
+      const std::string pixels = std::to_string(size);
+      images.push_back(Gdk::Pixbuf::create_from_resource(std::string(kIconsResourcePath) + "/" +
+                                                         pixels + "x" + pixels + "/apps/" +
+                                                         kApplicationId + ".png"));
     }
     icon_ = NetWmIcon(images);
   }
-  RebrandX11Window(display, target, icon_, rebrand);
+  RebrandX11Window(display, window, icon_, rebrand);
 }
 
 void RebrandX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long window,

@@ -34,14 +34,12 @@ void RebrandX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long w
                       const std::vector<unsigned long>& icon,
                       const std::function<std::string(std::string)>& rebrand);
 
-// The X11 half of rebranding: the window of another program that took the
-// activation from `main` gets the program's icon (its three sizes, made into
-// X11's form once) and a title by `rebrand`. Nothing happens off X11, nor
-// when the window is one of the program's own.
+// The X11 half of rebranding: another program's window gets the program's
+// icon (its images made into X11's form once) and a title by `rebrand`.
 class ForeignWindowRebrand {
  public:
-  void RebrandActiveWindow(Gtk::Window& main,
-                           const std::function<std::string(std::string)>& rebrand);
+  void Rebrand(const Glib::RefPtr<Gdk::Display>& display, unsigned long window,
+               const std::function<std::string(std::string)>& rebrand);
 
  private:
   std::vector<unsigned long> icon_;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "browser/web_browser.h"
+#include "core/identity.h"
 #include "core/views.h"
 #include "output/text_file_writer.h"
 #include "platform/x11_windows.h"
@@ -31,10 +32,8 @@
 
 namespace velliper {
 
-inline constexpr const char* kStartPageURL = "velliper://app/start.html";
 // The status line when the page's process has ended.
 inline constexpr const char* kPageStoppedText = "The page stopped. Refresh loads it again.";
-inline constexpr const char* kHelpURL = "velliper://app/link.asp?app=velliper&ver=1&action=help";
 
 // What the window is built with; tests point the addresses at their own server.
 struct MainOptions {

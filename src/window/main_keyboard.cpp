@@ -3,17 +3,10 @@
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/shortcutcontroller.h>
 
+#include "widgets/focus.h"
 #include "window/main.h"
 
 namespace velliper {
-namespace {
-
-// `focus` is `control` or a part of it.
-bool FocusIsIn(const Gtk::Widget* focus, Gtk::Widget& control) {
-  return focus != nullptr && (focus == &control || focus->is_ancestor(control));
-}
-
-}  // namespace
 
 std::vector<Gtk::Widget*> TVelliperMain::TabStops() {
   // The browser, the view tabs (as one control: the selected tab), the pane,

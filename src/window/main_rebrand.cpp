@@ -22,16 +22,22 @@ void TVelliperMain::RebrandActiveWindow() {
   auto rebrand = [](std::string title) {
     return RebrandCaption(std::move(title), kApplicationTitle);
   };
-  // One of our own windows: through the toolkit, on every platform.
+  // One of our own windows is reached through the toolkit, on every
+  // platform; another program's only on X11, where the server names it.
+  const unsigned long active =
+      platform::ActiveX11Window(get_display(), platform::X11WindowOf(*this));
+  bool active_is_ours = false;
   for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    if (window != this && window->get_visible() && window->is_active()) {
+    if (window == this) continue;
+    if (window->get_visible() && window->is_active()) {
       window->set_icon_name(kApplicationId);
       window->set_title(rebrand(window->get_title()));
       return;
     }
+    // Ours, and not active after all.
+    if (active != 0 && platform::X11WindowOf(*window) == active) active_is_ours = true;
   }
-  // Another program's window: only X11 lets us reach it.
-  foreign_rebrand_.RebrandActiveWindow(*this, rebrand);
+  if (active != 0 && !active_is_ours) foreign_rebrand_.Rebrand(get_display(), active, rebrand);
 }
 
 }  // namespace velliper

@@ -1,26 +1,15 @@
 // Browsing in the real window: addresses, redirects, Back, Stop, the status
 // line, Help, the windows that pages open, and downloads.
 #include <X11/keysym.h>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <gtkmm/dialog.h>
-#include <gtkmm/messagedialog.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <signal.h>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <vector>
 
-#include "extract/strip_scripts.h"
 #include "support/loopback_server.h"
-#include "support/processes.h"
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"

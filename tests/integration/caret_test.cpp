@@ -2,29 +2,13 @@
 // clicks and drags.
 #include <X11/keysym.h>
 #include <gdkmm/clipboard.h>
-#include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <gtkmm/entry.h>
-#include <gtkmm/filechooserdialog.h>
-#include <gtkmm/image.h>
-#include <gtkmm/messagedialog.h>
-#include <gtkmm/text.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <optional>
 
-#include "support/find.h"
-#include "support/loopback_server.h"
 #include "support/selection_reader.h"
-#include "support/texts.h"
 #include "support/user_input.h"
 #include "support/wait.h"
-#include "support/window.h"
 #include "window/main.h"
 
 #include "integration/fixtures.h"

@@ -1,20 +1,13 @@
 // The four views of real pages from a loopback server, in the real window.
 #include <X11/keysym.h>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <gtkmm/dialog.h>
-#include <gtkmm/messagedialog.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <signal.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <vector>
 
 #include "extract/strip_scripts.h"

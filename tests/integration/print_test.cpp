@@ -63,6 +63,16 @@ class PrintTest : public testing::Test {
         [this](Gtk::PrintOperation::Result result) { done_ = result; });
   }
 
+  // Prints the pane to a fresh PDF of that name in the home folder, at
+  // `*pdf`; true once the job has ended.
+  bool PrintToPdf(const std::string& name, std::string* pdf,
+                  std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    *pdf = std::string(std::getenv("HOME")) + "/" + name;
+    std::remove(pdf->c_str());
+    window_->PrintPane(Gtk::PrintOperation::Action::EXPORT, *pdf);
+    return WaitUntil([&] { return done_.has_value(); }, limit);
+  }
+
   test::LoopbackServer server_;
   std::unique_ptr<TVelliperMain> window_;
   std::optional<Gtk::PrintOperation::Result> done_;
@@ -71,10 +81,8 @@ class PrintTest : public testing::Test {
 TEST_F(PrintTest, PrintsThePaneLinesInThePanesFont) {
   window_->memSource.SetWordWrap(false);
   window_->memSource.SetText("first line\r\n" + std::string(400, 'x') + "\r\n\fafter feed\r\n");
-  std::string pdf = std::string(std::getenv("HOME")) + "/printed.pdf";
-  std::remove(pdf.c_str());
-  window_->PrintPane(Gtk::PrintOperation::Action::EXPORT, pdf);
-  ASSERT_TRUE(WaitUntil([&] { return done_.has_value(); }));
+  std::string pdf;
+  ASSERT_TRUE(PrintToPdf("printed.pdf", &pdf));
   ASSERT_EQ(*done_, Gtk::PrintOperation::Result::APPLY);
 
   int pages = 0;
@@ -116,10 +124,8 @@ TEST_F(PrintTest, PrintsThePaneLinesInThePanesFont) {
 TEST_F(PrintTest, ALineOfTenThousandCharactersIsPrintedWhole) {
   window_->memSource.SetWordWrap(false);
   window_->memSource.SetText(std::string(10000, 'y') + "\r\nend");
-  std::string pdf = std::string(std::getenv("HOME")) + "/long.pdf";
-  std::remove(pdf.c_str());
-  window_->PrintPane(Gtk::PrintOperation::Action::EXPORT, pdf);
-  ASSERT_TRUE(WaitUntil([&] { return done_.has_value(); }));
+  std::string pdf;
+  ASSERT_TRUE(PrintToPdf("long.pdf", &pdf));
   ASSERT_EQ(*done_, Gtk::PrintOperation::Result::APPLY);
   std::size_t ys = 0;
   bool end = false;
@@ -139,8 +145,7 @@ TEST_F(PrintTest, ALongTextIsPrintedInPiecesWhileTheWindowAnswers) {
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "line " + std::to_string(i) + " of the long text\r\n";
   window_->memSource.SetText(text);
-  std::string pdf = std::string(std::getenv("HOME")) + "/many.pdf";
-  std::remove(pdf.c_str());
+  std::string pdf;
   int ticks_during_job = 0;
   auto ticker = Glib::signal_timeout().connect(
       [&] {
@@ -148,8 +153,7 @@ TEST_F(PrintTest, ALongTextIsPrintedInPiecesWhileTheWindowAnswers) {
         return true;
       },
       20);
-  window_->PrintPane(Gtk::PrintOperation::Action::EXPORT, pdf);
-  ASSERT_TRUE(WaitUntil([&] { return done_.has_value(); }, std::chrono::milliseconds(120000)));
+  ASSERT_TRUE(PrintToPdf("many.pdf", &pdf, std::chrono::milliseconds(120000)));
   ticker.disconnect();
   ASSERT_EQ(*done_, Gtk::PrintOperation::Result::APPLY);
   EXPECT_GT(ticks_during_job, 3);
@@ -158,9 +162,8 @@ TEST_F(PrintTest, ALongTextIsPrintedInPiecesWhileTheWindowAnswers) {
 }
 
 TEST_F(PrintTest, AnEmptyPanePrintsOneBlankPage) {
-  std::string pdf = std::string(std::getenv("HOME")) + "/blank.pdf";
-  window_->PrintPane(Gtk::PrintOperation::Action::EXPORT, pdf);
-  ASSERT_TRUE(WaitUntil([&] { return done_.has_value(); }));
+  std::string pdf;
+  ASSERT_TRUE(PrintToPdf("blank.pdf", &pdf));
   int pages = 0;
   EXPECT_TRUE(WordsOf(pdf, &pages).empty());
   EXPECT_EQ(pages, 1);

@@ -12,6 +12,7 @@
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
+#include "support/x_title.h"
 #include "window/main.h"
 
 // X11 last: its macros clash with the names of the headers above.
@@ -67,21 +68,7 @@ class RebrandTest : public testing::Test {
     XSync(x_, False);
   }
 
-  std::string Title(Window window) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_NAME", False), 0, 1024, False,
-                           XInternAtom(x_, "UTF8_STRING", False), &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-      title.assign(reinterpret_cast<char*>(data), count);
-      XFree(data);
-    }
-    return title;
-  }
+  std::string Title(Window window) { return test::NetWmName(x_, window); }
 
   // The width of each image of the window's _NET_WM_ICON, in order.
   std::vector<unsigned long> IconSizes(Window window) {

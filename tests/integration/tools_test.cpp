@@ -1,22 +1,17 @@
 // The tool buttons of the pane in the real window: clipboard, word wrap, the
 // save dialog, and the default program launched through a test desktop entry.
-#include <X11/keysym.h>
 #include <gdkmm/clipboard.h>
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/filechooserdialog.h>
 #include <gtkmm/image.h>
 #include <gtkmm/messagedialog.h>
-#include <gtkmm/text.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <optional>
 
 #include "support/find.h"
 #include "support/loopback_server.h"

@@ -16,24 +16,9 @@
 #include <string>
 #include <thread>
 
-namespace {
+#include "support/x_title.h"
 
-std::string TitleOf(Display* display, Window window) {
-  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-  Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  std::string title;
-  if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count,
-                         &after, &data) == Success &&
-      data != nullptr) {
-    title.assign(reinterpret_cast<char*>(data), count);
-    XFree(data);
-  }
-  return title;
-}
+namespace {
 
 Window Find(Display* display, Window root, const std::string& title) {
   Window parent, *children = nullptr;
@@ -43,7 +28,8 @@ Window Find(Display* display, Window root, const std::string& title) {
   for (unsigned int i = 0; i < count && found == 0; ++i) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, children[i], &attributes) &&
-        attributes.map_state == IsViewable && TitleOf(display, children[i]) == title) {
+        attributes.map_state == IsViewable &&
+        velliper::test::NetWmName(display, children[i]) == title) {
       found = children[i];
     }
     if (found == 0) found = Find(display, children[i], title);

@@ -43,10 +43,6 @@ void UserInput::Tap(unsigned int keysym, std::initializer_list<unsigned int> hel
   for (auto key = std::rbegin(held); key != std::rend(held); ++key) Release(*key);
 }
 
-}  // namespace velliper::test
-
-namespace velliper::test {
-
 void UserInput::MoveTo(Gtk::Widget& widget, double x, double y) {
   auto* display = static_cast<Display*>(display_);
   auto* root = widget.get_root();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/wait.h"
+#include "widgets/focus.h"
 
 namespace velliper::test {
 
@@ -27,8 +28,7 @@ void Click(Gtk::Button& button) {
 }
 
 bool FocusIsIn(Gtk::Window& window, Gtk::Widget& control) {
-  Gtk::Widget* focus = window.get_focus();
-  return focus != nullptr && (focus == &control || focus->is_ancestor(control));
+  return velliper::FocusIsIn(window.get_focus(), control);
 }
 
 std::vector<Gtk::MessageDialog*> VisibleMessageBoxes() {

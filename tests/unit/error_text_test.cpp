@@ -26,12 +26,6 @@ TEST(ErrorReportText, AddsFullStopAfterCharactersAboveIt) {
   }
 }
 
-}  // namespace
-}  // namespace velliper
-
-namespace velliper {
-namespace {
-
 TEST(ErrorMessageText, DropsTrailingBlanksAndFullStops) {
   struct Case {
     const char* description;
