@@ -22,10 +22,9 @@ namespace velliper {
 namespace {
 
 using test::Click;
+using test::ReadAll;
 using test::TakeErrorReports;
 using test::WaitUntil;
-using Response = test::LoopbackServer::Response;
-using test::ReadAll;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

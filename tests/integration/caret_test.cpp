@@ -12,15 +12,11 @@
 #include "window/main.h"
 
 #include "integration/fixtures.h"
-#include "support/temp_folder.h"
 
 namespace velliper {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test::Click;
-using test::ReadAll;
 using test::WaitUntil;
 
 class CaretTest : public HangingWindowTest {};

@@ -26,7 +26,6 @@ namespace {
 using test::Click;
 using test::TakeErrorReports;
 using test::WaitUntil;
-using Response = test::LoopbackServer::Response;
 
 class ExtractionTest : public PageWindowTest {};
 
