@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "inputs.h"
 #include "platform/glib_ptr.h"
 #include "support/texts.h"
 #include "support/wait.h"
@@ -22,7 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string& Shared() {
-  static const std::string text = velliper::test::MixedText(std::size_t{50} << 20);
+  static const std::string text =
+      velliper::test::MixedText(velliper::bench::Scaled(std::size_t{50} << 20));
   return text;
 }
 

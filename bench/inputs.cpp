@@ -1,5 +1,6 @@
 #include "inputs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -110,6 +111,11 @@ std::string MixedPaneText(std::size_t size) {
     }
   }
   return out;
+}
+
+std::size_t Scaled(std::size_t bytes) {
+  static const bool quick = std::getenv("VELLIPER_BENCH_QUICK") != nullptr;
+  return quick ? std::max<std::size_t>(bytes / 64, 64 << 10) : bytes;
 }
 
 std::string TempPath(const std::string& name) {

@@ -18,6 +18,10 @@ std::string MarkupPage(std::size_t size);
 // columns separated by tabs.
 std::string MixedPaneText(std::size_t size);
 
+// `bytes`, or a small part of it when VELLIPER_BENCH_QUICK is set: the test
+// command runs every benchmark so, to see that it still runs.
+std::size_t Scaled(std::size_t bytes);
+
 // A path for a benchmark's output file `name` in the temporary folder.
 std::string TempPath(const std::string& name);
 

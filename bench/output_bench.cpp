@@ -17,7 +17,7 @@ namespace {
 const std::string& Pane(std::size_t megabytes) {
   static const std::string twenty = [] {
     // The pane's text: lines ending in CR LF, as the views leave them.
-    std::string markup = velliper::bench::MarkupPage(20 << 20);
+    std::string markup = velliper::bench::MarkupPage(velliper::bench::Scaled(20 << 20));
     std::string text;
     text.reserve(markup.size() + markup.size() / 20);
     for (char c : markup) {
@@ -26,7 +26,7 @@ const std::string& Pane(std::size_t megabytes) {
     }
     return text;
   }();
-  static const std::string five = twenty.substr(0, 5 << 20);
+  static const std::string five = twenty.substr(0, velliper::bench::Scaled(5 << 20));
   return megabytes == 20 ? twenty : five;
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 const std::string& Mixed() {
-  static const std::string text = velliper::bench::MixedPaneText(50 << 20);
+  static const std::string text = velliper::bench::MixedPaneText(velliper::bench::Scaled(50 << 20));
   return text;
 }
 
@@ -24,8 +24,8 @@ const std::string& Mixed() {
 const std::string& LongLine() {
   static const std::string text = [] {
     std::string line;
-    line.reserve((20 << 20) + 64);
-    while (line.size() < (20 << 20)) {
+    line.reserve(velliper::bench::Scaled(20 << 20) + 64);
+    while (line.size() < velliper::bench::Scaled(20 << 20)) {
       line += "gr\xC3\xBC\xC3\x9F\t\xE4\xB8\xAD\xE6\x96\x87 words\tand more ";
     }
     return line;

@@ -15,7 +15,8 @@
 namespace {
 
 const std::string& Text() {
-  static const std::string text = velliper::bench::MarkupPage(std::size_t{50} << 20);
+  static const std::string text =
+      velliper::bench::MarkupPage(velliper::bench::Scaled(std::size_t{50} << 20));
   return text;
 }
 

@@ -15,9 +15,11 @@ using velliper::StripScripts;
 using velliper::test::Pcre2Strip;
 
 const std::string& Input(int which) {
-  static const std::string script_heavy = velliper::bench::ScriptHeavyPage(5 << 20);
-  static const std::string markup = velliper::bench::MarkupPage(5 << 20);
-  static const std::string huge = velliper::bench::MarkupPage(100 << 20);
+  static const std::string script_heavy =
+      velliper::bench::ScriptHeavyPage(velliper::bench::Scaled(5 << 20));
+  static const std::string markup = velliper::bench::MarkupPage(velliper::bench::Scaled(5 << 20));
+  static const std::string huge =
+      velliper::bench::MarkupPage(velliper::bench::Scaled(std::size_t{100} << 20));
   switch (which) {
     case 0:
       return script_heavy;

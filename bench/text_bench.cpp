@@ -18,7 +18,7 @@ namespace {
 // breaks, in a file as the source view finds it.
 struct PageFile {
   PageFile() {
-    std::string markup = velliper::bench::MarkupPage(5 << 20);
+    std::string markup = velliper::bench::MarkupPage(velliper::bench::Scaled(5 << 20));
     std::string out;
     out.reserve(markup.size() + markup.size() / 20);
     for (std::size_t i = 0; i < markup.size(); ++i) {

@@ -15,6 +15,7 @@
 #include "extract/source_file.h"
 #include "extract/view_text.h"
 #include "inputs.h"
+#include "support/connection.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "window/main.h"
@@ -49,8 +50,8 @@ struct Fixture {
   Fixture() {
     // VELLIPER_BENCH_PAGE_MB sets another size.
     const char* megabytes = std::getenv("VELLIPER_BENCH_PAGE_MB");
-    page = velliper::bench::MarkupPage(
-        static_cast<std::size_t>(megabytes ? std::atoi(megabytes) : 5) << 20);
+    page = velliper::bench::MarkupPage(velliper::bench::Scaled(
+        static_cast<std::size_t>(megabytes ? std::atoi(megabytes) : 5) << 20));
     server.Serve("/page", {200, "text/html; charset=utf-8", page, "", false});
     server.Serve("/start", {200, "text/html", "<html><body>idle</body></html>", "", false});
     velliper::MainOptions options;
@@ -59,7 +60,8 @@ struct Fixture {
     window = std::make_unique<TVelliperMain>(options);
     window->present();
     int shown = 0;
-    window->signal_extraction_done().connect([&shown] { ++shown; });
+    velliper::test::ScopedConnection counting(
+        window->signal_extraction_done().connect([&shown] { ++shown; }));
     velliper::test::WaitUntil([&] { return shown > 0; });
     start_idle = StatusBytes("VmRSS:");
     window->Tab(velliper::evText).set_active(true);  // the cheapest view while loading

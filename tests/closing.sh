@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Closing the window while a page loads, while a 50 MB view is read and while
-# it is shown: the program ends with code 0, no page process of the engine
-# outlives it, and the engine prints no complaint on the way out.
+# Closing the window while a page loads, while a 50 MB view is read, while it
+# is shown, and while the page's process no longer answers: the program ends
+# with code 0, no page process of the engine outlives it, and the engine
+# prints no complaint on the way out.
 set -u
 program=$1
 source "$(dirname "$0")/programs/page_processes.sh"
@@ -9,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 
-for moment in loading reading shown; do
+for moment in loading reading shown stopped; do
   export HOME=$work/$moment XDG_CACHE_HOME=$work/$moment/.cache
   mkdir -p "$HOME"
   timeout 240 "$program" "$moment" >"$work/$moment.pids" 2>"$work/$moment.err"
@@ -27,7 +28,7 @@ for moment in loading reading shown; do
   left=$(pages_left "${engine[@]}")
   if [[ -n $left ]]; then
     echo "$moment: page processes left after the program ended: $left"
-    kill $left 2>/dev/null
+    kill -KILL $left 2>/dev/null
     status=1
   fi
   if grep -q -e "didn't exit as expected" -e "CRITICAL" "$work/$moment.err"; then

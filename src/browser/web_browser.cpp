@@ -78,6 +78,8 @@ void WebBrowser::Connect(WebKitWebView* view) {
   g_signal_connect(view_.get(), "notify::estimated-load-progress", G_CALLBACK(OnProgressNotify),
                    this);
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
+  g_signal_connect(view_.get(), "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveNotify),
+                   this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(OnReadyToShow), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(OnClose), this);
@@ -104,6 +106,11 @@ WebBrowser::~WebBrowser() {
   if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
   if (network_) g_signal_handlers_disconnect_by_data(network_.get(), this);
   for (auto& download : deciding_) g_signal_handlers_disconnect_by_data(download.get(), this);
+  unresponsive_.disconnect();
+  // The page's process, which the windows its pages opened share, goes with
+  // the window that owns it, at once: also when it no longer answers, which
+  // would keep it from ever seeing that we are gone.
+  if (network_) webkit_web_view_terminate_web_process(view_.get());
 }
 
 void WebBrowser::Navigate(const std::string& address) {

@@ -55,6 +55,8 @@ struct SourceSave {
 class WebBrowser {
  public:
   static constexpr const char* kUserAgentToken = "Brantover Velliper";
+  // How long a page's process may go without answering before it is ended.
+  static constexpr unsigned int kUnresponsiveSeconds = 3;
   // A read of a longer text, in UTF-16 units, crosses from the page's
   // process in pieces of this length: whole, it would be held several times
   // over on the way, in both processes.
@@ -129,7 +131,8 @@ class WebBrowser {
     download_ = std::move(handler);
   }
 
-  // The page's process ended (it crashed, or ran out of memory): every read
+  // The page's process ended (it crashed, ran out of memory, or stopped
+  // answering for kUnresponsiveSeconds after the engine noticed): every read
   // and save under way has ended without an answer, and until the next load
   // there is no document. Refresh loads the page again.
   sigc::signal<void()>& signal_page_stopped() { return page_stopped_; }
@@ -153,6 +156,9 @@ class WebBrowser {
                                gpointer self);
   static void OnProgressNotify(GObject* view, GParamSpec* param, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, int reason, gpointer self);
+  // A page's process that stops answering is ended after a while, as if it
+  // had crashed.
+  static void OnResponsiveNotify(GObject* view, GParamSpec* param, gpointer self);
 
   // Windows that pages open, and the user's actions that allow them
   // (web_browser_windows.cpp).
@@ -193,9 +199,10 @@ class WebBrowser {
   // Loads.
   ReadyStateTracker ready_state_;
   std::uint64_t load_id_ = 0;
-  bool process_gone_ = false;  // the page's process ended, and no load began since
-  bool stop_asked_ = false;    // Stop() was called during a load
-  bool load_stopped_ = false;  // the user stopped the load, and none began since
+  bool process_gone_ = false;      // the page's process ended, and no load began since
+  bool stop_asked_ = false;        // Stop() was called during a load
+  bool load_stopped_ = false;      // the user stopped the load, and none began since
+  sigc::connection unresponsive_;  // the time left to a page's process that does not answer
 
   // Reads: cancelled together when a newer run or load begins.
   platform::GObjectPtr<GCancellable> cancellable_;

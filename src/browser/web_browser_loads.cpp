@@ -1,4 +1,5 @@
 // Loads as the engine reports them, and the page's process ending.
+#include <glibmm/main.h>
 #include <webkit/webkit.h>
 
 #include "browser/web_browser.h"
@@ -63,6 +64,21 @@ void WebBrowser::OnWebProcessTerminated(WebKitWebView*, int, gpointer data) {
   // Until the next load there is no document to read.
   self->process_gone_ = true;
   self->page_stopped_.emit();
+}
+
+void WebBrowser::OnResponsiveNotify(GObject*, GParamSpec*, gpointer data) {
+  auto* self = static_cast<WebBrowser*>(data);
+  self->unresponsive_.disconnect();
+  if (webkit_web_view_get_is_web_process_responsive(self->view_.get())) return;
+  self->unresponsive_ = Glib::signal_timeout().connect_seconds(
+      [self] {
+        // The engine reports the end as it reports a crash.
+        if (!webkit_web_view_get_is_web_process_responsive(self->view_.get())) {
+          webkit_web_view_terminate_web_process(self->view_.get());
+        }
+        return false;
+      },
+      kUnresponsiveSeconds);
 }
 
 }  // namespace velliper::browser

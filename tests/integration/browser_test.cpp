@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "browser/web_browser.h"
+#include "support/connection.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
 
@@ -49,7 +50,8 @@ TEST_F(WebBrowserTest, HasNoDocumentBeforeTheFirstLoad) {
 
 TEST_F(WebBrowserTest, ReadyStateFollowsTheLoad) {
   std::vector<int> states;
-  browser_.signal_progress_change().connect([&] { states.push_back(browser_.ReadyState()); });
+  test::ScopedConnection recording(
+      browser_.signal_progress_change().connect([&] { states.push_back(browser_.ReadyState()); }));
   ASSERT_NO_FATAL_FAILURE(Load("/a"));
   // Progress may be reported before the load starts; from then on the state
   // runs through loading and interactive to complete.

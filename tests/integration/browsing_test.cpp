@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "support/connection.h"
 #include "support/loopback_server.h"
 #include "support/user_input.h"
 #include "support/wait.h"
@@ -47,9 +48,9 @@ TEST_F(BrowsingTest, TwoQuickNavigationsShowTheSecondPage) {
   ASSERT_NO_FATAL_FAILURE(Open());
   View(evText);
   bool first_seen = false;
-  window_->memSource.signal_changed().connect([&] {
+  test::ScopedConnection watching(window_->memSource.signal_changed().connect([&] {
     if (window_->memSource.Text().find("first page") != std::string::npos) first_seen = true;
-  });
+  }));
   window_->WebBrowser1.Navigate(server_.Url("/first"));
   window_->WebBrowser1.Navigate(server_.Url("/second"));
   ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Text() == "second page\r\n"; }));

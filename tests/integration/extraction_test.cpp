@@ -126,6 +126,32 @@ TEST_F(ExtractionTest, AKilledPageProcessEndsTheRun) {
   }
 }
 
+// A page's process that no longer answers (stopped here, as a hung one is
+// seen from outside) is ended once the engine notices, and then it is a page
+// that stopped: the notice, the status line, Refresh.
+TEST_F(ExtractionTest, APageProcessThatStopsAnsweringIsEnded) {
+  server_.Serve("/page", Html("<html><body><p>marker</p></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  const std::vector<pid_t> processes = test::DescendantsNamed("WebKitWebProcess");
+  ASSERT_FALSE(processes.empty());
+  for (pid_t pid : processes) kill(pid, SIGSTOP);
+  // A reload is a message the engine waits for an answer to.
+  Click(window_->ToolButtonRefresh);
+  EXPECT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == kPageStoppedText; },
+                        std::chrono::seconds(60)));
+  EXPECT_TRUE(window_->PageStoppedNotice().get_visible());
+  EXPECT_TRUE(WaitUntil([&] { return test::DescendantsNamed("WebKitWebProcess") != processes; }));
+  for (pid_t pid : processes) kill(pid, SIGCONT);  // in case it was not ended
+
+  const int completed = completed_;
+  Click(window_->ToolButtonRefresh);
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  WaitShown();
+  EXPECT_FALSE(window_->PageStoppedNotice().get_visible());
+  EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
+}
+
 TEST_F(ExtractionTest, DecodesEveryViewFromThePagesCharacterSet) {
   server_.Serve("/utf8", Html("<html><head><meta charset=\"utf-8\"></head>"
                               "<body><p>Příliš žluťoučký kůň €</p></body></html>"));

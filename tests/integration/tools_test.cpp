@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "support/connection.h"
 #include "support/find.h"
 #include "support/loopback_server.h"
 #include "support/selection_reader.h"
@@ -235,7 +236,7 @@ TEST_F(ToolsTest, SaveWritesASourceInItsPagesCharacterSet) {
       "<body><p>P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2</p></body></html>\n";
   server_.Serve("/cp1250", {200, "text/html", page, "", false});
   int shown = 0;
-  window_->signal_extraction_done().connect([&] { ++shown; });
+  test::ScopedConnection counting(window_->signal_extraction_done().connect([&] { ++shown; }));
   window_->txtAddress.set_text(server_.Url("/cp1250"));
   Click(window_->ToolButtonGo);
   ASSERT_TRUE(WaitUntil([&] {

@@ -3,10 +3,12 @@
 //   closing_program loading   while the start page is still loading
 //   closing_program reading   while the engine reads a 50 MB view
 //   closing_program shown     once the pane shows that 50 MB view
+//   closing_program stopped   once its page's process no longer answers (SIGSTOP)
 // Before closing, it prints the ids of its engine page processes, one a line.
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/application.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,8 +36,8 @@ std::string HiddenTextPage() {
 int main(int argc, char** argv) {
   using namespace velliper;
   const std::string moment = argc > 1 ? argv[1] : "";
-  if (moment != "loading" && moment != "reading" && moment != "shown") {
-    std::fprintf(stderr, "usage: closing_program loading | reading | shown\n");
+  if (moment != "loading" && moment != "reading" && moment != "shown" && moment != "stopped") {
+    std::fprintf(stderr, "usage: closing_program loading | reading | shown | stopped\n");
     return 2;
   }
   if (!gtk_init_check()) return 2;
@@ -44,9 +46,12 @@ int main(int argc, char** argv) {
   test::LoopbackServer server;
   server.Serve("/hang", {200, "text/html", "", "", true});
   server.Serve("/big", {200, "text/html; charset=utf-8", HiddenTextPage(), "", false});
+  server.Serve("/small", {200, "text/html", "<html><body>small</body></html>", "", false});
 
   MainOptions options;
-  options.start_page = server.Url(moment == "loading" ? "/hang" : "/big");
+  options.start_page = server.Url(moment == "loading"   ? "/hang"
+                                  : moment == "stopped" ? "/small"
+                                                        : "/big");
   options.session = browser::Session::kEphemeral;
   std::unique_ptr<TVelliperMain> window;
   auto close = [&window] {
@@ -68,6 +73,11 @@ int main(int argc, char** argv) {
             return false;
           },
           10);
+    } else if (moment == "stopped") {
+      window->WebBrowser1.signal_document_complete().connect([&] {
+        for (pid_t pid : test::DescendantsNamed("WebKitWebProcess")) kill(pid, SIGSTOP);
+        close();
+      });
     } else if (moment == "reading") {
       // The window's own handler has asked for the view by the time this runs.
       window->WebBrowser1.signal_document_complete().connect([&] { close(); });
