@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "core/identity.h"
-#include "platform/resources.h"
 #include "window/error_report.h"
 #include "window/main.h"
 

@@ -4,6 +4,7 @@
 #include <webkit/webkit.h>
 
 #include <string>
+#include <string_view>
 
 #include "core/identity.h"
 #include "platform/glib_ptr.h"
@@ -21,7 +22,28 @@ std::string PageOf(const char* path) {
   return page == "/link.asp" ? "/help.html" : page;
 }
 
+// Whether a request comes from a page of another origin than the built-in
+// pages' own: a script, a frame or a link of a web page sends its origin or
+// its address; the program's own loads send neither.
+bool FromAnotherOrigin(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  if (headers == nullptr) return false;
+  const std::string own = std::string(kAppScheme) + "://app";
+  const char* origin = soup_message_headers_get_one(headers, "Origin");
+  if (origin != nullptr && own != origin) return true;
+  const char* referrer = soup_message_headers_get_one(headers, "Referer");
+  return referrer != nullptr && !std::string_view(referrer).starts_with(own + "/");
+}
+
 void ServeRequest(WebKitURISchemeRequest* request, gpointer) {
+  // The engine lets some requests of other origins read what the scheme
+  // answers (a synchronous XMLHttpRequest did); they get nothing.
+  if (FromAnotherOrigin(request)) {
+    GErrorPtr refused(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
+                                          "The built-in pages are the program's own"));
+    webkit_uri_scheme_request_finish_error(request, refused.get());
+    return;
+  }
   std::string resource = kPagesResourcePath + PageOf(webkit_uri_scheme_request_get_path(request));
   GError* error = nullptr;
   GObjectPtr<GInputStream> stream(

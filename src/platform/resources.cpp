@@ -2,11 +2,11 @@
 
 extern "C" void velliper_data_register_resource(void);
 
-namespace velliper {
+namespace velliper::platform {
 
 void RegisterResources() {
   static const bool registered = (velliper_data_register_resource(), true);
   (void)registered;
 }
 
-}  // namespace velliper
+}  // namespace velliper::platform

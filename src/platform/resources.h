@@ -1,9 +1,9 @@
 #pragma once
 
-namespace velliper {
+namespace velliper::platform {
 
 // Makes the program's built-in files (start page, icon) available; once per
 // process, later calls do nothing.
 void RegisterResources();
 
-}  // namespace velliper
+}  // namespace velliper::platform

@@ -39,7 +39,7 @@ TVelliperMain::TVelliperMain(MainOptions options)
     : WebBrowser1(options.session),
       SaveDialog1(*this, "Save Extracted Text to File"),
       options_(std::move(options)) {
-  RegisterResources();
+  platform::RegisterResources();
   BuildControls();
   BuildKeys();
   ConnectHandlers();

@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "browser/web_browser.h"
+#include "core/identity.h"
+#include "platform/resources.h"
 #include "support/connection.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
@@ -111,6 +113,60 @@ TEST_F(WebBrowserTest, ForgetsPendingReadsWhenDestroyed) {
   test::DrainEvents();
   ASSERT_NO_FATAL_FAILURE(Load("/b"));  // the engine keeps working
   EXPECT_FALSE(answered);
+}
+
+// The built-in pages are the program's own: a page of another origin gets
+// nothing of them, by any kind of request; the program's own loads still
+// show them.
+TEST_F(WebBrowserTest, AnotherOriginReadsNothingOfTheBuiltInPages) {
+  platform::RegisterResources();
+  server_.Serve("/reader", {200, "text/html", R"(<html><body><script>
+const url = 'velliper://app/start.html';
+const results = {};
+const report = (kind, outcome) => {
+  results[kind] = outcome;
+  if (Object.keys(results).length === 5) document.title = JSON.stringify(results);
+};
+const judge = (text) => text && text.includes('Velliper') ? 'read' : 'nothing';
+try {
+  const sync = new XMLHttpRequest();
+  sync.open('GET', url, false);
+  sync.send();
+  report('sync', judge(sync.responseText));
+} catch (e) { report('sync', 'refused'); }
+const async = new XMLHttpRequest();
+async.onload = () => report('async', judge(async.responseText));
+async.onerror = () => report('async', 'refused');
+async.open('GET', url);
+async.send();
+fetch(url).then((r) => r.text()).then((t) => report('fetch', judge(t)),
+                                      () => report('fetch', 'refused'));
+fetch(url, {mode: 'no-cors'}).then((r) => r.text()).then((t) => report('no-cors', judge(t)),
+                                                         () => report('no-cors', 'refused'));
+const frame = document.createElement('iframe');
+frame.onload = () => {
+  try { report('frame', judge(frame.contentDocument.body.innerText)); }
+  catch (e) { report('frame', 'refused'); }
+};
+frame.src = url;
+document.body.appendChild(frame);
+setTimeout(() => { for (const k of ['sync', 'async', 'fetch', 'no-cors', 'frame'])
+                     if (!(k in results)) report(k, 'no answer'); }, 5000);
+</script></body></html>)",
+                            ""});
+  ASSERT_NO_FATAL_FAILURE(Load("/reader"));
+  ASSERT_TRUE(WaitUntil([&] { return browser_.Title().starts_with("{"); }));
+  for (const char* kind : {"sync", "async", "fetch", "no-cors", "frame"}) {
+    EXPECT_EQ(browser_.Title().find(std::string("\"") + kind + "\":\"read\""), std::string::npos)
+        << browser_.Title();
+  }
+
+  int before = completed_;
+  browser_.Navigate(kStartPageURL);
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > before; }));
+  std::optional<RootRead> read = ReadText();
+  ASSERT_TRUE(read);
+  EXPECT_NE(read->text.find("Velliper"), std::string::npos) << read->text;
 }
 
 }  // namespace
