@@ -25,8 +25,9 @@ GtkWidget* WebBrowser::OnCreate(WebKitWebView*, gpointer action, gpointer data) 
   }
   self->popup_action_ = self->user_actions_;
   WebBrowser* created = self->new_window_ ? self->new_window_() : nullptr;
-  // The engine takes a reference of its own to the view it is given.
-  return created != nullptr ? GTK_WIDGET(g_object_ref(created->view())) : nullptr;
+  // The engine keeps no reference to the view it is given: the new browser
+  // owns it, and an extra one here kept every closed window alive.
+  return created != nullptr ? GTK_WIDGET(created->view()) : nullptr;
 }
 
 void WebBrowser::OnReadyToShow(WebKitWebView*, gpointer data) {

@@ -18,6 +18,7 @@
 
 #include "integration/fixtures.h"
 #include "support/temp_folder.h"
+#include "window/popup_window.h"
 
 namespace velliper {
 namespace {
@@ -272,6 +273,37 @@ TEST_F(BrowsingTest, WindowsThatPagesOpenAreOurs) {
   input.Click(window_->WebBrowser1.widget());
   ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
   ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+}
+
+// A window a page opened goes whole once closed: its window and its web
+// view are finalized, cycle after cycle.
+TEST_F(BrowsingTest, ClosedWindowsOfPagesAreFreed) {
+  server_.Serve("/opener", Html("<html><head><style>div { height: 2000px; }</style></head><body>"
+                                "<div onclick=\"window.open('/popup')\">open</div></body></html>"));
+  server_.Serve("/popup", Html("<html><body>popup</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/opener")));
+  const std::size_t windows = Gtk::Window::list_toplevels().size();
+  test::UserInput input(*window_);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    input.Click(window_->WebBrowser1.widget());
+    PopupWindow* popup = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+        if (auto* p = dynamic_cast<PopupWindow*>(w); p != nullptr && p->get_visible()) popup = p;
+      }
+      return popup != nullptr;
+    })) << "cycle "
+        << cycle;
+    gpointer view = popup->browser().view();
+    g_object_add_weak_pointer(G_OBJECT(view), &view);
+    popup->close();
+    EXPECT_TRUE(WaitUntil([&] {
+      return view == nullptr && Gtk::Window::list_toplevels().size() == windows;
+    })) << "cycle "
+        << cycle;
+    if (view != nullptr) g_object_remove_weak_pointer(G_OBJECT(view), &view);
+  }
 }
 
 TEST_F(DownloadTest, ADownloadGoesOnlyWhereTheUserChooses) {
