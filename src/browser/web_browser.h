@@ -15,6 +15,7 @@
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
+typedef struct _WebKitWebResource WebKitWebResource;
 typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
@@ -199,9 +200,11 @@ class WebBrowser {
   // Loads.
   ReadyStateTracker ready_state_;
   std::uint64_t load_id_ = 0;
-  bool process_gone_ = false;      // the page's process ended, and no load began since
-  bool stop_asked_ = false;        // Stop() was called during a load
-  bool load_stopped_ = false;      // the user stopped the load, and none began since
+  bool process_gone_ = false;  // the page's process ended, and no load began since
+  bool stop_asked_ = false;    // Stop() was called during a load
+  bool load_stopped_ = false;  // the user stopped the load, and none began since
+  // The main resource of the page last committed: the document's source.
+  platform::GObjectPtr<WebKitWebResource> document_resource_;
   sigc::connection unresponsive_;  // the time left to a page's process that does not answer
 
   // Reads: cancelled together when a newer run or load begins.

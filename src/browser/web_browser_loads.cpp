@@ -31,6 +31,11 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
     self->process_gone_ = false;
     self->load_stopped_ = false;
   }
+  if (load_event == WEBKIT_LOAD_COMMITTED) {
+    WebKitWebResource* resource = webkit_web_view_get_main_resource(self->view_.get());
+    self->document_resource_.reset(resource != nullptr ? WEBKIT_WEB_RESOURCE(g_object_ref(resource))
+                                                       : nullptr);
+  }
   self->ready_state_.OnLoadEvent(ToLoadEvent(load_event));
   // A stopped load tells nothing more: the status line keeps saying so.
   if (self->load_stopped_) return;

@@ -197,12 +197,14 @@ void WebBrowser::OnPieceRead(GObject* view, GAsyncResult* result, gpointer data)
 }
 
 void WebBrowser::SaveSource(const std::string& path, std::function<void(SourceSave)> done) {
-  WebKitWebResource* resource = webkit_web_view_get_main_resource(view_.get());
-  if (!HasDocument()) {
+  if (!HasDocument() || !document_resource_) {
     done({SourceSave::Status::kNoDocument, {}});
     return;
   }
-  // After an interrupted load the main resource may still be the previous page's.
+  // The committed page's own: a download since then is the view's main
+  // resource, though no document. After an interrupted load the resource may
+  // still be the previous page's.
+  WebKitWebResource* resource = document_resource_.get();
   const char* resource_uri = webkit_web_resource_get_uri(resource);
   if (resource_uri == nullptr || DocumentUrl() != resource_uri) {
     done({SourceSave::Status::kNotSaved, {}});

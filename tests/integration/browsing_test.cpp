@@ -3,10 +3,12 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <gtkmm/dialog.h>
+#include <gtkmm/filechooserdialog.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "support/connection.h"
@@ -273,6 +275,45 @@ TEST_F(BrowsingTest, WindowsThatPagesOpenAreOurs) {
   input.Click(window_->WebBrowser1.widget());
   ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
   ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
+}
+
+// A download is no document: the page shown before it stays in every view,
+// whether the download came from a typed address or a clicked link.
+TEST_F(BrowsingTest, TheViewsKeepThePageAfterADownload) {
+  server_.Serve("/file", {200, "application/octet-stream", "downloaded bytes", "", false});
+  server_.SetDisposition("/file", "attachment; filename=\"file.bin\"");
+  server_.Serve("/page", Html("<html><head><style>a { display: block; height: 2000px; }</style>"
+                              "</head><body><a href=\"/file\">the page</a></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  std::vector<std::string> before;
+  for (int view : {evSource, evHTML, evText}) before.push_back(View(view));
+  ASSERT_NE(before[0].find("the page"), std::string::npos);
+  View(evSource);
+
+  test::UserInput input(*window_);
+  const std::function<void()> ways[] = {[&] {
+                                          window_->txtAddress.set_text(server_.Url("/file"));
+                                          Click(window_->ToolButtonGo);
+                                        },
+                                        [&] { input.Click(window_->WebBrowser1.widget()); }};
+  for (const auto& download : ways) {
+    download();
+    Gtk::FileChooserDialog* dialog = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+        auto* d = dynamic_cast<Gtk::FileChooserDialog*>(w);
+        if (d && d->get_visible() && d->get_title() == "Save Download") dialog = d;
+      }
+      return dialog != nullptr;
+    }));
+    dialog->response(Gtk::ResponseType::CANCEL);
+    test::RunFor(500ms);
+    EXPECT_EQ(window_->memSource.Text(), before[0]);
+    int i = 0;
+    for (int view : {evSource, evHTML, evText}) EXPECT_EQ(View(view), before[i++]) << view;
+    View(evSource);
+  }
 }
 
 // A window a page opened goes whole once closed: its window and its web
