@@ -53,6 +53,9 @@ void BM_PaneServesXclip(benchmark::State& state) {
     stall = std::max(stall, watch.Longest());
   }
   state.counters["main_loop_stall_ms"] = static_cast<double>(stall.count());
+  // Ours no more: this process does not serve while it waits on xclip below.
+  memo.get_clipboard()->unset_content();
+  velliper::test::DrainEvents();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Shared().size()));
 }
 BENCHMARK(BM_PaneServesXclip)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -73,7 +76,8 @@ void BM_XclipServesXclip(benchmark::State& state) {
   if (!server) state.SkipWithError("xclip cannot start");
   // Served once xclip has read the text and owns the selection.
   velliper::test::WaitUntil(
-      [] { return std::system("xclip -o -selection clipboard > /dev/null 2>&1") == 0; }, 60s);
+      [] { return std::system("timeout 5 xclip -o -selection clipboard > /dev/null 2>&1") == 0; },
+      60s);
   for (auto _ : state) {
     if (std::system("xclip -o -selection clipboard > /dev/null") != 0) {
       state.SkipWithError("xclip failed");

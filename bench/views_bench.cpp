@@ -2,6 +2,7 @@
 // engine takes to answer a read, against the time from its answer to the pane
 // holding the text. Run under a display (xvfb-run).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "core/file_io.h"
 #include "core/views.h"
 #include "extract/source_file.h"
 #include "extract/view_text.h"
@@ -113,11 +115,13 @@ void BM_EngineRead(benchmark::State& state) {
 // The engine's part of the source view: the main resource written to the file.
 void BM_EngineSaveSource(benchmark::State& state) {
   Fixture& f = Shared();
-  std::string path = f.window->TempFolder() + "/" + velliper::kSourceFileName;
+  velliper::UniqueFd folder(
+      ::open(f.window->TempFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (auto _ : state) {
     bool saved = false;
     auto start = Clock::now();
-    f.window->WebBrowser1.SaveSource(path, [&](browser::SourceSave) { saved = true; });
+    f.window->WebBrowser1.SaveSource(folder.get(), velliper::kSourceFileName,
+                                     [&](browser::SourceSave) { saved = true; });
     velliper::test::WaitUntil([&] { return saved; });
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
@@ -129,12 +133,15 @@ void BM_AnswerToPane(benchmark::State& state) {
   const auto view = static_cast<velliper::TExtractionView>(state.range(0));
   std::string answer, character_set;
   std::string path = f.window->TempFolder() + "/" + velliper::kSourceFileName;
+  velliper::UniqueFd folder(
+      ::open(f.window->TempFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (view == velliper::evSource) {
     bool saved = false;
-    f.window->WebBrowser1.SaveSource(path, [&](browser::SourceSave save) {
-      character_set = save.character_set;
-      saved = true;
-    });
+    f.window->WebBrowser1.SaveSource(folder.get(), velliper::kSourceFileName,
+                                     [&](browser::SourceSave save) {
+                                       character_set = save.character_set;
+                                       saved = true;
+                                     });
     velliper::test::WaitUntil([&] { return saved; });
   } else {
     auto property = view == velliper::evText ? browser::RootProperty::kOuterText

@@ -96,8 +96,9 @@ class WebBrowser {
   void CancelReads();
 
   void ReadRootElement(RootProperty property, std::function<void(RootRead)> done);
-  // Writes the main resource's bytes (the page as received) to `path`, mode 0600.
-  void SaveSource(const std::string& path, std::function<void(SourceSave)> done);
+  // Writes the main resource's bytes (the page as received) to the file
+  // `name` in the folder that `folder` holds open, mode 0600.
+  void SaveSource(int folder, const std::string& name, std::function<void(SourceSave)> done);
 
   // The title of the page shown.
   std::string Title() const;

@@ -1,5 +1,6 @@
 // Reads of the document's root element, in pieces where it is long, and the
 // saving of the page source. Every answer is checked for staleness first.
+#include <fcntl.h>
 #include <glibmm/main.h>
 #include <webkit/webkit.h>
 
@@ -74,8 +75,8 @@ void AppendString(std::string& text, GObjectPtr<JSCValue> value) {
 }
 
 // A new file, mode 0600, that replaces whatever was at the path.
-bool WritePrivateFile(const std::string& path, const guchar* data, gsize length) {
-  FileReplacement file(path);
+bool WritePrivateFile(int folder, const std::string& name, const guchar* data, gsize length) {
+  FileReplacement file(folder, name);
   return file.fd() >= 0 && WriteAll(SystemFileCalls(), file.fd(), data, length) && file.Commit();
 }
 
@@ -110,14 +111,16 @@ struct WebBrowser::PendingRead : Pending {
 };
 
 struct WebBrowser::PendingSave : Pending {
-  PendingSave(WebBrowser* browser, std::string file, WebKitWebResource* main_resource,
-              std::function<void(SourceSave)> on_done)
+  PendingSave(WebBrowser* browser, int in_folder, std::string file,
+              WebKitWebResource* main_resource, std::function<void(SourceSave)> on_done)
       : Pending(browser),
-        path(std::move(file)),
+        folder(::fcntl(in_folder, F_DUPFD_CLOEXEC, 0)),
+        name(std::move(file)),
         resource(WEBKIT_WEB_RESOURCE(g_object_ref(main_resource))),
         done(std::move(on_done)) {}
 
-  std::string path;
+  UniqueFd folder;  // a copy of the caller's, for as long as the save takes
+  std::string name;
   std::string character_set;
   GObjectPtr<WebKitWebResource> resource;
   std::function<void(SourceSave)> done;
@@ -196,7 +199,8 @@ void WebBrowser::OnPieceRead(GObject* view, GAsyncResult* result, gpointer data)
   self->ReadNextPiece(std::move(pending));
 }
 
-void WebBrowser::SaveSource(const std::string& path, std::function<void(SourceSave)> done) {
+void WebBrowser::SaveSource(int folder, const std::string& name,
+                            std::function<void(SourceSave)> done) {
   if (!HasDocument() || !document_resource_) {
     done({SourceSave::Status::kNoDocument, {}});
     return;
@@ -210,7 +214,7 @@ void WebBrowser::SaveSource(const std::string& path, std::function<void(SourceSa
     done({SourceSave::Status::kNotSaved, {}});
     return;
   }
-  auto pending = std::make_unique<PendingSave>(this, path, resource, std::move(done));
+  auto pending = std::make_unique<PendingSave>(this, folder, name, resource, std::move(done));
   webkit_web_view_evaluate_javascript(view_.get(), ScriptText(PageScript::kCharacterSet), -1,
                                       kScriptWorld, nullptr, cancellable_.get(), OnCharsetRead,
                                       pending.release());
@@ -245,7 +249,8 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
   if (pending->Stale(error.get())) return;
   // The engine hands back one NUL byte for a page of no bytes.
   if (length == 1 && bytes && bytes.get()[0] == 0) length = 0;
-  bool saved = !error && WritePrivateFile(pending->path, bytes.get(), length);
+  bool saved =
+      !error && WritePrivateFile(pending->folder.get(), pending->name, bytes.get(), length);
   bytes.reset();  // the page's bytes are in the file now; the reader needs the memory
   pending->done({saved ? SourceSave::Status::kSaved : SourceSave::Status::kNotSaved,
                  std::move(pending->character_set)});

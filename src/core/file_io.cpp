@@ -1,14 +1,15 @@
 #include "core/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
 namespace velliper {
 namespace {
 
-int SystemOpen(const char* path, int flags, mode_t mode) {
-  return ::open(path, flags, mode);
+int SystemOpen(int folder, const char* path, int flags, mode_t mode) {
+  return ::openat(folder, path, flags, mode);
 }
 
 }  // namespace
@@ -43,6 +44,14 @@ bool ReadToEnd(const FileCalls& calls, int fd, std::string& out) {
     if (n == 0) return true;
     out.append(chunk, static_cast<std::size_t>(n));
   }
+}
+
+bool SameFileAt(int folder, const std::string& name, const std::string& path) {
+  struct stat held {
+  }, named{};
+  return ::fstatat(folder, name.c_str(), &held, AT_SYMLINK_NOFOLLOW) == 0 &&
+         ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
 }
 
 }  // namespace velliper

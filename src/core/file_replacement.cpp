@@ -1,41 +1,50 @@
 #include "core/file_replacement.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <vector>
+#include <random>
 
 namespace velliper {
 namespace {
 
-// Makes a file of a name of its own from the template `name` (with O_EXCL:
+// Makes a file of a name of its own beside `path` in `folder` (with O_EXCL:
 // nothing that was there is opened) and returns its descriptor, or -1 with
 // `error` set. `name` becomes the name it took, or empty.
-int MakeFile(std::string& name, int& error) {
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-  error = fd < 0 ? errno : 0;
-  name = fd < 0 ? std::string() : std::string(buffer.data());
-  return fd;
+int MakeFile(int folder, const std::string& path, std::string& name, int& error) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = path + ".";
+    for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+    int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      error = 0;
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  error = errno;
+  name.clear();
+  return -1;
 }
 
 }  // namespace
 
-FileReplacement::FileReplacement(std::string path)
-    : path_(std::move(path)), temporary_(path_ + ".XXXXXX"), fd_(MakeFile(temporary_, error_)) {}
+FileReplacement::FileReplacement(int folder, std::string path)
+    : folder_(folder), path_(std::move(path)), fd_(MakeFile(folder_, path_, temporary_, error_)) {}
 
 FileReplacement::~FileReplacement() {
   fd_.Close();
-  if (!committed_ && !temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!committed_ && !temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
 }
 
 bool FileReplacement::Commit() {
   if (fd_.get() < 0) return false;
-  if (fd_.Close() != 0 || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+  if (fd_.Close() != 0 || ::renameat(folder_, temporary_.c_str(), folder_, path_.c_str()) != 0) {
     error_ = errno;
     return false;
   }

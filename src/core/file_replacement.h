@@ -1,6 +1,9 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <string>
+#include <utility>
 
 #include "core/file_io.h"
 
@@ -12,7 +15,9 @@ namespace velliper {
 // path keeps what it had. The new file is open for writing, mode 0600.
 class FileReplacement {
  public:
-  explicit FileReplacement(std::string path);
+  explicit FileReplacement(std::string path) : FileReplacement(AT_FDCWD, std::move(path)) {}
+  // The same for `path` relative to the folder that `folder` holds open.
+  FileReplacement(int folder, std::string path);
   // Removes the new file unless it took the path's place.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
@@ -25,6 +30,7 @@ class FileReplacement {
   bool Commit();
 
  private:
+  int folder_;
   std::string path_;
   std::string temporary_;  // the new file's name; empty when there is none
   int error_ = 0;

@@ -35,9 +35,12 @@ WorkingFolder SetUpWorkingFolder(const std::string& cache_folder) {
   struct stat st {};
   if (folder.get() >= 0 && ::fstat(folder.get(), &st) == 0 && S_ISDIR(st.st_mode) &&
       st.st_uid == ::geteuid() && ::fchmod(folder.get(), 0700) == 0) {
-    return {path, std::nullopt};
+    return {path, std::move(folder), std::nullopt};
   }
-  return {cache_folder, "Cannot create temporary folder " + path};
+  // The cache folder itself serves, as far as it can be reached.
+  UniqueFd cache(
+      cache_folder.empty() ? -1 : ::open(cache_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return {cache_folder, std::move(cache), "Cannot create temporary folder " + path};
 }
 
 }  // namespace velliper

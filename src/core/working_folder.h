@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_io.h"
+
 namespace velliper {
 
 inline constexpr std::string_view kWorkingFolderName = "/VelliperFiles";
@@ -12,6 +14,9 @@ struct WorkingFolder {
   // The folder the program keeps its files in: the working folder, or the
   // cache folder itself when the working folder could not be created.
   std::string path;
+  // That folder, held open from the check on, so that the files made in it
+  // stay there whatever its path comes to lead to; -1 when it cannot be opened.
+  UniqueFd folder{-1};
   // The message to report when the working folder could not be created.
   std::optional<std::string> error;
 };

@@ -11,9 +11,14 @@
 
 namespace velliper {
 SourceFile ReadSourceFile(const std::string& path, const FileCalls& calls) {
+  return ReadSourceFileIn(AT_FDCWD, path, path, calls);
+}
+
+SourceFile ReadSourceFileIn(int folder, const std::string& name, const std::string& path,
+                            const FileCalls& calls) {
   // Only a regular file of that name: a link is not followed, and a FIFO
   // put there is not waited on.
-  UniqueFd fd(calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
+  UniqueFd fd(calls.open(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
   if (fd.get() < 0 && (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)) {
     return {SourceFile::Status::kMissing, {}, {}};
   }

@@ -18,4 +18,9 @@ struct SourceFile {
 // path; a read that fails fails with the system's message.
 SourceFile ReadSourceFile(const std::string& path, const FileCalls& calls = SystemFileCalls());
 
+// The same for the file `name` in the folder that `folder` holds open, whose
+// path `path` is (for the message).
+SourceFile ReadSourceFileIn(int folder, const std::string& name, const std::string& path,
+                            const FileCalls& calls = SystemFileCalls());
+
 }  // namespace velliper

@@ -65,7 +65,8 @@ WriteResult WriteLines(const FileCalls& calls, int fd, const std::vector<std::st
 WriteResult WriteTextFile(const std::string& path, const std::vector<std::string_view>& lines,
                           const LineEncoder& encoder, const FileCalls& calls) {
   // Never waits on a FIFO or a device that does not take the bytes at once.
-  int fd = calls.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+  int fd = calls.open(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK,
+                      0666);
   if (fd < 0) return {WriteResult::Stage::kNotCreated, errno};
   WriteResult result = WriteLines(calls, fd, lines, encoder);
   const int error = errno;
@@ -78,7 +79,13 @@ WriteResult WriteTextFile(const std::string& path, const std::vector<std::string
 
 WriteResult ReplaceTextFile(const std::string& path, const std::vector<std::string_view>& lines,
                             const LineEncoder& encoder, const FileCalls& calls) {
-  FileReplacement file(path);
+  return ReplaceTextFileIn(AT_FDCWD, path, lines, encoder, calls);
+}
+
+WriteResult ReplaceTextFileIn(int folder, const std::string& name,
+                              const std::vector<std::string_view>& lines,
+                              const LineEncoder& encoder, const FileCalls& calls) {
+  FileReplacement file(folder, name);
   if (file.fd() < 0) return {WriteResult::Stage::kNotCreated, file.error()};
   WriteResult result = WriteLines(calls, file.fd(), lines, encoder);
   // What was written before a failure stays, as in a file written in place.

@@ -36,4 +36,11 @@ WriteResult ReplaceTextFile(const std::string& path, const std::vector<std::stri
                             const LineEncoder& encoder = LineEncoder(),
                             const FileCalls& calls = SystemFileCalls());
 
+// The same for the file `name` in the folder that `folder` holds open, so
+// that the file stays in that folder whatever its path leads to meanwhile.
+WriteResult ReplaceTextFileIn(int folder, const std::string& name,
+                              const std::vector<std::string_view>& lines,
+                              const LineEncoder& encoder = LineEncoder(),
+                              const FileCalls& calls = SystemFileCalls());
+
 }  // namespace velliper

@@ -162,9 +162,10 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   // Starts a run of the views, with the pane empty: the runs before are stale.
   std::uint64_t NewRun();
   void RebrandActiveWindow();
-  // Writes the pane lines to `path` and reports a failure in the error box;
-  // in the program's own folder, into a new file put in the path's place.
-  WriteResult WritePaneLines(const std::string& path, bool own_folder);
+  // Writes the pane lines to `file` and reports a failure in the error box:
+  // to the path the user chose, or, with `own_folder`, into a new file put in
+  // the place of the file of that name in the working folder.
+  WriteResult WritePaneLines(const std::string& file, bool own_folder);
   void ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
                       const std::string& character_set);
   // End a run of ShowExtraction, filling the pane or failing, unless a later
@@ -184,6 +185,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   MainOptions options_;
   std::string HelpURL_;
   std::string TempFolder_;
+  // The working folder, held open: its files are made relative to it.
+  UniqueFd tempFolder_{-1};
   std::uint64_t extraction_run_ = 0;
   // How the page whose source the pane shows was written; empty for the other views.
   struct SourceEncoding {

@@ -48,11 +48,14 @@ void TVelliperMain::cmdSaveClick() {
 }
 
 void TVelliperMain::cmdPreviewClick() {
-  std::string path = TempFolder_ + "/" + ViewFileFor(SelectedView()).name;
-  WriteResult result = WritePaneLines(path, true);
-  // A file whose writing stopped half-way is still opened, with what it holds.
-  if (result.stage == WriteResult::Stage::kWritten ||
-      result.stage == WriteResult::Stage::kWriteFailed) {
+  const std::string name = ViewFileFor(SelectedView()).name;
+  WriteResult result = WritePaneLines(name, true);
+  // A file whose writing stopped half-way is still opened, with what it holds;
+  // never by a path that no longer leads to it (the folder swapped meanwhile).
+  const std::string path = TempFolder_ + "/" + name;
+  if ((result.stage == WriteResult::Stage::kWritten ||
+       result.stage == WriteResult::Stage::kWriteFailed) &&
+      SameFileAt(tempFolder_.get(), name, path)) {
     platform::OpenWithDefaultProgram(path);
   }
 }
@@ -69,13 +72,14 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
   print_job_->Run(*this, action, export_file);
 }
 
-WriteResult TVelliperMain::WritePaneLines(const std::string& path, bool own_folder) {
+WriteResult TVelliperMain::WritePaneLines(const std::string& file, bool own_folder) {
   // A page's source goes back in its own character set, every other view in UTF-8.
   const LineEncoder encoder(source_encoding_.character_set, source_encoding_.byte_order_mark);
   // In the program's own folder a file replaces whatever is at its name; a
   // place the user chose is written as it is.
-  WriteResult result = own_folder ? ReplaceTextFile(path, memSource.PaneLines(), encoder)
-                                  : WriteTextFile(path, memSource.PaneLines(), encoder);
+  WriteResult result =
+      own_folder ? ReplaceTextFileIn(tempFolder_.get(), file, memSource.PaneLines(), encoder)
+                 : WriteTextFile(file, memSource.PaneLines(), encoder);
   if (result.stage != WriteResult::Stage::kWritten) {
     ShowErrorBox(this, "Error", SaveErrorText(result.error));
   }

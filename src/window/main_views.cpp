@@ -31,19 +31,20 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
   if (view == evSource) {
     if (!WebBrowser1.HasDocument() || TempFolder_.empty()) return FinishRun(run, nullptr);
     std::string path = TempFolder_ + "/" + kSourceFileName;
-    WebBrowser1.SaveSource(path, [this, run, route, path](browser::SourceSave saved) {
-      using Status = browser::SourceSave::Status;
-      switch (saved.status) {
-        case Status::kSaved:
-          return ShowSourceFile(run, route, path, saved.character_set);
-        case Status::kNotHtml:
-          return FailRun(run, route, kInterfaceNotSupported);
-        case Status::kNoDocument:
-        case Status::kNotSaved:
-          // A file of an earlier page at the path is not this page's source.
-          return FinishRun(run, nullptr);
-      }
-    });
+    WebBrowser1.SaveSource(tempFolder_.get(), kSourceFileName,
+                           [this, run, route, path](browser::SourceSave saved) {
+                             using Status = browser::SourceSave::Status;
+                             switch (saved.status) {
+                               case Status::kSaved:
+                                 return ShowSourceFile(run, route, path, saved.character_set);
+                               case Status::kNotHtml:
+                                 return FailRun(run, route, kInterfaceNotSupported);
+                               case Status::kNoDocument:
+                               case Status::kNotSaved:
+                                 // A file of an earlier page at the path is not this page's source.
+                                 return FinishRun(run, nullptr);
+                             }
+                           });
     return;
   }
   if (view < evHTML || view > evText) return FinishRun(run, nullptr);
@@ -75,7 +76,7 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
 void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
                                    const std::string& character_set) {
   if (run != extraction_run_) return;
-  SourceFile file = ReadSourceFile(path);
+  SourceFile file = ReadSourceFileIn(tempFolder_.get(), kSourceFileName, path);
   switch (file.status) {
     case SourceFile::Status::kOk:
       return FinishRun(run, [&] {

@@ -35,7 +35,32 @@ using test::Click;
 using test::ReadAll;
 using test::WaitUntil;
 
-class ToolsTest : public HangingWindowTest {};
+class ToolsTest : public HangingWindowTest {
+ protected:
+  // A program registered for HTML and text that writes what it was given to
+  // `record`, one a line, as the default program.
+  void RegisterViewer(const std::string& record) {
+    std::string data = std::getenv("XDG_DATA_HOME");
+    std::string config = std::getenv("XDG_CONFIG_HOME");
+    std::string viewer = root_ + "/viewer.sh";
+    std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >> '" << record << "'\n";
+    chmod(viewer.c_str(), 0755);
+    fs::create_directories(data + "/applications");
+    std::ofstream(data + "/applications/velliper-test-viewer.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test viewer\nExec=" << viewer
+        << " %f\nMimeType=text/html;text/plain;\n";
+    fs::create_directories(config);
+    std::ofstream(config + "/mimeapps.list")
+        << "[Default Applications]\ntext/html=velliper-test-viewer.desktop\n"
+           "text/plain=velliper-test-viewer.desktop\n";
+    ASSERT_TRUE(WaitUntil([] {
+      GAppInfo* app = g_app_info_get_default_for_type("text/html", FALSE);
+      bool ours = app && std::string(g_app_info_get_id(app)) == "velliper-test-viewer.desktop";
+      if (app) g_object_unref(app);
+      return ours;
+    }));
+  }
+};
 
 TEST_F(ToolsTest, CopyPutsTheSelectionOrTheWholeTextOnTheClipboard) {
   window_->memSource.SetText("first line\r\nsecond line");
@@ -350,27 +375,8 @@ TEST_F(ToolsTest, APreviewFileThatCannotBeCreatedIsReported) {
 }
 
 TEST_F(ToolsTest, PreviewOpensTheViewsFileWithTheDefaultProgram) {
-  // A program registered for HTML and text that records what it was given.
-  std::string data = std::getenv("XDG_DATA_HOME");
-  std::string config = std::getenv("XDG_CONFIG_HOME");
   std::string record = root_ + "/launched";
-  std::string viewer = root_ + "/viewer.sh";
-  std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >> '" << record << "'\n";
-  chmod(viewer.c_str(), 0755);
-  fs::create_directories(data + "/applications");
-  std::ofstream(data + "/applications/velliper-test-viewer.desktop")
-      << "[Desktop Entry]\nType=Application\nName=Test viewer\nExec=" << viewer
-      << " %f\nMimeType=text/html;text/plain;\n";
-  fs::create_directories(config);
-  std::ofstream(config + "/mimeapps.list")
-      << "[Default Applications]\ntext/html=velliper-test-viewer.desktop\n"
-         "text/plain=velliper-test-viewer.desktop\n";
-  ASSERT_TRUE(WaitUntil([] {
-    GAppInfo* app = g_app_info_get_default_for_type("text/html", FALSE);
-    bool ours = app && std::string(g_app_info_get_id(app)) == "velliper-test-viewer.desktop";
-    if (app) g_object_unref(app);
-    return ours;
-  }));
+  ASSERT_NO_FATAL_FAILURE(RegisterViewer(record));
 
   // What is at the files' names in the program's folder is replaced, never
   // waited on (a FIFO) or written through (a link to a file of the user's).
@@ -398,6 +404,39 @@ TEST_F(ToolsTest, PreviewOpensTheViewsFileWithTheDefaultProgram) {
   }
   EXPECT_EQ(ReadAll(victim), "the user's own");
   EXPECT_TRUE(test::VisibleMessageBoxes().empty());
+}
+
+// The working folder swapped for a link while the program runs: the source
+// file and the views' files are still made in the folder that was checked,
+// nothing reaches the link's target, and Preview opens nothing by a path that
+// no longer leads to its file.
+TEST_F(ToolsTest, TheWorkingFolderSwappedForALinkIsNotWrittenThrough) {
+  std::string record = root_ + "/launched";
+  ASSERT_NO_FATAL_FAILURE(RegisterViewer(record));
+  server_.Serve("/page", {200, "text/html", "<html><body>the page</body></html>", "", false});
+  const fs::path folder = window_->TempFolder();
+  const fs::path moved = folder.string() + ".moved";
+  const fs::path elsewhere = root_ + "/elsewhere";
+  fs::create_directories(elsewhere);
+  fs::rename(folder, moved);
+  fs::create_directory_symlink(elsewhere, folder);
+
+  window_->txtAddress.set_text(server_.Url("/page"));
+  Click(window_->ToolButtonGo);
+  ASSERT_TRUE(
+      WaitUntil([&] { return window_->memSource.Text() == "<html><body>the page</body></html>"; }));
+  EXPECT_TRUE(fs::is_regular_file(moved / "VelliperTempFile.htm"));
+  Click(window_->cmdPreview);
+  ASSERT_TRUE(WaitUntil([&] {
+    return ReadAll(moved / "ExtractedSource.html") == "<html><body>the page</body></html>\r\n";
+  }));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  // The path leads elsewhere now: nothing is opened by it.
+  test::RunFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(ReadAll(record), "");
+
+  fs::remove(folder);
+  fs::rename(moved, folder);
 }
 
 }  // namespace

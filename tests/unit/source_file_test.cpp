@@ -40,7 +40,7 @@ int interruptions = 0;
 TEST_F(SourceFileTest, ReportsAnOpenOrReadThatFailsAndReadsAgainWhenInterrupted) {
   std::ofstream(root_ + "/f") << "text";
   const FileCalls& system = SystemFileCalls();
-  const FileCalls cannot_open{[](const char*, int, mode_t) {
+  const FileCalls cannot_open{[](int, const char*, int, mode_t) {
                                 errno = EACCES;
                                 return -1;
                               },

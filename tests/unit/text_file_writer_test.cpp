@@ -134,6 +134,24 @@ TEST_F(WriterTest, ReplacingAFileNeverWritesThroughWhatIsThere) {
 int closes = 0;
 int interruptions = 0;
 
+// A file made in a folder held open stays there when the folder's path is
+// made to lead elsewhere.
+TEST_F(WriterTest, AFolderHeldOpenKeepsItsFilesWhateverItsPathLeadsTo) {
+  namespace fs = std::filesystem;
+  const std::string folder = root_ + "/folder";
+  fs::create_directory(folder);
+  fs::create_directory(root_ + "/elsewhere");
+  UniqueFd held(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_GE(held.get(), 0);
+  fs::rename(folder, root_ + "/moved");
+  fs::create_directory_symlink(root_ + "/elsewhere", folder);
+
+  const std::vector<std::string_view> lines = {"kept"};
+  EXPECT_EQ(ReplaceTextFileIn(held.get(), "f", lines).stage, WriteResult::Stage::kWritten);
+  EXPECT_EQ(ReadAll(root_ + "/moved/f"), "kept\r\n");
+  EXPECT_TRUE(fs::is_empty(root_ + "/elsewhere"));
+}
+
 TEST_F(WriterTest, ClosesTheFileOnEveryFailureAndWritesAgainWhenInterrupted) {
   const FileCalls& system = SystemFileCalls();
   auto counted_close = [](int fd) {

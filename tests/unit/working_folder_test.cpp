@@ -42,6 +42,12 @@ TEST_F(WorkingFolderTest, CreatesTheFolderUnderTheCacheFolder) {
     EXPECT_FALSE(folder.error) << *folder.error;
     EXPECT_TRUE(fs::is_directory(folder.path)) << folder.path;
     EXPECT_EQ(ModeOf(folder.path), 0700u) << folder.path;
+    // Held open: the descriptor is the folder at the path.
+    struct stat held {
+    }, named{};
+    ASSERT_EQ(fstat(folder.folder.get(), &held), 0) << folder.path;
+    ASSERT_EQ(stat(folder.path.c_str(), &named), 0);
+    EXPECT_EQ(held.st_ino, named.st_ino) << folder.path;
   }
   EXPECT_EQ(ModeOf(root_ + "/missing"), 0700u);
   EXPECT_EQ(ModeOf(root_ + "/missing/deeper"), 0700u);
