@@ -34,10 +34,24 @@ void ReadProperty(Display* x, Window window, Atom property, Atom type, int forma
   XFree(data);
 }
 
-// A text property, or empty.
+// The size of a property in bytes; 0 when it is missing or the window is gone.
+unsigned long PropertyBytes(Display* x, Window window, Atom property) {
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x, window, property, 0, 0, False, AnyPropertyType, &actual, &format,
+                         &count, &after, &data) != Success) {
+    return 0;
+  }
+  if (data != nullptr) XFree(data);
+  return after;
+}
+
+// A text property of at most kMostTitleBytes, or empty.
 std::string Property(Display* x, Window window, Atom property, Atom type) {
   std::string value;
-  ReadProperty(x, window, property, type, 8, 1 << 20,
+  ReadProperty(x, window, property, type, 8, kMostTitleBytes / 4 + 1,
                [&](unsigned char* data, unsigned long count) {
                  value.assign(reinterpret_cast<char*>(data), count);
                });
@@ -183,8 +197,11 @@ void RebrandX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long w
                     PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
                     static_cast<int>(icon.size()));
   }
-  std::string title = Property(x, window, net_wm_name, utf8);
-  if (title.empty() || !IsUtf8(title)) title = WmName(x, window);
+  // A title too long to be read whole is left whole.
+  const bool readable = PropertyBytes(x, window, net_wm_name) <= kMostTitleBytes &&
+                        PropertyBytes(x, window, XA_WM_NAME) <= kMostTitleBytes;
+  std::string title = readable ? Property(x, window, net_wm_name, utf8) : std::string();
+  if (readable && (title.empty() || !IsUtf8(title))) title = WmName(x, window);
   // A title that cannot be read is left as it is, never replaced by a blank one.
   if (!title.empty()) {
     std::string rebranded = rebrand(title);

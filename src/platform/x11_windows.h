@@ -25,11 +25,15 @@ unsigned long ActiveX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigne
 // ARGB pixels, for each image in turn.
 std::vector<unsigned long> NetWmIcon(const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& images);
 
+// The longest title that is read and rewritten: Xlib reads no more of a text
+// property (XGetTextProperty), so a longer title would come back cut.
+inline constexpr unsigned long kMostTitleBytes = 4000000;
+
 // Gives `window` the icon and a title made by `rebrand` from its title
 // (_NET_WM_NAME, else WM_NAME in any X11 text encoding), written back to both
-// in every case where a title could be read; otherwise the title is left
-// alone. A window that is gone changes nothing; no call waits for the
-// window's own client.
+// in every case where a title could be read; otherwise, and when either is
+// longer than kMostTitleBytes, the title is left alone. A window that is gone changes nothing; no
+// call waits for the window's own client.
 void RebrandX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long window,
                       const std::vector<unsigned long>& icon,
                       const std::function<std::string(std::string)>& rebrand);

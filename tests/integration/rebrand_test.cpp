@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/x11_windows.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
@@ -69,6 +70,23 @@ class RebrandTest : public testing::Test {
   }
 
   std::string Title(Window window) { return test::NetWmName(x_, window); }
+
+  // The whole of _NET_WM_NAME, however long.
+  std::string WholeTitle(Window window) {
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_NAME", False), 0, 1 << 24, False,
+                           XInternAtom(x_, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      title.assign(reinterpret_cast<char*>(data), count);
+      XFree(data);
+    }
+    return title;
+  }
 
   // The width of each image of the window's _NET_WM_ICON, in order.
   std::vector<unsigned long> IconSizes(Window window) {
@@ -254,6 +272,36 @@ TEST_F(RebrandTest, AWindowThatIsGoneChangesNothing) {
   ASSERT_TRUE(WaitUntil([&] { return !window_->is_active(); }));
   test::DrainEvents();
   EXPECT_TRUE(window_->get_visible());
+}
+
+// Long titles are rewritten whole, in either property; one longer than can
+// be read whole is left as it is, never cut.
+TEST_F(RebrandTest, LongTitlesAreRewrittenWholeOrLeftWhole) {
+  const std::string tail(300000, 'x');
+  const std::string too_long(platform::kMostTitleBytes, 'y');
+  struct Case {
+    const char* property;  // the property the title is in
+    std::string title;
+    std::string expected;  // in _NET_WM_NAME afterwards
+  } cases[] = {
+      {"_NET_WM_NAME", "Internet Explorer " + tail, "Velliper " + tail},
+      {"STRING", "Internet Explorer " + tail, "Velliper " + tail},
+      {"_NET_WM_NAME", "Internet Explorer " + too_long, "Internet Explorer " + too_long},
+  };
+  for (const Case& c : cases) {
+    ForeignWindow other("x");
+    if (std::string(c.property) == "_NET_WM_NAME") {
+      SetTitle(other.id(), c.title);
+    } else {
+      SetWmName(other.id(), c.property, c.title);
+    }
+    Activate(main_, false);
+    ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }));
+    Activate(other.id(), false);
+    ASSERT_TRUE(WaitUntil([&] { return HasIcon(other.id()); })) << c.property;
+    EXPECT_TRUE(WaitUntil([&] { return WholeTitle(other.id()) == c.expected; }))
+        << c.property << ": " << WholeTitle(other.id()).size() << " bytes";
+  }
 }
 
 }  // namespace
