@@ -1,0 +1,73 @@
+// One window loading a 50 MB markup page five times in a row, reading the
+// HTML view each time: every load must finish. Run under a display
+// (xvfb-run); `Malloc=1` in the environment gives the page's process the
+// system allocator instead of the engine's, for a run beside the default.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/views.h"
+#include "inputs.h"
+#include "support/connection.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+#include "window/main.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void BM_LoadFiveTimes(benchmark::State& state) {
+  const std::string page =
+      velliper::bench::MarkupPage(velliper::bench::Scaled(std::size_t{50} << 20));
+  velliper::test::LoopbackServer server;
+  server.Serve("/page", {200, "text/html; charset=utf-8", page, "", false});
+  server.Serve("/start", {200, "text/html", "<html><body>idle</body></html>", "", false});
+  velliper::MainOptions options;
+  options.start_page = server.Url("/start");
+  options.session = velliper::browser::Session::kEphemeral;
+  auto window = std::make_unique<velliper::TVelliperMain>(options);
+  window->present();
+  int completed = 0;
+  int shown = 0;
+  velliper::test::ScopedConnection completing(
+      window->WebBrowser1.signal_document_complete().connect([&] { ++completed; }));
+  velliper::test::ScopedConnection showing(
+      window->signal_extraction_done().connect([&] { ++shown; }));
+  velliper::test::WaitUntil([&] { return shown > 0; });
+  window->Tab(velliper::evHTML).set_active(true);
+
+  constexpr int kLoads = 5;
+  int finished = 0;
+  double slowest = 0;
+  for (auto _ : state) {
+    for (int load = 0; load < kLoads; ++load) {
+      const int completed_before = completed;
+      const auto start = Clock::now();
+      window->WebBrowser1.Navigate(server.Url("/page"));
+      // A load that has not finished in five minutes is taken as hung.
+      if (!velliper::test::WaitUntil([&] { return completed > completed_before; },
+                                     std::chrono::minutes(5))) {
+        state.SkipWithError(("load " + std::to_string(load + 1) + " did not finish").c_str());
+        break;
+      }
+      const int shown_before = shown;
+      velliper::test::WaitUntil([&] { return shown > shown_before; }, std::chrono::minutes(5));
+      if (window->memSource.Text().size() < page.size() / 2) {
+        state.SkipWithError(("load " + std::to_string(load + 1) + " showed no view").c_str());
+        break;
+      }
+      ++finished;
+      slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+  }
+  state.counters["loads_finished"] = finished;
+  state.counters["slowest_load_and_view_s"] = slowest;
+  state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
+}
+BENCHMARK(BM_LoadFiveTimes)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
