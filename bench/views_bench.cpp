@@ -50,10 +50,16 @@ void ResetPeak() {
 
 struct Fixture {
   Fixture() {
-    // VELLIPER_BENCH_PAGE_MB sets another size.
+    // VELLIPER_BENCH_PAGE_MB sets another size; VELLIPER_BENCH_PAGE=mixed a
+    // page mostly outside ASCII (Chinese, emoji, accents) instead of markup.
     const char* megabytes = std::getenv("VELLIPER_BENCH_PAGE_MB");
-    page = velliper::bench::MarkupPage(velliper::bench::Scaled(
-        static_cast<std::size_t>(megabytes ? std::atoi(megabytes) : 5) << 20));
+    const std::size_t size = velliper::bench::Scaled(
+        static_cast<std::size_t>(megabytes ? std::atoi(megabytes) : 5) << 20);
+    const char* kind = std::getenv("VELLIPER_BENCH_PAGE");
+    page = kind != nullptr && std::string(kind) == "mixed"
+               ? "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><pre>" +
+                     velliper::bench::MixedPaneText(size) + "</pre></body></html>"
+               : velliper::bench::MarkupPage(size);
     server.Serve("/page", {200, "text/html; charset=utf-8", page, "", false});
     server.Serve("/start", {200, "text/html", "<html><body>idle</body></html>", "", false});
     velliper::MainOptions options;

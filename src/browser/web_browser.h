@@ -57,7 +57,7 @@ class WebBrowser {
  public:
   static constexpr const char* kUserAgentToken = "Brantover Velliper";
   // How long a page's process may go without answering before it is ended.
-  static constexpr unsigned int kUnresponsiveSeconds = 3;
+  static constexpr unsigned int kUnresponsiveSeconds = 5;
   // A read of a longer text, in UTF-16 units, crosses from the page's
   // process in pieces of this length: whole, it would be held several times
   // over on the way, in both processes.
