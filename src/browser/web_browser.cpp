@@ -122,6 +122,11 @@ void WebBrowser::GoBack() {
   webkit_web_view_go_back(view_.get());
 }
 
+void WebBrowser::GoForward() {
+  if (!webkit_web_view_can_go_forward(view_.get())) throw std::runtime_error("No later page");
+  webkit_web_view_go_forward(view_.get());
+}
+
 void WebBrowser::Refresh() {
   webkit_web_view_reload(view_.get());
 }

@@ -75,8 +75,9 @@ class WebBrowser {
   WebKitWebView* view() const { return view_.get(); }
 
   void Navigate(const std::string& address);
-  // Throws when there is no earlier page.
+  // Throw when there is no earlier, or later, page.
   void GoBack();
+  void GoForward();
   void Refresh();
   void Stop();
 

@@ -156,6 +156,9 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   // Tab and Shift+Tab go round the controls of the window's tab order.
   void MoveFocus(bool forward);
   void FocusAddress();
+  // Forward in the history, which no button offers; refused quietly, as Back
+  // is, where there is no page to go to.
+  void GoForward();
   browser::WebBrowser* OpenPopup();
   // The page's process ended: the run ends and the status line says so.
   void PageStopped();

@@ -77,6 +77,10 @@ void TVelliperMain::BuildKeys() {
   add(GDK_KEY_F5, none, [this] { ToolButtonRefreshClick(); });
   add(GDK_KEY_r, ctrl, [this] { ToolButtonRefreshClick(); });
   add(GDK_KEY_Left, Gdk::ModifierType::ALT_MASK, [this] { ToolButtonBackClick(); });
+  add(GDK_KEY_Right, Gdk::ModifierType::ALT_MASK, [this] { GoForward(); });
+  // As Exit does, as in every GNOME program.
+  add(GDK_KEY_q, ctrl, [this] { ToolButtonExitClick(); });
+  add(GDK_KEY_w, ctrl, [this] { ToolButtonExitClick(); });
   add(GDK_KEY_s, ctrl, [this] { cmdToolClick(&cmdSave); });
   add(GDK_KEY_p, ctrl, [this] { cmdToolClick(&cmdPrint); });
   add(GDK_KEY_f, ctrl, [this] { findBar_.Open(); });

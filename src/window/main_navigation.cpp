@@ -38,6 +38,13 @@ void TVelliperMain::ToolButtonBackClick() {
   }
 }
 
+void TVelliperMain::GoForward() {
+  try {
+    WebBrowser1.GoForward();
+  } catch (...) {
+  }
+}
+
 void TVelliperMain::ToolButtonStopClick() {
   try {
     WebBrowser1.Stop();

@@ -174,9 +174,21 @@ TEST_F(KeyboardTest, BackAndStopFromTheKeyboard) {
     ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.ReadyState() == 4; }));
   }
   window_->memSource.grab_focus();
+  int completed = completed_;
   input_->Tap(XK_Left, {XK_Alt_L});
   EXPECT_TRUE(
       WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == server_.Url("/second"); }));
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  completed = completed_;
+  input_->Tap(XK_Right, {XK_Alt_L});
+  EXPECT_TRUE(
+      WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == server_.Url("/third"); }));
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  // With no later page, Alt+Right is refused without a word.
+  input_->Tap(XK_Right, {XK_Alt_L});
+  test::RunFor(300ms);
+  EXPECT_EQ(window_->WebBrowser1.DocumentUrl(), server_.Url("/third"));
+  for (const std::string& report : test::TakeErrorReports()) ADD_FAILURE() << report;
 
   // Escape stops a load under way, and leaves the pane its keys otherwise.
   window_->WebBrowser1.Navigate(server_.Url("/hang"));

@@ -1,4 +1,5 @@
 // The real main window with the real engine, under a display.
+#include <X11/keysym.h>
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/application.h>
@@ -15,6 +16,7 @@
 
 #include "support/find.h"
 #include "support/loopback_server.h"
+#include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
 #include "window/main.h"
@@ -219,36 +221,47 @@ TEST(MainWindow, ReportsAWorkingFolderThatCannotBeCreated) {
   EXPECT_TRUE(window.StatusText().get_text().empty());
 }
 
+// Exit ends the application at once, and so do Ctrl+Q and Ctrl+W.
 TEST(MainWindow, ExitEndsTheApplication) {
   test::LoopbackServer server;
-  auto app =
-      Gtk::Application::create("com.brantover.velliper.Test", Gio::Application::Flags::NON_UNIQUE);
-  std::unique_ptr<TVelliperMain> window;
-  bool clicked = false;
-  app->signal_activate().connect([&] {
-    window = std::make_unique<TVelliperMain>(TestOptions(server.Url("/")));
-    app->add_window(*window);
-    window->present();
-    Glib::signal_idle().connect_once([&] {
-      clicked = true;
-      window->ToolButtonExit.activate();
+  struct Case {
+    const char* way;
+    std::function<void(TVelliperMain&)> end;
+  } cases[] = {
+      {"Exit", [](TVelliperMain& window) { window.ToolButtonExit.activate(); }},
+      {"Ctrl+Q", [](TVelliperMain& window) { test::UserInput(window).Tap(XK_q, {XK_Control_L}); }},
+      {"Ctrl+W", [](TVelliperMain& window) { test::UserInput(window).Tap(XK_w, {XK_Control_L}); }},
+  };
+  for (const Case& c : cases) {
+    auto app = Gtk::Application::create("com.brantover.velliper.Test",
+                                        Gio::Application::Flags::NON_UNIQUE);
+    std::unique_ptr<TVelliperMain> window;
+    bool ended = false;
+    app->signal_activate().connect([&] {
+      window = std::make_unique<TVelliperMain>(TestOptions(server.Url("/")));
+      app->add_window(*window);
+      window->present();
+      Glib::signal_idle().connect_once([&] {
+        ended = true;
+        c.end(*window);
+      });
     });
-  });
-  // A watchdog, so that a window that does not close fails instead of hanging.
-  bool timed_out = false;
-  auto watchdog = Glib::signal_timeout().connect_seconds(
-      [&] {
-        timed_out = true;
-        app->quit();
-        return false;
-      },
-      30);
-  int status = app->run(0, nullptr);
-  watchdog.disconnect();
-  EXPECT_TRUE(clicked);
-  EXPECT_FALSE(timed_out);
-  EXPECT_EQ(status, 0);
-  EXPECT_TRUE(app->get_windows().empty());
+    // A watchdog, so that a window that does not close fails instead of hanging.
+    bool timed_out = false;
+    auto watchdog = Glib::signal_timeout().connect_seconds(
+        [&] {
+          timed_out = true;
+          app->quit();
+          return false;
+        },
+        30);
+    int status = app->run(0, nullptr);
+    watchdog.disconnect();
+    EXPECT_TRUE(ended) << c.way;
+    EXPECT_FALSE(timed_out) << c.way;
+    EXPECT_EQ(status, 0) << c.way;
+    EXPECT_TRUE(app->get_windows().empty()) << c.way;
+  }
 }
 
 }  // namespace
