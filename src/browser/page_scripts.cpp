@@ -21,6 +21,9 @@ constexpr std::array<const char*, 7> kFiles = {
     "focus_handing.js", "enter_forward.js", "enter_backward.js",
 };
 
+static_assert(kFiles.size() == static_cast<std::size_t>(PageScript::kEnterBackward) + 1,
+              "a file for every script");
+
 std::array<std::string, kFiles.size()> ReadScripts() {
   // Runs once. The lookup goes through the process's registry: it waits for a
   // registration that another thread has under way, where the bundle's own

@@ -60,7 +60,7 @@ WebBrowser::WebBrowser(Session session) : cancellable_(g_cancellable_new()) {
   // Downloads of this window and of the windows its pages open.
   network_.reset(WEBKIT_NETWORK_SESSION(g_object_ref(network)));
   content_ = std::move(content);
-  ConnectMainWindowSignals(content_.get());
+  ConnectMainWindowSignals();
 }
 
 WebBrowser::WebBrowser(WebBrowser& opener) : cancellable_(g_cancellable_new()) {
@@ -92,9 +92,9 @@ void WebBrowser::Connect(WebKitWebView* view) {
   gtk_widget_add_controller(GTK_WIDGET(view_.get()), user_events_);
 }
 
-void WebBrowser::ConnectMainWindowSignals(WebKitUserContentManager* content) {
-  g_signal_connect(content, "script-message-received::velliperFocus", G_CALLBACK(OnFocusMessage),
-                   this);
+void WebBrowser::ConnectMainWindowSignals() {
+  g_signal_connect(content_.get(), "script-message-received::velliperFocus",
+                   G_CALLBACK(OnFocusMessage), this);
   g_signal_connect(network_.get(), "download-started", G_CALLBACK(OnDownloadStarted), this);
 }
 

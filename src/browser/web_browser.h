@@ -151,7 +151,7 @@ class WebBrowser {
   // Takes the view, and connects every signal of the engine the program
   // listens to, each to its handler below; the destructor disconnects them.
   void Connect(WebKitWebView* view);
-  void ConnectMainWindowSignals(WebKitUserContentManager* content);
+  void ConnectMainWindowSignals();
 
   // Loads, and the page's process (web_browser_loads.cpp).
   static void OnLoadChanged(WebKitWebView* view, int event, gpointer self);

@@ -257,7 +257,7 @@ void TVelliperMain::FormCreate() {
   HelpURL_ = options_.help_url;
   WorkingFolder folder = SetUpWorkingFolder(platform::UserCacheFolder());
   TempFolder_ = folder.path;
-  tempFolder_ = std::move(folder.folder);
+  tempFolderFd_ = std::move(folder.folder);
   if (folder.error) throw std::runtime_error(*folder.error);
   WebBrowser1.Navigate(options_.start_page);
 }

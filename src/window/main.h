@@ -189,7 +189,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   std::string HelpURL_;
   std::string TempFolder_;
   // The working folder, held open: its files are made relative to it.
-  UniqueFd tempFolder_{-1};
+  UniqueFd tempFolderFd_{-1};
   std::uint64_t extraction_run_ = 0;
   // How the page whose source the pane shows was written; empty for the other views.
   struct SourceEncoding {

@@ -55,7 +55,7 @@ void TVelliperMain::cmdPreviewClick() {
   const std::string path = TempFolder_ + "/" + name;
   if ((result.stage == WriteResult::Stage::kWritten ||
        result.stage == WriteResult::Stage::kWriteFailed) &&
-      SameFileAt(tempFolder_.get(), name, path)) {
+      SameFileAt(tempFolderFd_.get(), name, path)) {
     platform::OpenWithDefaultProgram(path);
   }
 }
@@ -78,7 +78,7 @@ WriteResult TVelliperMain::WritePaneLines(const std::string& file, bool own_fold
   // In the program's own folder a file replaces whatever is at its name; a
   // place the user chose is written as it is.
   WriteResult result =
-      own_folder ? ReplaceTextFileIn(tempFolder_.get(), file, memSource.PaneLines(), encoder)
+      own_folder ? ReplaceTextFileIn(tempFolderFd_.get(), file, memSource.PaneLines(), encoder)
                  : WriteTextFile(file, memSource.PaneLines(), encoder);
   if (result.stage != WriteResult::Stage::kWritten) {
     ShowErrorBox(this, "Error", SaveErrorText(result.error));

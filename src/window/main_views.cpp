@@ -31,7 +31,7 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
   if (view == evSource) {
     if (!WebBrowser1.HasDocument() || TempFolder_.empty()) return FinishRun(run, nullptr);
     std::string path = TempFolder_ + "/" + kSourceFileName;
-    WebBrowser1.SaveSource(tempFolder_.get(), kSourceFileName,
+    WebBrowser1.SaveSource(tempFolderFd_.get(), kSourceFileName,
                            [this, run, route, path](browser::SourceSave saved) {
                              using Status = browser::SourceSave::Status;
                              switch (saved.status) {
@@ -76,7 +76,7 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
 void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
                                    const std::string& character_set) {
   if (run != extraction_run_) return;
-  SourceFile file = ReadSourceFileIn(tempFolder_.get(), kSourceFileName, path);
+  SourceFile file = ReadSourceFileIn(tempFolderFd_.get(), kSourceFileName, path);
   switch (file.status) {
     case SourceFile::Status::kOk:
       return FinishRun(run, [&] {

@@ -72,21 +72,7 @@ class RebrandTest : public testing::Test {
   std::string Title(Window window) { return test::NetWmName(x_, window); }
 
   // The whole of _NET_WM_NAME, however long.
-  std::string WholeTitle(Window window) {
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(x_, window, XInternAtom(x_, "_NET_WM_NAME", False), 0, 1 << 24, False,
-                           XInternAtom(x_, "UTF8_STRING", False), &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-      title.assign(reinterpret_cast<char*>(data), count);
-      XFree(data);
-    }
-    return title;
-  }
+  std::string WholeTitle(Window window) { return test::NetWmName(x_, window, 1 << 24); }
 
   // The width of each image of the window's _NET_WM_ICON, in order.
   std::vector<unsigned long> IconSizes(Window window) {
