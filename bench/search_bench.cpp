@@ -1,5 +1,5 @@
 // Counting every match of the find bar's query in 50 MB of markup: ours
-// (ASCII case ignored) beside memmem and std::boyer_moore_horspool_searcher
+// (case ignored) beside memmem and std::boyer_moore_horspool_searcher
 // (case kept), the same text and queries, one run.
 #include <benchmark/benchmark.h>
 #include <string.h>
@@ -20,9 +20,18 @@ const std::string& Text() {
   return text;
 }
 
-// A short query and one of twenty characters; both occur in the markup.
+// A short query and one of twenty characters, both in the markup, and one
+// outside ASCII, folded by Unicode's rules.
 const char* QueryOf(const benchmark::State& state) {
-  return state.range(0) == 0 ? "div" : "ordinary words &amp;";
+  switch (state.range(0)) {
+    case 0:
+      return "div";
+    case 1:
+      return "ordinary words &amp;";
+    default:
+      return "\xC3\xA9"
+             "cole";
+  }
 }
 
 void BM_Ours(benchmark::State& state) {
@@ -71,9 +80,9 @@ void BM_BoyerMooreHorspool(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Text().size()));
 }
 
-BENCHMARK(BM_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Memmem)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoyerMooreHorspool)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memmem)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoyerMooreHorspool)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

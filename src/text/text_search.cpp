@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/case_fold.h"
+#include "text/utf8.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -20,18 +23,46 @@ constexpr unsigned char Lower(unsigned char c) {
   return IsUpper(c) ? static_cast<unsigned char>(c | 0x20) : c;
 }
 
+// The length of the well-formed character at `p`, of which `left` bytes
+// are there: 1 for ASCII and for a byte that starts none.
+std::size_t CharLength(const unsigned char* p, std::size_t left) {
+  if (*p < 0x80) return 1;
+  return std::max<std::size_t>(1, Utf8SequenceLength(p, left));
+}
+
 bool MatchesAt(std::string_view text, const SearchQuery& query, std::size_t at) {
   const auto* here = reinterpret_cast<const unsigned char*>(text.data() + at);
-  if (!query.ignore_case) return std::memcmp(here, query.needle.data(), query.needle.size()) == 0;
-  for (std::size_t k = 0; k < query.needle.size(); ++k) {
-    if (Lower(here[k]) != static_cast<unsigned char>(query.needle[k])) return false;
+  const auto* needle = reinterpret_cast<const unsigned char*>(query.needle.data());
+  const std::size_t n = query.needle.size();
+  if (!query.ignore_case) return std::memcmp(here, needle, n) == 0;
+  if (query.ascii) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (Lower(here[k]) != needle[k]) return false;
+    }
+    return true;
+  }
+  // A fold keeps a character's length, so the text's characters line up with
+  // the needle's.
+  for (std::size_t k = 0; k < n;) {
+    const std::size_t length = CharLength(needle + k, n - k);
+    if (length == 1) {
+      if (Lower(here[k]) != needle[k]) return false;
+    } else if (std::memcmp(here + k, needle + k, length) != 0) {
+      const char* c = reinterpret_cast<const char*>(here + k);
+      if (CharLength(here + k, n - k) != length ||
+          FoldCase(DecodeUtf8At(c)) != DecodeUtf8At(query.needle.data() + k)) {
+        return false;
+      }
+    }
+    k += length;
   }
   return true;
 }
 
-// How a byte of the text is compared with one of the needle: OR-ed with
-// 0x20 where the needle's byte is a letter and case is ignored, since only
-// the two cases of that letter then give it.
+// How a byte of the text is compared with one of the needle: OR-ed with the
+// bits in which the same byte of the character's case variants differ
+// (0x20 for an ASCII letter), then compared with their union. Only a variant
+// of the character gives it, and every variant does.
 struct Probe {
   unsigned char fold;
   unsigned char value;
@@ -39,8 +70,23 @@ struct Probe {
 
 Probe ProbeFor(const SearchQuery& query, std::size_t index) {
   auto c = static_cast<unsigned char>(query.needle[index]);
-  if (query.ignore_case && IsLetter(c)) return {0x20, static_cast<unsigned char>(c | 0x20)};
-  return {0, c};
+  if (!query.ignore_case) return {0, c};
+  if (c < 0x80)
+    return IsLetter(c) ? Probe{0x20, static_cast<unsigned char>(c | 0x20)} : Probe{0, c};
+  // The character that holds the byte, and the byte's place in it.
+  std::size_t start = index;
+  while (start > 0 && IsContinuationByte(query.needle[start])) --start;
+  const auto* p = reinterpret_cast<const unsigned char*>(query.needle.data() + start);
+  if (CharLength(p, query.needle.size() - start) == 1) return {0, c};
+  Probe probe{0, c};
+  for (char32_t variant : CaseVariants(DecodeUtf8At(query.needle.data() + start))) {
+    std::string bytes;
+    AppendUtf8(bytes, variant);
+    const auto b = static_cast<unsigned char>(bytes[index - start]);
+    probe.fold |= static_cast<unsigned char>(b ^ c);
+    probe.value |= b;
+  }
+  return probe;
 }
 
 #if defined(__x86_64__)
@@ -95,13 +141,24 @@ std::size_t ScanSse2(const unsigned char* data, std::size_t i, std::size_t to, s
 
 SearchQuery MakeQuery(std::string_view typed) {
   SearchQuery query;
-  query.needle = typed;
-  for (char c : typed) {
-    if (IsUpper(static_cast<unsigned char>(c))) query.ignore_case = false;
+  std::string folded;
+  folded.reserve(typed.size());
+  const auto* data = reinterpret_cast<const unsigned char*>(typed.data());
+  for (std::size_t i = 0; i < typed.size();) {
+    const std::size_t length = CharLength(data + i, typed.size() - i);
+    if (length == 1) {
+      if (data[i] >= 0x80) query.ascii = false;
+      if (IsUpper(data[i])) query.ignore_case = false;
+      folded += static_cast<char>(Lower(data[i]));
+    } else {
+      query.ascii = false;
+      const char32_t c = DecodeUtf8At(typed.data() + i);
+      if (IsUpperCase(c)) query.ignore_case = false;
+      AppendUtf8(folded, FoldCase(c));
+    }
+    i += length;
   }
-  if (query.ignore_case) {
-    for (char& c : query.needle) c = static_cast<char>(Lower(static_cast<unsigned char>(c)));
-  }
+  query.needle = query.ignore_case ? std::move(folded) : std::string(typed);
   return query;
 }
 

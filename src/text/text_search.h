@@ -8,10 +8,12 @@
 namespace velliper {
 
 // What the find bar looks for. Case is ignored unless the typed text holds an
-// upper-case letter; only ASCII letters change case.
+// upper-case letter (one that case folding changes); then the text's
+// characters are compared by their simple case folds (see FoldCase).
 struct SearchQuery {
-  std::string needle;  // lower-cased when case is ignored
+  std::string needle;  // folded when case is ignored
   bool ignore_case = true;
+  bool ascii = true;  // whether the needle is ASCII only
 };
 
 SearchQuery MakeQuery(std::string_view typed);

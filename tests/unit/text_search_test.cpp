@@ -1,5 +1,8 @@
 #include "text/text_search.h"
 
+#include "text/case_fold.h"
+#include "text/utf8.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,17 +12,18 @@
 namespace velliper {
 namespace {
 
-// The rule, one offset at a time.
+// The rule, one offset and one character at a time, for valid UTF-8.
 std::vector<std::size_t> Naive(const std::string& text, const std::string& typed) {
   SearchQuery query = MakeQuery(typed);
-  auto fold = [&](char c) {
-    return query.ignore_case && c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+  auto fold = [&](const char* c) {
+    return query.ignore_case ? FoldCase(DecodeUtf8At(c)) : DecodeUtf8At(c);
   };
   std::vector<std::size_t> out;
-  for (std::size_t i = 0; typed.size() <= text.size() && i + typed.size() <= text.size();) {
-    bool match = true;
-    for (std::size_t k = 0; k < typed.size() && match; ++k) {
-      match = fold(text[i + k]) == query.needle[k];
+  for (std::size_t i = 0; i + typed.size() <= text.size();) {
+    bool match = !IsContinuationByte(text[i]);
+    for (std::size_t k = 0; k < typed.size() && match; k += Utf8Length(typed[k])) {
+      match =
+          Utf8Length(text[i + k]) == Utf8Length(typed[k]) && fold(&text[i + k]) == fold(&typed[k]);
     }
     if (match) {
       out.push_back(i);
@@ -53,18 +57,54 @@ TEST(TextSearch, CaseIsIgnoredUnlessTheQueryHasAnUpperCaseLetter) {
       {"gr\xC3\xBC\xC3\x9F Gr\xC3\xBC\xC3\x9F", "gr\xC3\xBC", {0, 7}},
       {std::string(40, 'z') + "needle" + std::string(40, 'z') + "NEEDLE", "needle", {40, 86}},
       {"line\r\nline", "e\r\nl", {3}},
+      // Letters outside ASCII fold too, and an upper-case one among them
+      // makes the query match case.
+      {"\xC3\xA9"
+       "cole \xC3\x89"
+       "cole \xC3\x89"
+       "COLE",
+       "\xC3\xA9"
+       "cole",
+       {0, 7, 14}},
+      {"\xC3\xA9"
+       "cole \xC3\x89"
+       "cole",
+       "\xC3\x89"
+       "cole",
+       {7}},
+      {"\xCF\x83\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82 "
+       "\xCE\xA3\xCE\x8A\xCE\xA3\xCE\xA5\xCE\xA6\xCE\x9F\xCE\xA3",
+       "\xCF\x83\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82",
+       {0, 15}},  // σίσυφος, ΣΊΣΥΦΟΣ
+      {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xD0\xBC\xD0\xBE\xD1\x81",
+       "\xD0\xBC\xD0\xBE\xD1\x81",
+       {0, 13}},  // Москва мос
+      // A fold that changes the length in UTF-8 is not made: the Kelvin sign
+      // is no k here, and the long s no s.
+      {"\xE2\x84\xAA k \xC5\xBF s", "k", {4}},
+      {"\xE2\x84\xAA k \xC5\xBF s", "s", {9}},
+      // A lower-case letter that folds (the final sigma) leaves case ignored.
+      {"\xCF\x82 \xCE\xA3", "\xCF\x82", {0, 3}},
   };
   for (const Case& c : cases) EXPECT_EQ(Find(c.text, c.query), c.matches) << c.query;
 }
 
 TEST(TextSearch, AgreesWithTheRuleOnRandomTexts) {
   std::mt19937 random(7);
-  const std::string alphabet = "abAB \r\n\xC3\xA9@`";
-  for (int round = 0; round < 2000; ++round) {
-    std::string text(random() % 200, ' ');
-    for (char& c : text) c = alphabet[random() % alphabet.size()];
-    std::string query(1 + random() % 4, ' ');
-    for (char& c : query) c = alphabet[random() % alphabet.size()];
+  // Characters whose case variants differ in their first or last byte
+  // (Σ σ ς, Ǆ ǅ ǆ), in no byte but one (É é), or not at all (€).
+  const std::vector<std::string> alphabet = {
+      "a",        "b",        "A",        "B",        " ",        "\r",
+      "\n",       "@",        "`",        "\xC3\xA9", "\xC3\x89", "\xCE\xA3",
+      "\xCF\x83", "\xCF\x82", "\xC7\x84", "\xC7\x85", "\xC7\x86", "\xE2\x82\xAC"};
+  auto draw = [&](std::size_t count) {
+    std::string s;
+    for (std::size_t i = 0; i < count; ++i) s += alphabet[random() % alphabet.size()];
+    return s;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    const std::string text = draw(random() % 200);
+    const std::string query = draw(1 + random() % 4);
     ASSERT_EQ(Find(text, query), Naive(text, query)) << text << " / " << query;
   }
 }
