@@ -63,7 +63,8 @@ WebBrowser::WebBrowser(Session session) : cancellable_(g_cancellable_new()) {
   ConnectMainWindowSignals();
 }
 
-WebBrowser::WebBrowser(WebBrowser& opener) : cancellable_(g_cancellable_new()) {
+WebBrowser::WebBrowser(WebBrowser& opener)
+    : cancellable_(g_cancellable_new()), user_actions_(opener.user_actions_) {
   Connect(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener.view(), "settings",
                                    webkit_web_view_get_settings(opener.view()), nullptr)));
@@ -113,21 +114,27 @@ WebBrowser::~WebBrowser() {
   if (network_) webkit_web_view_terminate_web_process(view_.get());
 }
 
+// A load the window asks for is the user's action: the typed address, Back,
+// Forward, Refresh.
 void WebBrowser::Navigate(const std::string& address) {
+  ++*user_actions_;
   webkit_web_view_load_uri(view_.get(), address.c_str());
 }
 
 void WebBrowser::GoBack() {
   if (!webkit_web_view_can_go_back(view_.get())) throw std::runtime_error("No earlier page");
+  ++*user_actions_;
   webkit_web_view_go_back(view_.get());
 }
 
 void WebBrowser::GoForward() {
   if (!webkit_web_view_can_go_forward(view_.get())) throw std::runtime_error("No later page");
+  ++*user_actions_;
   webkit_web_view_go_forward(view_.get());
 }
 
 void WebBrowser::Refresh() {
+  ++*user_actions_;
   webkit_web_view_reload(view_.get());
 }
 

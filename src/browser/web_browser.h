@@ -213,9 +213,13 @@ class WebBrowser {
   platform::GObjectPtr<GCancellable> cancellable_;
   std::uint64_t read_id_ = 0;
 
-  // Presses of keys and buttons in the view, and the one that opened the last window.
-  std::uint64_t user_actions_ = 0;
+  // The user's actions: presses of keys and buttons in the view and in the
+  // views of the windows its pages opened, which share the count, and the
+  // loads the window asked for. Then the action that opened the last window,
+  // and the one that the last download's dialog answered.
+  std::shared_ptr<std::uint64_t> user_actions_ = std::make_shared<std::uint64_t>(0);
   std::uint64_t popup_action_ = 0;
+  std::uint64_t download_action_ = 0;
 
   sigc::signal<void()> page_stopped_;
   sigc::signal<void()> progress_change_;

@@ -1,5 +1,6 @@
 // Responses the engine saves rather than shows: the destination is asked
-// for, never the engine's default folder.
+// for, never the engine's default folder, and at most once for each of the
+// user's actions, so that a page cannot raise dialogs by the dozen.
 #include <webkit/webkit.h>
 
 #include <memory>
@@ -25,10 +26,11 @@ gboolean WebBrowser::OnDecideDestination(GObject* object, char* suggested, gpoin
   auto answer =
       std::make_shared<GObjectPtr<WebKitDownload>>(WEBKIT_DOWNLOAD(g_object_ref(download)));
   self->ForgetDownload(object);
-  if (!self->download_) {
+  if (!self->download_ || *self->user_actions_ == self->download_action_) {
     webkit_download_cancel(download);
     return TRUE;
   }
+  self->download_action_ = *self->user_actions_;
   self->download_(DownloadFileName(suggested != nullptr ? suggested : ""),
                   [answer](const std::string& path) {
                     if (!*answer) return;

@@ -11,7 +11,7 @@ namespace velliper::browser {
 gboolean WebBrowser::OnUserEvent(GtkEventController*, GdkEvent* event, gpointer data) {
   GdkEventType type = gdk_event_get_event_type(event);
   if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN) {
-    ++static_cast<WebBrowser*>(data)->user_actions_;
+    ++*static_cast<WebBrowser*>(data)->user_actions_;
   }
   return FALSE;
 }
@@ -20,10 +20,10 @@ GtkWidget* WebBrowser::OnCreate(WebKitWebView*, gpointer action, gpointer data) 
   auto* self = static_cast<WebBrowser*>(data);
   // More are refused without a word, as browsers do.
   if (!webkit_navigation_action_is_user_gesture(static_cast<WebKitNavigationAction*>(action)) ||
-      self->user_actions_ == self->popup_action_) {
+      *self->user_actions_ == self->popup_action_) {
     return nullptr;
   }
-  self->popup_action_ = self->user_actions_;
+  self->popup_action_ = *self->user_actions_;
   WebBrowser* created = self->new_window_ ? self->new_window_() : nullptr;
   // The engine keeps no reference to the view it is given: the new browser
   // owns it, and an extra one here kept every closed window alive.

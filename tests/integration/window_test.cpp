@@ -222,6 +222,66 @@ TEST(MainWindow, ReportsAWorkingFolderThatCannotBeCreated) {
 }
 
 // Exit ends the application at once, and so do Ctrl+Q and Ctrl+W.
+// Downloads that a page starts by itself, one per frame, raise one dialog
+// for the user's action that loaded the page; the rest are refused quietly,
+// and the window still closes with that dialog open.
+TEST(MainWindow, APageRaisesOneDownloadDialogAndTheWindowStillCloses) {
+  test::LoopbackServer server;
+  std::string frames;
+  for (int i = 0; i < 20; ++i) {
+    const std::string path = "/file" + std::to_string(i);
+    server.Serve(path, {200, "application/octet-stream", "bytes", "", false});
+    server.SetDisposition(path, "attachment; filename=\"file.bin\"");
+    frames += "<iframe src=\"" + path + "\"></iframe>";
+  }
+  server.Serve("/flood", {200, "text/html", "<html><body>" + frames + "</body></html>", "", false});
+  auto dialogs = [] {
+    int count = 0;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      if (w->get_visible() && w->get_title() == "Save Download") ++count;
+    }
+    return count;
+  };
+
+  auto app =
+      Gtk::Application::create("com.brantover.velliper.Test", Gio::Application::Flags::NON_UNIQUE);
+  std::unique_ptr<TVelliperMain> window;
+  int most = 0;
+  int polls_after_first = 0;
+  bool closed = false;
+  sigc::connection polling;
+  app->signal_activate().connect([&] {
+    window = std::make_unique<TVelliperMain>(TestOptions(server.Url("/")));
+    app->add_window(*window);
+    window->present();
+    window->WebBrowser1.Navigate(server.Url("/flood"));
+    // Every 100 ms: the dialogs shown; 2 s after the first, the window is closed.
+    polling = Glib::signal_timeout().connect(
+        [&] {
+          most = std::max(most, dialogs());
+          if (most == 0 || ++polls_after_first < 20) return true;
+          closed = true;
+          window->close();
+          return false;
+        },
+        100);
+  });
+  bool timed_out = false;
+  auto watchdog = Glib::signal_timeout().connect_seconds(
+      [&] {
+        timed_out = true;
+        app->quit();
+        return false;
+      },
+      40);
+  app->run(0, nullptr);
+  watchdog.disconnect();
+  polling.disconnect();
+  EXPECT_EQ(most, 1);
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(timed_out);
+}
+
 TEST(MainWindow, ExitEndsTheApplication) {
   test::LoopbackServer server;
   struct Case {
