@@ -2,6 +2,8 @@
 // each step gets the buffer the file was read into.
 #include <benchmark/benchmark.h>
 
+#include <iconv.h>
+
 #include <fstream>
 #include <string>
 #include <utility>
@@ -55,6 +57,44 @@ void BM_DecodeUtf8(benchmark::State& state) {
                [](std::string bytes) { return velliper::DecodeText(std::move(bytes), "UTF-8"); });
 }
 
+// A Shift_JIS page, a third of it Japanese text: our decoding, which tells
+// each character's bytes, beside iconv's conversion of the whole page.
+const std::string& ShiftJisPage() {
+  static const std::string page = [] {
+    std::string markup = velliper::bench::MarkupPage(velliper::bench::Scaled(5 << 20));
+    std::string out;
+    out.reserve(markup.size() * 2);
+    for (std::size_t i = 0; i < markup.size(); ++i) {
+      out += markup[i];
+      if (markup[i] == '>')
+        out += "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x95\xB6\x8E\x9A";  // 日本語の文字
+    }
+    return out;
+  }();
+  return page;
+}
+
+void BM_DecodeShiftJis(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(velliper::DecodeTextFrom(ShiftJisPage(), "Shift_JIS"));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ShiftJisPage().size()));
+}
+
+void BM_IconvShiftJis(benchmark::State& state) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  std::string out(ShiftJisPage().size() * 2, '\0');
+  for (auto _ : state) {
+    char* in = const_cast<char*>(ShiftJisPage().data());
+    std::size_t in_left = ShiftJisPage().size();
+    char* to = out.data();
+    std::size_t out_left = out.size();
+    benchmark::DoNotOptimize(iconv(cd, &in, &in_left, &to, &out_left));
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ShiftJisPage().size()));
+}
+
 void BM_UniformLineBreaks(benchmark::State& state) {
   RunOnTheFile(state,
                [](std::string bytes) { return velliper::UniformLineBreaks(std::move(bytes)); });
@@ -68,6 +108,8 @@ void BM_DecodeAndLineBreaks(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DecodeUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeShiftJis)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IconvShiftJis)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UniformLineBreaks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndLineBreaks)->Unit(benchmark::kMillisecond);
 

@@ -161,7 +161,8 @@ void BM_AnswerToPane(benchmark::State& state) {
     auto start = Clock::now();
     if (view == velliper::evSource) {
       velliper::SourceFile file = velliper::ReadSourceFile(path);
-      f.window->memSource.SetText(velliper::SourceViewText(std::move(file.bytes), character_set));
+      f.window->memSource.SetText(
+          velliper::SourceViewText(std::move(file.bytes), character_set).text);
     } else {
       f.window->memSource.AddLine(velliper::ElementViewLine(view, answer));
     }

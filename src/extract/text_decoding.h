@@ -6,14 +6,20 @@
 namespace velliper {
 
 // Decodes the bytes of a page into UTF-8 from its character set as the engine
-// determined it. Where the set is unknown, or a byte does not convert, valid
-// UTF-8 passes as it is and every other byte is taken as the Latin-1
-// character of the same value. NUL becomes U+FFFD. The sets are the
-// engine's, with its names (see IconvName); a byte-order mark is taken away
-// as the engine does. Nothing fails and nothing
-// after an odd byte is lost. Valid UTF-8 without NUL comes back in the
-// buffer it came in, so a page of many megabytes is not copied.
+// determined it, by the steps of CharsetDecoder. Where the set is unknown,
+// valid UTF-8 passes as it is and every other byte is taken as the Latin-1
+// character of the same value. NUL becomes U+FFFD. A byte-order mark is taken
+// away as the engine does. Nothing fails and nothing after an odd byte is
+// lost. Valid UTF-8 without NUL comes back in the buffer it came in, so a
+// page of many megabytes is not copied.
 std::string DecodeText(std::string bytes, std::string_view character_set);
+
+// The same for bytes that stay where they are.
+std::string DecodeTextFrom(std::string_view bytes, std::string_view character_set);
+
+// Whether DecodeText gives the bytes back as they are, but for a UTF-8
+// byte-order mark: well-formed UTF-8 without NUL in a set taken as UTF-8.
+bool DecodesToItself(std::string_view bytes, std::string_view character_set);
 
 // Whether the page's bytes begin with the byte-order mark of its set
 // (UTF-8, UTF-16LE, UTF-16BE), which DecodeText takes away.

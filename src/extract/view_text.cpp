@@ -8,8 +8,15 @@
 
 namespace velliper {
 
-std::string SourceViewText(std::string bytes, const std::string& character_set) {
-  return UniformLineBreaks(DecodeText(std::move(bytes), character_set));
+SourceView SourceViewText(std::string bytes, const std::string& character_set) {
+  SourceView view;
+  if (DecodesToItself(bytes, character_set)) {
+    view.text = UniformLineBreaks(DecodeText(std::move(bytes), character_set));
+  } else {
+    view.text = UniformLineBreaks(DecodeTextFrom(bytes, character_set));
+    view.bytes = std::move(bytes);
+  }
+  return view;
 }
 
 std::string ElementViewLine(TExtractionView view, std::string answer) {

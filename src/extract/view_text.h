@@ -11,8 +11,14 @@ namespace velliper {
 // unless decoding changes it or its lines are very short.
 
 // The source view: the page's bytes as the engine saved them, decoded from
-// their character set, with uniform line breaks.
-std::string SourceViewText(std::string bytes, const std::string& character_set);
+// their character set, with uniform line breaks; and the bytes themselves
+// where the text does not give them back (another set than UTF-8, or bytes
+// that are no UTF-8), for a saved source to find what each line came from.
+struct SourceView {
+  std::string text;
+  std::string bytes;  // empty where the text holds them as they are
+};
+SourceView SourceViewText(std::string bytes, const std::string& character_set);
 
 // A view of the root element (`evHTML`, `evHTMLNoScripts`, `evText`): the
 // line the pane takes from the element's outerHTML or outerText, without its

@@ -1,38 +1,60 @@
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "core/character_set.h"
+#include "extract/charset_decoder.h"
 
 namespace velliper {
 
-// Pane lines in a page's own character set, the reverse of its decoding, so
-// that a saved source holds the page's bytes with CR LF line ends. A
-// character the set lacks goes back as the byte the decoding took it from:
-// U+0080 to U+00FF as that byte, U+FFFD as NUL. Where the set is UTF-8 or
-// unknown to the system, lines stay as they are.
+// How pane lines go into a file, each followed by CR LF: as they are, in
+// UTF-8; or, for a page's source view, as the page's bytes that each line
+// came from, so that a saved source holds the page's bytes (line ends aside)
+// in every set, whatever bytes of it were no characters.
 class LineEncoder {
  public:
-  LineEncoder() = default;
-  // With `byte_order_mark`, the file begins with the set's mark, as the page did.
-  explicit LineEncoder(std::string_view character_set, bool byte_order_mark = false);
+  // UTF-8, with the UTF-8 byte-order mark first where the page began with it.
+  explicit LineEncoder(bool byte_order_mark = false);
+  // The source view of a page whose bytes are `bytes`, decoded from
+  // `character_set` into the pane's `text` (SourceViewText). The lines are
+  // views into `text`, given in its order; `bytes` and `text` must outlive
+  // the encoder.
+  LineEncoder(std::string_view bytes, std::string_view character_set, std::string_view text);
 
-  bool Utf8() const { return converter_ == nullptr && !user_defined_; }
+  bool Utf8() const { return !source_.has_value(); }
   // What the file begins with: the byte-order mark, or nothing.
   const std::string& Preamble() const { return preamble_; }
-  // Appends `line` and a CR LF, in the set. A state-dependent set returns to
-  // its initial state before the line end.
-  void AppendLine(std::string_view line, std::string& out) const;
+  // Appends `line` and the line end: the line's bytes in the page where the
+  // encoder maps back to it. A row that a wrap began or ended inside a line
+  // of a state-dependent set is brought into its mode and back out of it.
+  void AppendLine(std::string_view line, std::string& out);
 
  private:
-  void Convert(std::string_view utf8, std::string& out, bool fall_back) const;
-  void EndShift(std::string& out) const;
+  // A step of the decoder as it shows in the pane: CR LF, a lone CR and a
+  // lone LF are each one line break of two bytes there.
+  struct Piece {
+    std::size_t raw_begin = 0, raw_end = 0;
+    std::size_t pane_begin = 0, pane_end = 0;
+    bool plain = false;       // bytes and text are the same
+    bool line_break = false;  // or the end of the bytes
+    std::string_view mode;    // of the set, before the piece
+  };
+  struct Source {
+    std::string_view bytes;
+    std::string_view text;
+    CharsetDecoder decoder;
+    Piece piece;              // the next piece, perhaps begun
+    bool ready = false;       // whether `piece` is taken from the decoder yet
+    bool after_break = true;  // the pieces before it ended a line
+  };
 
-  std::unique_ptr<CharsetConverter> converter_;
-  bool user_defined_ = false;                             // x-user-defined, which iconv lacks
-  const std::vector<ByteOverride>* overrides_ = nullptr;  // of a single-byte set
+  Piece& Current();
+  void Consume();
+  std::size_t RawStart(std::size_t at);
+  std::size_t RawEnd(std::size_t at);
+
+  std::optional<Source> source_;
   std::string preamble_;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "core/file_replacement.h"
 
@@ -41,7 +42,7 @@ class Output {
 // Each line and its line end into `fd`: written, a write that failed on the
 // way, or the last block that failed.
 WriteResult WriteLines(const FileCalls& calls, int fd, const std::vector<std::string_view>& lines,
-                       const LineEncoder& encoder) {
+                       LineEncoder& encoder) {
   Output out(calls, fd);
   if (!out.Append(encoder.Preamble())) return {WriteResult::Stage::kWriteFailed, errno};
   std::string encoded;
@@ -63,7 +64,7 @@ WriteResult WriteLines(const FileCalls& calls, int fd, const std::vector<std::st
 }  // namespace
 
 WriteResult WriteTextFile(const std::string& path, const std::vector<std::string_view>& lines,
-                          const LineEncoder& encoder, const FileCalls& calls) {
+                          LineEncoder encoder, const FileCalls& calls) {
   // Never waits on a FIFO or a device that does not take the bytes at once.
   int fd = calls.open(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK,
                       0666);
@@ -78,13 +79,13 @@ WriteResult WriteTextFile(const std::string& path, const std::vector<std::string
 }
 
 WriteResult ReplaceTextFile(const std::string& path, const std::vector<std::string_view>& lines,
-                            const LineEncoder& encoder, const FileCalls& calls) {
-  return ReplaceTextFileIn(AT_FDCWD, path, lines, encoder, calls);
+                            LineEncoder encoder, const FileCalls& calls) {
+  return ReplaceTextFileIn(AT_FDCWD, path, lines, std::move(encoder), calls);
 }
 
 WriteResult ReplaceTextFileIn(int folder, const std::string& name,
-                              const std::vector<std::string_view>& lines,
-                              const LineEncoder& encoder, const FileCalls& calls) {
+                              const std::vector<std::string_view>& lines, LineEncoder encoder,
+                              const FileCalls& calls) {
   FileReplacement file(folder, name);
   if (file.fd() < 0) return {WriteResult::Stage::kNotCreated, file.error()};
   WriteResult result = WriteLines(calls, file.fd(), lines, encoder);

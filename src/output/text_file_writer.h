@@ -27,20 +27,20 @@ struct WriteResult {
 // truncated, in blocks, in the encoder's character set, without waiting on a
 // FIFO or device there. The file is closed on every path.
 WriteResult WriteTextFile(const std::string& path, const std::vector<std::string_view>& lines,
-                          const LineEncoder& encoder = LineEncoder(),
+                          LineEncoder encoder = LineEncoder(),
                           const FileCalls& calls = SystemFileCalls());
 
 // The same into a new file that then takes the place of whatever was at
 // `path`, which is never written through: for the program's own folder.
 WriteResult ReplaceTextFile(const std::string& path, const std::vector<std::string_view>& lines,
-                            const LineEncoder& encoder = LineEncoder(),
+                            LineEncoder encoder = LineEncoder(),
                             const FileCalls& calls = SystemFileCalls());
 
 // The same for the file `name` in the folder that `folder` holds open, so
 // that the file stays in that folder whatever its path leads to meanwhile.
 WriteResult ReplaceTextFileIn(int folder, const std::string& name,
                               const std::vector<std::string_view>& lines,
-                              const LineEncoder& encoder = LineEncoder(),
+                              LineEncoder encoder = LineEncoder(),
                               const FileCalls& calls = SystemFileCalls());
 
 }  // namespace velliper

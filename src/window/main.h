@@ -192,11 +192,13 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   UniqueFd tempFolderFd_{-1};
   std::uint64_t extraction_run_ = 0;
   // How the page whose source the pane shows was written; empty for the other views.
-  struct SourceEncoding {
+  // The page's source as the source view shows it, for Save and Preview.
+  struct ShownSource {
     std::string character_set;
     bool byte_order_mark = false;  // its bytes began with the set's mark
+    std::string bytes;             // where the pane's text does not give them back
   };
-  SourceEncoding source_encoding_;
+  ShownSource shown_source_;
   sigc::signal<void()> extraction_done_;
   std::unique_ptr<PrintJob> print_job_;             // the last job, done or under way
   std::list<std::unique_ptr<PopupWindow>> popups_;  // windows that pages opened

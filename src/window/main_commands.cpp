@@ -73,13 +73,16 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
 }
 
 WriteResult TVelliperMain::WritePaneLines(const std::string& file, bool own_folder) {
-  // A page's source goes back in its own character set, every other view in UTF-8.
-  const LineEncoder encoder(source_encoding_.character_set, source_encoding_.byte_order_mark);
+  // A page's source goes back as the page's own bytes, every other view in UTF-8.
+  LineEncoder encoder =
+      shown_source_.bytes.empty()
+          ? LineEncoder(shown_source_.byte_order_mark)
+          : LineEncoder(shown_source_.bytes, shown_source_.character_set, memSource.Text());
   // In the program's own folder a file replaces whatever is at its name; a
   // place the user chose is written as it is.
-  WriteResult result =
-      own_folder ? ReplaceTextFileIn(tempFolderFd_.get(), file, memSource.PaneLines(), encoder)
-                 : WriteTextFile(file, memSource.PaneLines(), encoder);
+  WriteResult result = own_folder ? ReplaceTextFileIn(tempFolderFd_.get(), file,
+                                                      memSource.PaneLines(), std::move(encoder))
+                                  : WriteTextFile(file, memSource.PaneLines(), std::move(encoder));
   if (result.stage != WriteResult::Stage::kWritten) {
     ShowErrorBox(this, "Error", SaveErrorText(result.error));
   }

@@ -13,7 +13,7 @@ namespace velliper {
 std::uint64_t TVelliperMain::NewRun() {
   memSource.Clear();
   memSource.ResetCaret();
-  source_encoding_ = {};
+  shown_source_ = {};
   return ++extraction_run_;
 }
 
@@ -80,8 +80,10 @@ void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const 
   switch (file.status) {
     case SourceFile::Status::kOk:
       return FinishRun(run, [&] {
-        source_encoding_ = {character_set, StartsWithByteOrderMark(file.bytes, character_set)};
-        memSource.SetText(SourceViewText(std::move(file.bytes), character_set));
+        const bool mark = StartsWithByteOrderMark(file.bytes, character_set);
+        SourceView view = SourceViewText(std::move(file.bytes), character_set);
+        shown_source_ = {character_set, mark, std::move(view.bytes)};
+        memSource.SetText(std::move(view.text));
       });
     case SourceFile::Status::kMissing:
       return FinishRun(run, nullptr);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,7 +76,23 @@ std::vector<Set> Sets() {
                   }});
   for (const char* name : {"GBK", "gb18030"}) {
     sets.push_back({name, [] {
-                      return Join(SingleBytes(), Pairs(0x81, 0xFE, {{0x40, 0x7E}, {0x80, 0xFE}}));
+                      std::vector<Sample> samples =
+                          Join(SingleBytes(), Pairs(0x81, 0xFE, {{0x40, 0x7E}, {0x80, 0xFE}}));
+                      // Four bytes: all of the first rows, which hold the rest of the
+                      // BMP, and every 97th of the rows beyond it.
+                      int n = 0;
+                      for (int b1 = 0x81; b1 <= 0xFE; ++b1) {
+                        for (int b2 = 0x30; b2 <= 0x39; ++b2) {
+                          for (int b3 = 0x81; b3 <= 0xFE; ++b3) {
+                            for (int b4 = 0x30; b4 <= 0x39; ++b4) {
+                              if (b1 <= 0x84 || ++n % 97 == 0) {
+                                samples.push_back({char(b1), char(b2), char(b3), char(b4)});
+                              }
+                            }
+                          }
+                        }
+                      }
+                      return samples;
                     }});
   }
   sets.push_back({"ISO-2022-JP", [] {
@@ -85,7 +100,12 @@ std::vector<Set> Sets() {
                     for (Sample pair : Pairs(0x21, 0x7E, {{0x21, 0x7E}})) {
                       samples.push_back("\x1B$B" + pair + "\x1B(B");
                     }
-                    for (int b = 0x21; b < 0x7F; ++b) samples.push_back(std::string(1, char(b)));
+                    for (int b = 0x21; b < 0x7F; ++b) {
+                      samples.push_back(std::string(1, char(b)));
+                      samples.push_back("\x1B(J" + std::string(1, char(b)) + "\x1B(B");
+                      if (b <= 0x5F)
+                        samples.push_back("\x1B(I" + std::string(1, char(b)) + "\x1B(B");
+                    }
                     return samples;
                   }});
   for (const char* name : {"UTF-16LE", "UTF-16BE"}) {
@@ -123,37 +143,36 @@ class EncodingTest : public testing::Test {
       for (char c : sample) script += std::to_string(static_cast<unsigned char>(c)) + ",";
       script += "],";
     }
-    script += "].map(s => new TextDecoder(label).decode(new Uint8Array(s))).join('\\uFFFF'); })()";
-    std::optional<std::string> answer;
+    script += "].map(s => new TextDecoder(label).decode(new Uint8Array(s))); })()";
+    std::optional<std::vector<std::string>> answer;
     webkit_web_view_evaluate_javascript(
         browser_.view(), script.c_str(), -1, nullptr, nullptr, nullptr,
         +[](GObject* view, GAsyncResult* result, gpointer data) {
-          auto* out = static_cast<std::optional<std::string>*>(data);
+          auto* out = static_cast<std::optional<std::vector<std::string>>*>(data);
           GError* error = nullptr;
           JSCValue* value =
               webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+          out->emplace();
           if (value == nullptr) {
-            *out = std::string("error: ") + error->message;
+            (*out)->push_back(std::string("error: ") + error->message);
             g_error_free(error);
             return;
           }
-          char* text = jsc_value_to_string(value);
-          *out = text;
-          g_free(text);
+          JSCValue* length = jsc_value_object_get_property(value, "length");
+          const int count = jsc_value_to_int32(length);
+          g_object_unref(length);
+          for (int i = 0; i < count; ++i) {
+            JSCValue* item = jsc_value_object_get_property_at_index(value, static_cast<guint>(i));
+            char* text = jsc_value_to_string(item);
+            (*out)->push_back(text);
+            g_free(text);
+            g_object_unref(item);
+          }
           g_object_unref(value);
         },
         &answer);
     EXPECT_TRUE(test::WaitUntil([&] { return answer.has_value(); }));
-    std::vector<std::string> decoded;
-    const std::string separator = "\xEF\xBF\xBF";  // U+FFFF
-    std::string all = answer.value_or("");
-    for (std::size_t from = 0;;) {
-      std::size_t at = all.find(separator, from);
-      decoded.push_back(all.substr(from, at == std::string::npos ? std::string::npos : at - from));
-      if (at == std::string::npos) break;
-      from = at + separator.size();
-    }
-    return decoded;
+    return answer.value_or(std::vector<std::string>{});
   }
 
   test::LoopbackServer server_;
@@ -193,16 +212,7 @@ TEST_F(EncodingTest, EverySetDecodesAsTheEngineDecodesIt) {
         first += std::string("\n  ") + bytes + "engine " + hex(engine[i]) + " ours " + hex(ours);
       }
     }
-    // Where the system's tables of a multi-byte set still differ from the
-    // engine's: EUC-JP's IBM extensions, ISO-2022-JP's Microsoft forms (the
-    // system has no such variant), Big5's HKSCS rows below 0xA1, and
-    // GB18030's euro byte, U+3000 and the rows the 2005 edition moved.
-    // These may shrink, never grow.
-    static const std::map<std::string, std::size_t> kKnownDifferences = {
-        {"EUC-JP", 374}, {"ISO-2022-JP", 463}, {"Big5", 142}, {"GBK", 8}, {"gb18030", 8}};
-    auto known = kKnownDifferences.find(set.name);
-    EXPECT_LE(differing, known == kKnownDifferences.end() ? 0 : known->second)
-        << set.name << ", of " << compared << " characters:" << first;
+    EXPECT_EQ(differing, 0u) << set.name << ", of " << compared << " characters:" << first;
     EXPECT_GT(compared, samples.size() / 3) << set.name;
   }
 }

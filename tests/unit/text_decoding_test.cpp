@@ -51,6 +51,35 @@ TEST(DecodeText, ConvertsFromTheCharacterSetWithLatin1Fallback) {
        "windows-1250",
        "a\xC2\x81"
        "b\xC5\xA1"},
+      // The engine's characters where the system's tables have other ones
+      // or none (checked against the engine itself by the encoding test).
+      {"\x1B$B\x2D\x21\x21\x41\x1B(B", "ISO-2022-JP", "\xE2\x91\xA0\xEF\xBD\x9E"},  // ①～
+      {"\x1B(I\x31\x1B(B1", "ISO-2022-JP",
+       "\xEF\xBD\xB1"
+       "1"},                                                      // ｱ, then ASCII
+      {"\x1B(J\x5C\x7E", "ISO-2022-JP", "\xC2\xA5\xE2\x80\xBE"},  // ¥‾
+      {"\xF9\xA1", "EUC-JP", "\xE7\xBA\x8A"},                     // 纊, of the IBM extensions
+      {"\x8E\x69", "Big5", "\xE7\xAE\xB8"},                       // 箸
+      {"\x88\x62", "Big5", "\xC3\x8A\xCC\x84"},                   // Ê̄
+      {"\x80\xA3\xA0", "gb18030", "\xE2\x82\xAC\xE3\x80\x80"},    // €, U+3000
+      {"\xFE\x51", "gb18030", "\xEE\xA0\x96"},                    // U+E816
+      {"\x82\x35\x90\x37", "gb18030", "\xE9\xBE\xB4"},            // U+9FB4
+      // A byte the current mode lacks: an ASCII byte stays one character,
+      // another its Latin-1 one.
+      {"\x1B$B\x7F\x1B(B", "ISO-2022-JP", "\x7F"},
+      {"\x1B$B\x21\n\x1B(B", "ISO-2022-JP", "!\n"},
+      {"\x81\x20\xA0", "Shift_JIS", "\xC2\x81 \xC2\xA0"},
+      // A lone surrogate is one U+FFFD, and what follows it stays; so does
+      // an odd last byte.
+      {std::string("a\0\x00\xD8"
+                   "b\0",
+                   6),
+       "UTF-16LE",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {std::string("\xDC\x00\0b\0", 5), "UTF-16BE",
+       "\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
       // An unknown set: the UTF-8 rule.
       {"\xC3\xA9\xE9", "x-no-such-set", "\xC3\xA9\xC3\xA9"},
       {"\xC3\xA9", "", "\xC3\xA9"},
