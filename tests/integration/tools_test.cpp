@@ -252,34 +252,46 @@ TEST_F(ToolsTest, SaveKeepsWordsAndLinesWhole) {
   EXPECT_EQ(ReadAll(path), line + "\r\nnext\r\n");
 }
 
-// A page's source is saved in the page's own character set, so that the
-// file holds the page's bytes (line ends aside); another view, in UTF-8.
+// A page's source is saved as the page's own bytes (line ends aside), also
+// those that are no characters of its set; another view, in UTF-8.
 
 TEST_F(ToolsTest, SaveWritesASourceInItsPagesCharacterSet) {
-  const std::string page =
-      "<html><head><meta charset=\"windows-1250\"></head>\n"
-      "<body><p>P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2</p></body></html>\n";
-  server_.Serve("/cp1250", {200, "text/html", page, "", false});
+  struct Page {
+    const char* path;
+    std::string bytes;
+    const char* shown;  // what the pane shows of it once it is there
+  } pages[] = {
+      {"/euc-kr",
+       "<html><head><meta charset=\"euc-kr\"></head>\n"
+       "<body><p>\xB0\xA1 odd \xA1 \xC9 bytes</p></body></html>\n",
+       "\xEA\xB0\x80 odd \xC2\xA1"},
+      {"/cp1250",
+       "<html><head><meta charset=\"windows-1250\"></head>\n"
+       "<body><p>P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2</p></body></html>\n",
+       "P\xC5\x99\xC3\xADli\xC5\xA1"},
+  };
   int shown = 0;
   test::ScopedConnection counting(window_->signal_extraction_done().connect([&] { ++shown; }));
-  window_->txtAddress.set_text(server_.Url("/cp1250"));
-  Click(window_->ToolButtonGo);
-  ASSERT_TRUE(WaitUntil([&] {
-    return window_->memSource.Text().find("P\xC5\x99\xC3\xADli\xC5\xA1") != std::string::npos;
-  }));
-
-  std::string path = root_ + "/source.html";
-  Click(window_->cmdSave);
-  ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
-  ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
-  std::string crlf;
-  for (char c : page) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(ReadAll(path), crlf);
+  for (const Page& page : pages) {
+    server_.Serve(page.path, {200, "text/html", page.bytes, "", false});
+    window_->txtAddress.set_text(server_.Url(page.path));
+    Click(window_->ToolButtonGo);
+    ASSERT_TRUE(WaitUntil([&] {
+      return window_->memSource.Text().find(page.shown) != std::string::npos;
+    })) << page.path;
+    const std::string path = root_ + page.path + ".html";
+    Click(window_->cmdSave);
+    ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
+    ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
+    std::string crlf;
+    for (char c : page.bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(ReadAll(path), crlf) << page.path;
+  }
 
   const int before = shown;
   window_->Tab(evText).set_active(true);
   ASSERT_TRUE(WaitUntil([&] { return shown > before; }));
-  path = root_ + "/text.txt";
+  const std::string path = root_ + "/text.txt";
   Click(window_->cmdSave);
   ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
