@@ -87,8 +87,10 @@ TEST_F(WebBrowserTest, GoBackWithoutEarlierPageFails) {
 TEST_F(WebBrowserTest, NavigatesAgainAfterTheWebProcessDied) {
   ASSERT_NO_FATAL_FAILURE(Load("/a"));
   bool terminated = false;
-  g_signal_connect_swapped(browser_.view(), "web-process-terminated",
-                           G_CALLBACK(+[](bool* flag) { *flag = true; }), &terminated);
+  test::ScopedHandler handler(
+      browser_.view(),
+      g_signal_connect_swapped(browser_.view(), "web-process-terminated",
+                               G_CALLBACK(+[](bool* flag) { *flag = true; }), &terminated));
   webkit_web_view_terminate_web_process(browser_.view());
   ASSERT_TRUE(WaitUntil([&] { return terminated; }));
 

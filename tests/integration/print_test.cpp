@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <regex>
 
 #include "support/loopback_server.h"
 #include "support/wait.h"
@@ -40,17 +39,21 @@ std::vector<Word> WordsOf(const std::string& pdf, int* pages) {
   std::string html = RunCommand("pdftotext -bbox '" + pdf + "' -");
   std::vector<Word> words;
   *pages = 0;
-  std::regex tag(
-      R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), tag); it != std::sregex_iterator();
-       ++it) {
-    const std::smatch& m = *it;
-    if (m.str(0) == "<page ") {
+  for (std::size_t at = 0; (at = html.find('<', at)) != std::string::npos; ++at) {
+    if (html.compare(at, 6, "<page ") == 0) {
       ++*pages;
       continue;
     }
-    words.push_back({*pages, std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)),
-                     std::stod(m.str(4)), m.str(5)});
+    Word word{*pages, 0, 0, 0, 0, ""};
+    int end = 0;
+    if (std::sscanf(html.c_str() + at,
+                    "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%n", &word.x_min,
+                    &word.y_min, &word.x_max, &word.y_max, &end) == 4 &&
+        end > 0) {
+      const std::size_t text = at + static_cast<std::size_t>(end);
+      word.text = html.substr(text, html.find("</word>", text) - text);
+      words.push_back(word);
+    }
   }
   return words;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glib-object.h>
 #include <sigc++/connection.h>
 
 namespace velliper::test {
@@ -15,6 +16,19 @@ class ScopedConnection {
 
  private:
   sigc::connection connection_;
+};
+
+// The same for a handler connected to a GObject's signal.
+class ScopedHandler {
+ public:
+  ScopedHandler(gpointer object, gulong id) : object_(object), id_(id) {}
+  ~ScopedHandler() { g_signal_handler_disconnect(object_, id_); }
+  ScopedHandler(const ScopedHandler&) = delete;
+  ScopedHandler& operator=(const ScopedHandler&) = delete;
+
+ private:
+  gpointer object_;
+  gulong id_;
 };
 
 }  // namespace velliper::test
