@@ -140,6 +140,9 @@ void WebBrowser::Refresh() {
 
 void WebBrowser::Stop() {
   stop_asked_ = IsLoading();
+  // What the engine reports of the load before its cancel arrives tells
+  // nothing more: the load is stopped from now until the next one starts.
+  if (stop_asked_) load_stopped_ = true;
   webkit_web_view_stop_loading(view_.get());
 }
 

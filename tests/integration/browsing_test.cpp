@@ -102,6 +102,31 @@ TEST_F(BrowsingTest, AStoppedLoadIsNoDocument) {
   EXPECT_EQ(window_->StatusText().get_text(), "Done");
 }
 
+// Stop on a page that goes on sending its body: the engine's reports of the
+// load that come before its cancel do not write over "Transfer Stopped".
+TEST_F(BrowsingTest, StopHoldsOnAPageThatTricklesIn) {
+  test::LoopbackServer::Response slow = Html("<html><body><p>the first part</p>\n");
+  slow.trickle = true;
+  server_.Serve("/slow", slow);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  for (bool key : {false, true}) {
+    window_->txtAddress.set_text(server_.Url("/slow"));
+    Click(window_->ToolButtonGo);
+    ASSERT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == "Communicating..."; }));
+    test::RunFor(std::chrono::milliseconds(300));  // a few lines more
+    if (key) {
+      window_->WebBrowser1.widget().grab_focus();
+      test::UserInput(*window_).Tap(XK_Escape);
+    } else {
+      Click(window_->ToolButtonStop);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == "Transfer Stopped"; }))
+        << key;
+    test::RunFor(std::chrono::milliseconds(1000));
+    EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped") << key;
+  }
+}
+
 TEST_F(BrowsingTest, StatusLineFollowsTheLoadAndTheCommands) {
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_EQ(window_->StatusText().get_text(), "Done");

@@ -6,6 +6,29 @@
 
 namespace velliper::test {
 
+// A body sent a line at a time for as long as the client takes it.
+struct Trickle {
+  SoupServerMessage* message;
+  guint source;
+  std::list<std::unique_ptr<Trickle>>* all;
+
+  static gboolean Send(gpointer data) {
+    auto* trickle = static_cast<Trickle*>(data);
+    static constexpr char kLine[] = "<p>more of the page</p>\n";
+    soup_message_body_append(soup_server_message_get_response_body(trickle->message),
+                             SOUP_MEMORY_STATIC, kLine, sizeof kLine - 1);
+    soup_server_message_unpause(trickle->message);
+    return G_SOURCE_CONTINUE;
+  }
+  static void Finished(SoupServerMessage*, gpointer data) { Stop(static_cast<Trickle*>(data)); }
+  static void Stop(Trickle* trickle) {
+    g_source_remove(trickle->source);
+    g_signal_handlers_disconnect_by_data(trickle->message, trickle);
+    g_object_unref(trickle->message);
+    trickle->all->remove_if([trickle](const auto& held) { return held.get() == trickle; });
+  }
+};
+
 LoopbackServer::LoopbackServer() : server_(soup_server_new(nullptr, nullptr)) {
   soup_server_add_handler(server_, nullptr, Handle, this, nullptr);
   GError* error = nullptr;
@@ -20,6 +43,7 @@ LoopbackServer::LoopbackServer() : server_(soup_server_new(nullptr, nullptr)) {
 }
 
 LoopbackServer::~LoopbackServer() {
+  while (!trickles_.empty()) Trickle::Stop(trickles_.front().get());
   soup_server_disconnect(server_);
   g_object_unref(server_);
 }
@@ -72,6 +96,19 @@ void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char*
   if (!response.location.empty()) {
     soup_message_headers_replace(soup_server_message_get_response_headers(message), "Location",
                                  response.location.c_str());
+  }
+  if (response.trickle) {
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    soup_message_headers_set_content_type(headers, response.content_type.c_str(), nullptr);
+    soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_STATIC,
+                             response.body.data(), response.body.size());
+    self->trickles_.push_back(std::make_unique<Trickle>(
+        Trickle{SOUP_SERVER_MESSAGE(g_object_ref(message)), 0, &self->trickles_}));
+    Trickle* trickle = self->trickles_.back().get();
+    trickle->source = g_timeout_add(100, Trickle::Send, trickle);
+    g_signal_connect(message, "finished", G_CALLBACK(Trickle::Finished), trickle);
+    return;
   }
   soup_server_message_set_response(message, response.content_type.c_str(), SOUP_MEMORY_STATIC,
                                    response.body.data(), response.body.size());

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 
 typedef struct _SoupServer SoupServer;
@@ -20,6 +21,7 @@ class LoopbackServer {
     std::string body;
     std::string location;  // for redirects
     bool hang = false;     // never answer
+    bool trickle = false;  // the body, then a line every 100 ms, never ending
   };
 
   LoopbackServer();
@@ -50,6 +52,7 @@ class LoopbackServer {
   std::map<std::string, std::string> user_agents_;
   std::map<std::string, std::string> dispositions_;
   std::map<std::string, int> requests_;
+  std::list<std::unique_ptr<struct Trickle>> trickles_;  // bodies still being sent
 };
 
 }  // namespace velliper::test
