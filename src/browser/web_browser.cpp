@@ -108,6 +108,7 @@ WebBrowser::~WebBrowser() {
   if (network_) g_signal_handlers_disconnect_by_data(network_.get(), this);
   for (auto& download : deciding_) g_signal_handlers_disconnect_by_data(download.get(), this);
   unresponsive_.disconnect();
+  failure_idle_.disconnect();
   // The page's process, which the windows its pages opened share, goes with
   // the window that owns it, at once: also when it no longer answers, which
   // would keep it from ever seeing that we are gone.
@@ -118,23 +119,27 @@ WebBrowser::~WebBrowser() {
 // Forward, Refresh.
 void WebBrowser::Navigate(const std::string& address) {
   ++*user_actions_;
+  ++loads_asked_;
   webkit_web_view_load_uri(view_.get(), address.c_str());
 }
 
 void WebBrowser::GoBack() {
   if (!webkit_web_view_can_go_back(view_.get())) throw std::runtime_error("No earlier page");
   ++*user_actions_;
+  ++loads_asked_;
   webkit_web_view_go_back(view_.get());
 }
 
 void WebBrowser::GoForward() {
   if (!webkit_web_view_can_go_forward(view_.get())) throw std::runtime_error("No later page");
   ++*user_actions_;
+  ++loads_asked_;
   webkit_web_view_go_forward(view_.get());
 }
 
 void WebBrowser::Refresh() {
   ++*user_actions_;
+  ++loads_asked_;
   webkit_web_view_reload(view_.get());
 }
 
@@ -151,7 +156,8 @@ bool WebBrowser::IsLoading() const {
 }
 
 bool WebBrowser::HasDocument() const {
-  return !process_gone_ && webkit_web_view_get_main_resource(view_.get()) != nullptr &&
+  return !process_gone_ && !load_failed_ &&
+         webkit_web_view_get_main_resource(view_.get()) != nullptr &&
          webkit_web_view_get_uri(view_.get()) != nullptr;
 }
 

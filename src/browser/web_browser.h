@@ -140,6 +140,13 @@ class WebBrowser {
   // there is no document. Refresh loads the page again.
   sigc::signal<void()>& signal_page_stopped() { return page_stopped_; }
 
+  // A load failed (a name that does not resolve, a refused connection or
+  // port, ...): the browser area shows a page of ours that names the address
+  // and the reason, and until the next load there is no document.
+  sigc::signal<void(const std::string& address, const std::string& reason)>& signal_load_failed() {
+    return load_failed_signal_;
+  }
+
   sigc::signal<void()>& signal_progress_change() { return progress_change_; }
   sigc::signal<void()>& signal_document_complete() { return document_complete_; }
 
@@ -155,6 +162,8 @@ class WebBrowser {
 
   // Loads, and the page's process (web_browser_loads.cpp).
   static void OnLoadChanged(WebKitWebView* view, int event, gpointer self);
+  // A page of ours in the browser area for a load that failed.
+  void ShowFailure(const std::string& address, const std::string& reason);
   static gboolean OnLoadFailed(WebKitWebView* view, int event, char* uri, GError* error,
                                gpointer self);
   static void OnProgressNotify(GObject* view, GParamSpec* param, gpointer self);
@@ -202,9 +211,16 @@ class WebBrowser {
   // Loads.
   ReadyStateTracker ready_state_;
   std::uint64_t load_id_ = 0;
-  bool process_gone_ = false;  // the page's process ended, and no load began since
-  bool stop_asked_ = false;    // Stop() was called during a load
-  bool load_stopped_ = false;  // the user stopped the load, and none began since
+  std::uint64_t loads_asked_ = 0;    // loads asked of the engine: Navigate, Back, Forward, Refresh
+  bool process_gone_ = false;        // the page's process ended, and no load began since
+  bool stop_asked_ = false;          // Stop() was called during a load
+  bool load_stopped_ = false;        // the user stopped the load, and none began since
+  bool load_failed_ = false;         // the last load failed, and none began since
+  bool failure_reported_ = false;    // the engine reported the failure of the load under way
+  std::string failure_page_;         // the address of the page of ours about to show a failure
+  std::uint64_t failure_asked_ = 0;  // loads_asked_ when that page was asked for
+  std::string started_uri_;          // the address the last load started for
+  sigc::connection failure_idle_;    // the page of ours about a failure, still to load
   // The main resource of the page last committed: the document's source.
   platform::GObjectPtr<WebKitWebResource> document_resource_;
   sigc::connection unresponsive_;  // the time left to a page's process that does not answer
@@ -222,6 +238,7 @@ class WebBrowser {
   std::uint64_t download_action_ = 0;
 
   sigc::signal<void()> page_stopped_;
+  sigc::signal<void(const std::string&, const std::string&)> load_failed_signal_;
   sigc::signal<void()> progress_change_;
   sigc::signal<void()> document_complete_;
   sigc::signal<void()> ready_to_show_;

@@ -2,10 +2,16 @@
 #include <glibmm/main.h>
 #include <webkit/webkit.h>
 
+#include <utility>
+
 #include "browser/web_browser.h"
+#include "core/failed_load_page.h"
 
 namespace velliper::browser {
 namespace {
+
+// The engine's words for it, which it does not report itself.
+constexpr const char* kRestrictedPortReason = "Not allowed to use restricted network port";
 
 LoadEvent ToLoadEvent(WebKitLoadEvent event) {
   switch (event) {
@@ -26,10 +32,35 @@ LoadEvent ToLoadEvent(WebKitLoadEvent event) {
 void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
   auto* self = static_cast<WebBrowser*>(data);
   auto load_event = static_cast<WebKitLoadEvent>(event);
-  if (load_event == WEBKIT_LOAD_STARTED) {
+  const char* current = webkit_web_view_get_uri(self->view_.get());
+  const std::string uri = current != nullptr ? current : "";
+  const bool failure_page = !self->failure_page_.empty() && uri == self->failure_page_;
+  if (load_event == WEBKIT_LOAD_STARTED && !failure_page) {
     ++self->load_id_;
     self->process_gone_ = false;
     self->load_stopped_ = false;
+    self->load_failed_ = false;
+    self->failure_reported_ = false;
+    self->started_uri_ = uri;
+  }
+  if (load_event == WEBKIT_LOAD_COMMITTED && failure_page) {
+    // Our page about a failure: the load stays failed. The engine may let it
+    // take the place of a load asked for after it; that load is asked again.
+    self->failure_page_.clear();
+    self->load_failed_ = true;
+    if (self->loads_asked_ != self->failure_asked_) {
+      webkit_web_view_load_uri(self->view_.get(), self->started_uri_.c_str());
+    }
+    return;
+  }
+  if (load_event == WEBKIT_LOAD_COMMITTED) {
+    self->failure_page_.clear();
+    // The engine puts an empty page in the place of an address on a port it
+    // refuses, without a failure of the load.
+    if (!self->load_failed_ && uri == "about:blank" && !self->started_uri_.empty() &&
+        self->started_uri_ != "about:blank") {
+      return self->ShowFailure(self->started_uri_, kRestrictedPortReason);
+    }
   }
   if (load_event == WEBKIT_LOAD_COMMITTED) {
     WebKitWebResource* resource = webkit_web_view_get_main_resource(self->view_.get());
@@ -37,26 +68,57 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
                                                        : nullptr);
   }
   self->ready_state_.OnLoadEvent(ToLoadEvent(load_event));
-  // A stopped load tells nothing more: the status line keeps saying so.
-  if (self->load_stopped_) return;
+  // A stopped or failed load tells nothing more: the status line keeps saying so.
+  if (self->load_stopped_ || self->load_failed_) return;
   self->progress_change_.emit();
-  if (load_event == WEBKIT_LOAD_FINISHED) self->document_complete_.emit();
+  // A load that failed, also one that gave way to another, is no document.
+  if (load_event == WEBKIT_LOAD_FINISHED && !std::exchange(self->failure_reported_, false)) {
+    self->document_complete_.emit();
+  }
 }
 
-gboolean WebBrowser::OnLoadFailed(WebKitWebView*, int, char*, GError* error, gpointer data) {
+gboolean WebBrowser::OnLoadFailed(WebKitWebView*, int, char* uri, GError* error, gpointer data) {
   auto* self = static_cast<WebBrowser*>(data);
+  self->failure_reported_ = true;
+  const bool cancelled =
+      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED);
   // Stopped by the user, not replaced by another load: it ends, but not as a document.
-  if (self->stop_asked_ &&
-      g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
-    self->load_stopped_ = true;
-  }
+  if (self->stop_asked_ && cancelled) self->load_stopped_ = true;
   self->stop_asked_ = false;
-  return FALSE;
+  // A load that gave way to another, or a response that is saved rather than
+  // shown, ends without a word; so does our own page about a failure.
+  if (cancelled || self->load_failed_ ||
+      g_error_matches(error, WEBKIT_POLICY_ERROR,
+                      WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    return FALSE;
+  }
+  self->ShowFailure(uri != nullptr ? uri : "", error != nullptr ? error->message : "");
+  return TRUE;
+}
+
+void WebBrowser::ShowFailure(const std::string& address, const std::string& reason) {
+  load_failed_ = true;
+  load_failed_signal_.emit(address, reason);
+  // Loaded as a page of its own once the engine is done with the failed load,
+  // and only if no other load began meanwhile: loaded from inside the
+  // engine's report, it could take the place of a load the user asked for next.
+  failure_idle_.disconnect();
+  failure_idle_ =
+      Glib::signal_idle().connect([this, id = load_id_, asked = loads_asked_, address, reason] {
+        if (load_id_ == id && loads_asked_ == asked && load_failed_) {
+          failure_page_ = address;
+          failure_asked_ = loads_asked_;
+          webkit_web_view_load_alternate_html(view_.get(), FailedLoadPage(address, reason).c_str(),
+                                              address.c_str(), nullptr);
+        }
+        return false;
+      });
 }
 
 void WebBrowser::OnProgressNotify(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<WebBrowser*>(data);
-  if (self->process_gone_ || self->load_stopped_) return;  // the status tells of the stop
+  // The status tells of the stop or the failure.
+  if (self->process_gone_ || self->load_stopped_ || self->load_failed_) return;
   self->progress_change_.emit();
 }
 

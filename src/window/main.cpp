@@ -224,6 +224,7 @@ void TVelliperMain::ConnectHandlers() {
 
   // What the engine and the dialogs bring besides.
   WebBrowser1.signal_page_stopped().connect(sigc::mem_fun(*this, &TVelliperMain::PageStopped));
+  WebBrowser1.signal_load_failed().connect(sigc::mem_fun(*this, &TVelliperMain::LoadFailed));
   WebBrowser1.SetNewWindowHandler([this] { return OpenPopup(); });
   // A dialog for each download; nothing is saved where the user did not choose.
   WebBrowser1.SetDownloadHandler(

@@ -162,6 +162,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   browser::WebBrowser* OpenPopup();
   // The page's process ended: the run ends and the status line says so.
   void PageStopped();
+  // A load failed: the views are empty, the status line gives the reason.
+  void LoadFailed(const std::string& address, const std::string& reason);
   // Starts a run of the views, with the pane empty: the runs before are stale.
   std::uint64_t NewRun();
   void RebrandActiveWindow();

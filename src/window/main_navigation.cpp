@@ -88,6 +88,15 @@ void TVelliperMain::PageStopped() {
   extraction_done_.emit();
 }
 
+void TVelliperMain::LoadFailed(const std::string& address, const std::string& reason) {
+  // No document: the run under way ends with every view empty, and the
+  // address stays for another try.
+  NewRun();
+  txtAddress.set_text(address);
+  statusText_.set_text(reason);
+  extraction_done_.emit();
+}
+
 browser::WebBrowser* TVelliperMain::OpenPopup() {
   popups_.push_back(std::make_unique<PopupWindow>(WebBrowser1));
   PopupWindow* popup = popups_.back().get();

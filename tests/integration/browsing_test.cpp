@@ -5,12 +5,14 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechooserdialog.h>
 #include <unistd.h>
+#include <webkit/webkit.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
+#include "core/failed_load_page.h"
 #include "support/connection.h"
 #include "support/loopback_server.h"
 #include "support/user_input.h"
@@ -125,6 +127,50 @@ TEST_F(BrowsingTest, StopHoldsOnAPageThatTricklesIn) {
     test::RunFor(std::chrono::milliseconds(1000));
     EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped") << key;
   }
+}
+
+// A load that fails shows a page of ours that names the address and the
+// engine's reason; the address stays in the address box, the reason is in
+// the status line, and a failed load is no document: every view is empty.
+TEST_F(BrowsingTest, AFailedLoadSaysWhyAndLeavesTheViewsEmpty) {
+  server_.Serve("/page", Html("<html><body>the page</body></html>"));
+  // A port nothing listens on, and one the engine refuses to use.
+  const std::string addresses[] = {
+      "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/refused",
+      "http://127.0.0.1:25/blocked-port",
+  };
+  ASSERT_NO_FATAL_FAILURE(Open());
+  int failures = 0;
+  test::ScopedConnection counting(
+      window_->WebBrowser1.signal_load_failed().connect([&](auto&, auto&) { ++failures; }));
+  for (const std::string& address : addresses) {
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+    const int shown = shown_;
+    failures = 0;
+    window_->txtAddress.set_text(address);
+    Click(window_->ToolButtonGo);
+    ASSERT_TRUE(WaitUntil([&] {
+      const char* title = webkit_web_view_get_title(window_->WebBrowser1.view());
+      return title != nullptr && std::string(title) == kFailedLoadTitle;
+    })) << address;
+    test::RunFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(failures, 1) << address << ": the address is not tried again";
+    EXPECT_GT(shown_, shown) << address;
+    EXPECT_EQ(std::string(window_->txtAddress.get_text()), address);
+    const std::string status = window_->StatusText().get_text();
+    EXPECT_NE(status, "Done") << address;
+    EXPECT_NE(status, "") << address;
+    EXPECT_EQ(window_->memSource.Text(), "") << address;
+    EXPECT_EQ(View(evText), "") << address;
+    EXPECT_EQ(View(evHTML), "") << address;
+    EXPECT_EQ(View(evHTMLNoScripts), "\r\n") << address;
+    EXPECT_EQ(View(evSource), "") << address;
+    EXPECT_EQ(std::string(window_->StatusText().get_text()), status) << address;
+  }
+  // The next load is a document again.
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  EXPECT_EQ(View(evText), "the page\r\n");
+  EXPECT_EQ(window_->StatusText().get_text(), "Done");
 }
 
 TEST_F(BrowsingTest, StatusLineFollowsTheLoadAndTheCommands) {

@@ -284,11 +284,13 @@ TEST_F(ExtractionTest, ErrorPagesAreDocumentsLikeAnyOther) {
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/missing")));
   EXPECT_NE(View(evText).find("Not found"), std::string::npos);
 
-  // A refused connection: the engine's own error page.
-  std::string refused = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
-  ASSERT_NO_FATAL_FAILURE(Go(refused));
-  WaitUntil([&] { return !View(evText).empty(); });
-  EXPECT_FALSE(View(evText).empty());
+  // A refused connection is no document (see the browsing test): its views
+  // are empty, and nothing is reported.
+  const int shown = shown_;
+  window_->txtAddress.set_text("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
+  Click(window_->ToolButtonGo);
+  ASSERT_TRUE(WaitUntil([&] { return shown_ > shown; }));
+  EXPECT_EQ(View(evText), "");
   EXPECT_TRUE(TakeErrorReports().empty());
 
   // The window goes on working.
