@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Closing the window while a page loads, while a 50 MB view is read, while it
-# is shown, and while the page's process no longer answers: the program ends
-# with code 0, no page process of the engine outlives it, and the engine
-# prints no complaint on the way out.
+# is shown, while the page's process no longer answers and while its script
+# runs an endless loop: the program ends with code 0, no page process of the
+# engine outlives it by more than 2 s, and the engine prints no complaint on
+# the way out.
 set -u
 program=$1
 source "$(dirname "$0")/programs/page_processes.sh"
@@ -10,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 
-for moment in loading reading shown stopped; do
+for moment in loading reading shown stopped busy; do
   export HOME=$work/$moment XDG_CACHE_HOME=$work/$moment/.cache
   mkdir -p "$HOME"
   timeout 240 "$program" "$moment" >"$work/$moment.pids" 2>"$work/$moment.err"
@@ -25,7 +26,7 @@ for moment in loading reading shown stopped; do
     echo "$moment: no page process was seen"
     status=1
   fi
-  left=$(pages_left "${engine[@]}")
+  left=$(pages_left 2 "${engine[@]}")
   if [[ -n $left ]]; then
     echo "$moment: page processes left after the program ended: $left"
     kill -KILL $left 2>/dev/null

@@ -62,7 +62,7 @@ echo "exit code $status"
 [[ $status -eq 0 ]] || exit 1
 
 # Nothing of the engine is left behind, and it did not complain on the way out.
-left=$(pages_left "${engine[@]}")
+left=$(pages_left 2 "${engine[@]}")
 if [[ -n $left ]]; then
   echo "page processes left after the program ended: $left"
   exit 1

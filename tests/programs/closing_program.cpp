@@ -4,6 +4,7 @@
 //   closing_program reading   while the engine reads a 50 MB view
 //   closing_program shown     once the pane shows that 50 MB view
 //   closing_program stopped   once its page's process no longer answers (SIGSTOP)
+//   closing_program busy      while its page's script runs a loop that never ends
 // Before closing, it prints the ids of its engine page processes, one a line.
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
@@ -36,8 +37,9 @@ std::string HiddenTextPage() {
 int main(int argc, char** argv) {
   using namespace velliper;
   const std::string moment = argc > 1 ? argv[1] : "";
-  if (moment != "loading" && moment != "reading" && moment != "shown" && moment != "stopped") {
-    std::fprintf(stderr, "usage: closing_program loading | reading | shown | stopped\n");
+  if (moment != "loading" && moment != "reading" && moment != "shown" && moment != "stopped" &&
+      moment != "busy") {
+    std::fprintf(stderr, "usage: closing_program loading | reading | shown | stopped | busy\n");
     return 2;
   }
   if (!gtk_init_check()) return 2;
@@ -47,10 +49,15 @@ int main(int argc, char** argv) {
   server.Serve("/hang", {200, "text/html", "", "", true});
   server.Serve("/big", {200, "text/html; charset=utf-8", HiddenTextPage(), "", false});
   server.Serve("/small", {200, "text/html", "<html><body>small</body></html>", "", false});
+  server.Serve("/busy", {200, "text/html",
+                         "<html><body>busy<script>setTimeout(() => { for (;;) {} }, 0);</script>"
+                         "</body></html>",
+                         "", false});
 
   MainOptions options;
   options.start_page = server.Url(moment == "loading"   ? "/hang"
                                   : moment == "stopped" ? "/small"
+                                  : moment == "busy"    ? "/busy"
                                                         : "/big");
   options.session = browser::Session::kEphemeral;
   std::unique_ptr<TVelliperMain> window;
@@ -77,6 +84,10 @@ int main(int argc, char** argv) {
       window->WebBrowser1.signal_document_complete().connect([&] {
         for (pid_t pid : test::DescendantsNamed("WebKitWebProcess")) kill(pid, SIGSTOP);
         close();
+      });
+    } else if (moment == "busy") {
+      window->WebBrowser1.signal_document_complete().connect([&] {
+        Glib::signal_timeout().connect_once(close, 500);  // the loop has begun
       });
     } else if (moment == "reading") {
       // The window's own handler has asked for the view by the time this runs.

@@ -14,11 +14,12 @@ descendants() {
   done
 }
 
-# Waits up to 10 s for the page processes given to end, and prints those
-# still running then.
+# Waits up to $1 seconds for the page processes given after it to end, and
+# prints those still running then.
 pages_left() {
-  local left p
-  for _ in $(seq 100); do
+  local seconds=$1 left p
+  shift
+  for _ in $(seq $((seconds * 10))); do
     left=()
     for p in "$@"; do
       is_page_process "$p" && left+=("$p")
