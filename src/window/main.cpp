@@ -42,6 +42,7 @@ TVelliperMain::TVelliperMain(MainOptions options)
   platform::RegisterResources();
   BuildControls();
   BuildKeys();
+  BuildDrops();
   ConnectHandlers();
   // The focus starts on the browser, the first control in tab order.
   set_focus(WebBrowser1.widget());

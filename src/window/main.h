@@ -152,6 +152,9 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void ConnectHandlers();
   // The keys of the window: its shortcuts, and arrows between the view tabs.
   void BuildKeys();
+  // An address or file dropped on the address box or the pane is gone to (main_navigation.cpp).
+  void BuildDrops();
+  void GoToDropped(const Glib::ValueBase& value);
   std::vector<Gtk::Widget*> TabStops();
   // Tab and Shift+Tab go round the controls of the window's tab order.
   void MoveFocus(bool forward);

@@ -1,6 +1,8 @@
 // The browser from the window: the address box, the navigation buttons, the
 // status line, and the windows that pages open.
+#include <gdk/gdk.h>
 #include <glibmm/main.h>
+#include <gtkmm/droptarget.h>
 
 #include "core/address_completion.h"
 #include "core/ready_state.h"
@@ -12,6 +14,46 @@ void TVelliperMain::GoToAddress() {
   std::string address = CompleteAddress(txtAddress.get_text());
   txtAddress.set_text(address);
   WebBrowser1.Navigate(address);
+}
+
+void TVelliperMain::BuildDrops() {
+  // Caught before the box's own text drop, which would insert the address
+  // into the one there.
+  for (Gtk::Widget* widget :
+       {static_cast<Gtk::Widget*>(&txtAddress), static_cast<Gtk::Widget*>(&memSource)}) {
+    auto drop = Gtk::DropTarget::create(GDK_TYPE_FILE_LIST, Gdk::DragAction::COPY);
+    drop->set_gtypes({GDK_TYPE_FILE_LIST, Glib::Value<Glib::ustring>::value_type()});
+    drop->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+    drop->signal_drop().connect(
+        [this](const Glib::ValueBase& value, double, double) {
+          GoToDropped(value);
+          return true;
+        },
+        false);
+    widget->add_controller(drop);
+  }
+}
+
+void TVelliperMain::GoToDropped(const Glib::ValueBase& value) {
+  std::string address;
+  if (G_VALUE_HOLDS(value.gobj(), GDK_TYPE_FILE_LIST)) {
+    auto* files = static_cast<GSList*>(g_value_get_boxed(value.gobj()));
+    if (files != nullptr) {
+      char* uri = g_file_get_uri(G_FILE(files->data));
+      address = uri;
+      g_free(uri);
+    }
+  } else if (G_VALUE_HOLDS_STRING(value.gobj())) {
+    // A list of addresses, one a line: the first.
+    const char* text = g_value_get_string(value.gobj());
+    address = text != nullptr ? text : "";
+    address = address.substr(0, address.find_first_of("\r\n"));
+  }
+  const auto first = address.find_first_not_of(" \t");
+  if (first == std::string::npos) return;
+  address = address.substr(first, address.find_last_not_of(" \t") + 1 - first);
+  txtAddress.set_text(address);
+  GoToAddress();
 }
 
 void TVelliperMain::txtAddressKeyUp(guint key, Gdk::ModifierType state) {

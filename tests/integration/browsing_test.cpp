@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -171,6 +172,66 @@ TEST_F(BrowsingTest, AFailedLoadSaysWhyAndLeavesTheViewsEmpty) {
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
   EXPECT_EQ(View(evText), "the page\r\n");
   EXPECT_EQ(window_->StatusText().get_text(), "Done");
+}
+
+// An address or a file dropped on the address box or the pane takes the
+// place of the address there and is gone to, as in browsers. The drop comes
+// to the widget's own drop target, as the toolkit hands it over.
+TEST_F(BrowsingTest, ADroppedAddressOrFileIsGoneTo) {
+  server_.Serve("/dropped", Html("<html><body>dropped page</body></html>"));
+  const std::string file = std::string(std::getenv("HOME")) + "/dropped file.html";
+  { std::ofstream(file) << "<html><body>dropped file</body></html>"; }
+  GFile* gfile = g_file_new_for_path(file.c_str());
+  char* file_uri = g_file_get_uri(gfile);
+  const std::string file_address = file_uri;
+  g_free(file_uri);
+
+  auto drop = [](Gtk::Widget& widget, const GValue* value) {
+    GListModel* controllers = gtk_widget_observe_controllers(widget.gobj());
+    bool dropped = false;
+    for (guint i = 0; i < g_list_model_get_n_items(controllers) && !dropped; ++i) {
+      GObject* controller = G_OBJECT(g_list_model_get_item(controllers, i));
+      if (GTK_IS_DROP_TARGET(controller)) {
+        g_signal_emit_by_name(controller, "drop", value, 1.0, 1.0, &dropped);
+      }
+      g_object_unref(controller);
+    }
+    g_object_unref(controllers);
+    return dropped;
+  };
+  GValue text = G_VALUE_INIT;
+  g_value_init(&text, G_TYPE_STRING);
+  g_value_set_string(&text, (server_.Url("/dropped") + "\r\nhttp://other/\r\n").c_str());
+  GValue files = G_VALUE_INIT;
+  g_value_init(&files, GDK_TYPE_FILE_LIST);
+  GSList* list = g_slist_append(nullptr, gfile);
+  g_value_set_boxed(&files, list);
+
+  ASSERT_NO_FATAL_FAILURE(Open());
+  struct Case {
+    Gtk::Widget* widget;
+    const GValue* value;
+    std::string address;
+    std::string text;
+  } cases[] = {
+      {&window_->txtAddress, &text, server_.Url("/dropped"), "dropped page\r\n"},
+      {&window_->memSource, &text, server_.Url("/dropped"), "dropped page\r\n"},
+      {&window_->txtAddress, &files, file_address, "dropped file\r\n"},
+      {&window_->memSource, &files, file_address, "dropped file\r\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/start")));
+    window_->txtAddress.set_text("typed before");
+    const int completed = completed_;
+    ASSERT_TRUE(drop(*c.widget, c.value)) << c.address;
+    ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; })) << c.address;
+    EXPECT_EQ(std::string(window_->txtAddress.get_text()), c.address);
+    EXPECT_EQ(View(evText), c.text) << c.address;
+  }
+  g_value_unset(&files);
+  g_slist_free(list);
+  g_value_unset(&text);
+  g_object_unref(gfile);
 }
 
 TEST_F(BrowsingTest, StatusLineFollowsTheLoadAndTheCommands) {
