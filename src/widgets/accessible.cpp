@@ -7,4 +7,11 @@ void SetAccessibleName(Gtk::Widget& widget, const std::string& name) {
                                  name.c_str(), -1);
 }
 
+void SetAccessibleNameWithParts(Gtk::Widget& widget, const std::string& name) {
+  SetAccessibleName(widget, name);
+  for (Gtk::Widget* part = widget.get_first_child(); part; part = part->get_next_sibling()) {
+    SetAccessibleNameWithParts(*part, name);
+  }
+}
+
 }  // namespace velliper

@@ -14,10 +14,24 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // About a millisecond of searching per turn of the main loop.
 constexpr std::size_t kPiece = std::size_t{4} << 20;
 
+void NameCloseButton(Gtk::Widget& widget) {
+  for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+    if (GTK_IS_BUTTON(child->gobj())) {
+      SetAccessibleName(*child, "Close");
+      if (Gtk::Widget* image = child->get_first_child()) {
+        gtk_accessible_update_state(GTK_ACCESSIBLE(image->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN,
+                                    TRUE, -1);
+      }
+    }
+    NameCloseButton(*child);
+  }
+}
+
 }  // namespace
 
 FindBar::FindBar(Memo& memo) : memo_(memo) {
   SetAccessibleName(entry_, "Find");
+  SetAccessibleName(status_, "Matches");
   entry_.set_hexpand(true);
   status_.set_width_chars(12);
   status_.set_xalign(0);
@@ -32,6 +46,9 @@ FindBar::FindBar(Memo& memo) : memo_(memo) {
     if (GTK_IS_REVEALER(child->gobj()))
       gtk_revealer_set_transition_duration(GTK_REVEALER(child->gobj()), 0);
   }
+  // The bar's own close button shows only an image, whose class name would
+  // be all a screen reader could say of it.
+  NameCloseButton(*this);
 
   entry_.signal_search_changed().connect([this] { Run(true); });
   entry_.signal_activate().connect([this] { Next(); });

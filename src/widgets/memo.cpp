@@ -32,8 +32,16 @@ Memo::Memo()
                               -1);
   attach(vbar_, 1, 0);
   attach(hbar_, 0, 1);
-  SetAccessibleName(*this, "Extracted text");
-  SetAccessibleName(reader_.view, "Extracted text");
+  SetName("Extracted text");
+  SetAccessibleNameWithParts(vbar_, "Vertical scroll bar");
+  SetAccessibleNameWithParts(hbar_, "Horizontal scroll bar");
+  // The reader's own scroll bars are never shown.
+  for (Gtk::Widget* bar = reader_.scroll.get_first_child(); bar; bar = bar->get_next_sibling()) {
+    if (GTK_IS_SCROLLBAR(bar->gobj())) {
+      gtk_accessible_update_state(GTK_ACCESSIBLE(bar->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE,
+                                  -1);
+    }
+  }
 
   shaping_.font = Pango::FontDescription("Monospace 10");
   shaping_.layout = canvas_.create_pango_layout("");
@@ -93,6 +101,11 @@ void Memo::AddLine(std::string line) {
   line += "\r\n";
   line += rest;
   Replace(std::move(line));
+}
+
+void Memo::SetName(const std::string& name) {
+  SetAccessibleName(*this, name);
+  SetAccessibleName(reader_.view, name);
 }
 
 void Memo::Replace(std::string text) {

@@ -61,6 +61,8 @@ class Memo : public Gtk::Grid {
   bool WordWrap() const { return wrap_; }
   // Wrapping shows the vertical scroll bar only; not wrapping shows both.
   void SetWordWrap(bool wrap);
+  // The name a screen reader announces the pane by.
+  void SetName(const std::string& name);
   bool HorizontalScrollBarShown() const { return hbar_.get_visible(); }
 
   // The rows as shown: display rows when wrapping, the text's lines when not.

@@ -128,11 +128,14 @@ void TVelliperMain::BuildBrowserArea() {
   Splitter1.set_resize_end_child(false);
   Splitter1.set_shrink_end_child(false);
   Splitter1.set_wide_handle(true);
-  // The handle between the two is announced by a name, not its class's.
+  // The splitter and its handle are announced by names, not their classes'.
+  SetAccessibleName(Splitter1, "Browser and views");
+  SetAccessibleName(browserArea_, "Browser area");
   for (Gtk::Widget* part = Splitter1.get_first_child(); part; part = part->get_next_sibling()) {
     if (part != &browserArea_ && part != &panBottom) SetAccessibleName(*part, "Splitter");
   }
   panMain.set_child(Splitter1);
+  SetAccessibleName(panMain, "Page");
   panMain.set_vexpand(true);
 }
 
@@ -165,6 +168,7 @@ void TVelliperMain::BuildLowerPane() {
   for (SpeedButton* button : {&cmdCopy, &cmdSave, &cmdPreview, &cmdPrint, &cmdWordWrap}) {
     panBottomLeft.append(*button);
   }
+  memSource.SetName(kViews[evSource].caption);
   memSource.set_hexpand(true);
   memSource.set_vexpand(true);
   tabArea_.set_margin_start(4);

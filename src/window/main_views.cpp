@@ -18,6 +18,9 @@ std::uint64_t TVelliperMain::NewRun() {
 }
 
 void TVelliperMain::TabControl1Change() {
+  // The pane is announced as the view it shows.
+  const int tab = TabIndex();
+  memSource.SetName(tab >= 0 ? kViews[static_cast<std::size_t>(tab)].caption : "Extracted text");
   ShowExtraction(FailureRoute::kReport);
 }
 

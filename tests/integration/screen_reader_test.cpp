@@ -20,13 +20,15 @@ namespace {
 using namespace std::chrono_literals;
 using test::WaitUntil;
 
-// What the reader script prints for this process's pane, read while the
-// main loop runs (the answers come from it); empty when it found nothing.
-std::string ReadPane() {
+// What the reader script prints for this process, read while the main loop
+// runs (the answers come from it); empty when it found nothing. With a name,
+// the text of the object of that name; with "--names", every name.
+std::string ReadPane(const char* name = "HTML Source") {
   std::string pid = std::to_string(getpid());
-  GSubprocess* reader =
-      g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr, "/usr/bin/python3",
-                       VELLIPER_READ_PANE, pid.c_str(), nullptr);
+  const bool listing = std::string(name) == "--names";
+  GSubprocess* reader = g_subprocess_new(
+      G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr, "/usr/bin/python3", VELLIPER_READ_PANE,
+      listing ? name : pid.c_str(), listing ? pid.c_str() : name, nullptr);
   if (reader == nullptr) return "";
   std::optional<std::string> out;
   g_subprocess_communicate_utf8_async(
@@ -54,7 +56,7 @@ TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
   test::RunFor(200ms);
 
   std::string read = ReadPane();
-  ASSERT_FALSE(read.empty()) << "no accessible text named Extracted text";
+  ASSERT_FALSE(read.empty()) << "no accessible text named HTML Source";
   EXPECT_NE(read.find("row 0 of the text"), std::string::npos) << read;
   EXPECT_NE(read.find("row 5 of the text"), std::string::npos) << read;
   EXPECT_EQ(read.find("row 999 of"), std::string::npos) << read;
@@ -75,6 +77,30 @@ TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
   test::RunFor(200ms);
   read = ReadPane();
   EXPECT_NE(read.find("another view"), std::string::npos) << read;
+}
+
+// Every object has a name of the program's own, never a class name of the
+// toolkit, and the pane is announced as the view it shows.
+TEST(ScreenReader, EveryNameIsTheProgramsOwn) {
+  test::LoopbackServer server;
+  std::unique_ptr<TVelliperMain> opened = test::OpenOnHangingPage(server);
+  TVelliperMain& window = *opened;
+  window.memSource.SetText("some text\r\n");
+  window.memSource.grab_focus();
+  test::UserInput(window).Tap(XK_f, {XK_Control_L});  // the find bar and its close button
+  test::RunFor(300ms);
+
+  const std::string names = ReadPane("--names");
+  ASSERT_FALSE(names.empty());
+  EXPECT_NE(names.find("\"Close\""), std::string::npos) << names;
+  for (const char* internal : {"\"Gtk", "\"gtkmm"}) {
+    EXPECT_EQ(names.find(internal), std::string::npos) << names;
+  }
+  EXPECT_NE(ReadPane("HTML Source").find("some text"), std::string::npos);
+  window.Tab(evText).set_active(true);
+  window.memSource.SetText("the text view\r\n");
+  test::RunFor(300ms);
+  EXPECT_NE(ReadPane("Extracted Text").find("the text view"), std::string::npos);
 }
 
 }  // namespace

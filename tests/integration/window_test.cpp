@@ -62,10 +62,11 @@ TEST(MainWindow, HasEveryControlWithItsCaption) {
       {"Preview", nullptr},
       {"Print", nullptr},
       {"Word Wrap", nullptr},
-      {"Extracted text", nullptr},
       {"Status", nullptr},
       {"Splitter", nullptr},
   };
+  // The pane is named after the view it shows, as its tab is.
+  EXPECT_FALSE(window.memSource.get_has_tooltip());
   for (const Control& c : controls) {
     Gtk::Widget* widget = test::FindByName(window, c.name);
     ASSERT_NE(widget, nullptr) << c.name;
