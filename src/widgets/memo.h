@@ -193,7 +193,8 @@ class Memo : public Gtk::Grid {
   Glib::RefPtr<Gtk::Adjustment> hadjustment_;
   Gtk::Scrollbar vbar_;
   Gtk::Scrollbar hbar_;
-  Gtk::PopoverMenu menu_;
+  Gtk::PopoverMenu menu_;  // Copy and Select All
+  void PopUpMenuAtCaret();
   std::vector<sigc::connection> teardown_;
   sigc::signal<void()> changed_;
 };

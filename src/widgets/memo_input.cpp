@@ -87,6 +87,19 @@ void Memo::ConnectInput() {
   canvas_.add_controller(right_click);
 }
 
+void Memo::PopUpMenuAtCaret() {
+  const std::size_t row = rows_.RowCount() == 0 ? 0 : rows_.RowOf(caret_.cursor);
+  const double x = kPadding + static_cast<double>(rows_.CellOf(caret_.cursor)) * char_width_ -
+                   hadjustment_->get_value();
+  const double y =
+      kPadding + static_cast<double>(row + 1) * line_height_ - vadjustment_->get_value();
+  // Inside the pane, also where the caret is scrolled out of it.
+  const int width = std::max(1, canvas_.get_width()), height = std::max(1, canvas_.get_height());
+  menu_.set_pointing_to(Gdk::Rectangle(std::clamp(static_cast<int>(x), 0, width - 1),
+                                       std::clamp(static_cast<int>(y), 0, height - 1), 1, 1));
+  menu_.popup();
+}
+
 std::size_t Memo::OffsetAt(double x, double y) {
   if (rows_.RowCount() == 0) return 0;
   double row_f = (y + vadjustment_->get_value() - kPadding) / line_height_;
@@ -125,6 +138,12 @@ bool Memo::OnKey(guint key, Gdk::ModifierType state) {
   std::optional<std::size_t> to;
   bool vertical = false;
   switch (key) {
+    case GDK_KEY_Menu:
+    case GDK_KEY_F10:
+      // The pane's own menu, as a right click shows it, at the caret.
+      if (key == GDK_KEY_F10 && (!shift || ctrl)) return false;
+      PopUpMenuAtCaret();
+      return true;
     case GDK_KEY_a:
     case GDK_KEY_A:
       if (!ctrl) return false;

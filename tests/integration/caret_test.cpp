@@ -3,8 +3,11 @@
 #include <X11/keysym.h>
 #include <gdkmm/clipboard.h>
 #include <gtest/gtest.h>
+#include <gtkmm/popovermenu.h>
 
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "support/selection_reader.h"
 #include "support/user_input.h"
@@ -50,6 +53,59 @@ TEST_F(CaretTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
   input.Release(XK_Control_L);
   EXPECT_TRUE(WaitUntil([&] { return Clipboard() == "hello world\r\nsecond line"; }))
       << Clipboard();
+}
+
+// Shift+F10 opens the pane's own menu, the one a right click opens, at the
+// caret and inside the pane; no other menu shows. (The Menu key takes the
+// same path; the test's X server has no such key in its keyboard map.)
+TEST_F(CaretTest, TheMenuKeysOpenThePanesOwnMenu) {
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\r\n";
+  window_->memSource.SetText(text);
+  window_->memSource.grab_focus();
+  test::DrainEvents();
+  auto visible_popovers = [&] {
+    std::vector<Gtk::Popover*> shown;
+    std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& widget) {
+      for (Gtk::Widget* child = widget.get_first_child(); child;
+           child = child->get_next_sibling()) {
+        if (auto* popover = dynamic_cast<Gtk::Popover*>(child); popover && popover->get_visible()) {
+          shown.push_back(popover);
+        }
+        walk(*child);
+      }
+    };
+    walk(*window_);
+    return shown;
+  };
+  test::UserInput input(*window_);
+  struct Case {
+    const char* name;
+    unsigned key;
+    std::vector<unsigned> held;
+  } cases[] = {{"Shift+F10", XK_F10, {XK_Shift_L}}};
+  for (const Case& c : cases) {
+    window_->memSource.Select(text.size() - 8, 0);  // the caret far down, scrolled to
+    if (c.held.empty()) {
+      input.Tap(c.key);
+    } else {
+      input.Tap(c.key, {c.held.front()});
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !visible_popovers().empty(); })) << c.name;
+    std::vector<Gtk::Popover*> shown = visible_popovers();
+    ASSERT_EQ(shown.size(), 1u) << c.name;
+    auto* menu = dynamic_cast<Gtk::PopoverMenu*>(shown.front());
+    ASSERT_NE(menu, nullptr) << c.name;
+    ASSERT_TRUE(menu->get_menu_model());
+    EXPECT_EQ(menu->get_menu_model()->get_n_items(), 2) << c.name;  // Copy, Select All
+    Gdk::Rectangle at;
+    ASSERT_TRUE(menu->get_pointing_to(at));
+    EXPECT_GE(at.get_y(), 0) << c.name;
+    EXPECT_LT(at.get_y(), window_->memSource.get_height()) << c.name;
+    EXPECT_GT(at.get_y(), 0) << c.name << ": at the caret, not at the top";
+    menu->popdown();
+    test::DrainEvents();
+  }
 }
 
 TEST_F(CaretTest, TheCaretMovesAndSelectsFromTheKeyboard) {
