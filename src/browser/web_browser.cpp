@@ -21,6 +21,8 @@ GObjectPtr<WebKitSettings> BrowserSettings() {
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
   webkit_settings_set_auto_load_images(settings.get(), TRUE);
   webkit_settings_set_enable_media(settings.get(), TRUE);
+  // The page's own developer tools: "Inspect Element" and Ctrl+Shift+I.
+  webkit_settings_set_enable_developer_extras(settings.get(), TRUE);
   std::string agent = webkit_settings_get_user_agent(settings.get());
   webkit_settings_set_user_agent(settings.get(),
                                  (agent + " " + WebBrowser::kUserAgentToken).c_str());
@@ -85,6 +87,9 @@ void WebBrowser::Connect(WebKitWebView* view) {
   g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(OnReadyToShow), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_.get(), "notify::title", G_CALLBACK(OnTitleNotify), this);
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_.get());
+  g_signal_connect(inspector, "open-window", G_CALLBACK(OnInspectorOpenWindow), this);
+  g_signal_connect(inspector, "closed", G_CALLBACK(OnInspectorClosed), this);
   // Presses of keys and buttons, seen before the page: a page opens at most
   // one window for each.
   user_events_ = gtk_event_controller_legacy_new();
@@ -104,6 +109,7 @@ WebBrowser::~WebBrowser() {
   // The engine may keep the view, and the session outlives us.
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(user_events_, this);
+  g_signal_handlers_disconnect_by_data(webkit_web_view_get_inspector(view_.get()), this);
   if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
   if (network_) g_signal_handlers_disconnect_by_data(network_.get(), this);
   for (auto& download : deciding_) g_signal_handlers_disconnect_by_data(download.get(), this);
@@ -135,6 +141,27 @@ void WebBrowser::GoForward() {
   ++*user_actions_;
   ++loads_asked_;
   webkit_web_view_go_forward(view_.get());
+}
+
+void WebBrowser::ShowInspector() {
+  webkit_web_inspector_show(webkit_web_view_get_inspector(view_.get()));
+}
+
+void WebBrowser::CloseInspector() {
+  webkit_web_inspector_close(webkit_web_view_get_inspector(view_.get()));
+}
+
+gboolean WebBrowser::OnInspectorOpenWindow(WebKitWebInspector* inspector, gpointer data) {
+  auto* self = static_cast<WebBrowser*>(data);
+  if (self->inspector_opened_.empty()) return FALSE;  // the engine's own window
+  auto* view = GTK_WIDGET(webkit_web_inspector_get_web_view(inspector));
+  // The inspected address is not known yet when the tools first open.
+  self->inspector_opened_.emit(*Glib::wrap(view), self->DocumentUrl());
+  return TRUE;
+}
+
+void WebBrowser::OnInspectorClosed(WebKitWebInspector*, gpointer data) {
+  static_cast<WebBrowser*>(data)->inspector_closed_.emit();
 }
 
 void WebBrowser::Refresh() {

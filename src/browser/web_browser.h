@@ -16,6 +16,7 @@ typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitWebResource WebKitWebResource;
+typedef struct _WebKitWebInspector WebKitWebInspector;
 typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
@@ -147,6 +148,16 @@ class WebBrowser {
     return load_failed_signal_;
   }
 
+  // The engine's developer tools for the page. When they open, the view
+  // that shows them is handed over, with the page's address, for a window
+  // of the program's own; without a handler the engine opens its own window.
+  void ShowInspector();
+  void CloseInspector();
+  sigc::signal<void(Gtk::Widget& view, const std::string& address)>& signal_inspector_opened() {
+    return inspector_opened_;
+  }
+  sigc::signal<void()>& signal_inspector_closed() { return inspector_closed_; }
+
   sigc::signal<void()>& signal_progress_change() { return progress_change_; }
   sigc::signal<void()>& signal_document_complete() { return document_complete_; }
 
@@ -179,6 +190,8 @@ class WebBrowser {
   static void OnReadyToShow(WebKitWebView* view, gpointer self);
   static void OnClose(WebKitWebView* view, gpointer self);
   static void OnTitleNotify(GObject* view, GParamSpec* param, gpointer self);
+  static gboolean OnInspectorOpenWindow(WebKitWebInspector* inspector, gpointer self);
+  static void OnInspectorClosed(WebKitWebInspector* inspector, gpointer self);
 
   // The focus hand-off at the page's edges (web_browser_focus.cpp).
   static void OnFocusMessage(GObject* content, gpointer value, gpointer self);
@@ -238,6 +251,8 @@ class WebBrowser {
   std::uint64_t download_action_ = 0;
 
   sigc::signal<void()> page_stopped_;
+  sigc::signal<void(Gtk::Widget&, const std::string&)> inspector_opened_;
+  sigc::signal<void()> inspector_closed_;
   sigc::signal<void(const std::string&, const std::string&)> load_failed_signal_;
   sigc::signal<void()> progress_change_;
   sigc::signal<void()> document_complete_;

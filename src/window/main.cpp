@@ -231,6 +231,10 @@ void TVelliperMain::ConnectHandlers() {
   WebBrowser1.signal_page_stopped().connect(sigc::mem_fun(*this, &TVelliperMain::PageStopped));
   WebBrowser1.signal_load_failed().connect(sigc::mem_fun(*this, &TVelliperMain::LoadFailed));
   WebBrowser1.SetNewWindowHandler([this] { return OpenPopup(); });
+  WebBrowser1.signal_inspector_opened().connect(
+      sigc::mem_fun(*this, &TVelliperMain::OpenInspector));
+  WebBrowser1.signal_inspector_closed().connect(
+      sigc::mem_fun(*this, &TVelliperMain::InspectorClosed));
   // A dialog for each download; nothing is saved where the user did not choose.
   WebBrowser1.SetDownloadHandler(
       [this](const std::string& name, browser::WebBrowser::DownloadAnswer answer) {

@@ -139,6 +139,26 @@ void TVelliperMain::LoadFailed(const std::string& address, const std::string& re
   extraction_done_.emit();
 }
 
+void TVelliperMain::OpenInspector(Gtk::Widget& tools, const std::string& address) {
+  if (inspector_) inspector_->Release();
+  inspector_ = std::make_unique<InspectorWindow>(tools, address);
+  // Closing the window closes the tools, which then take the window away.
+  inspector_->signal_close_request().connect(
+      [this] {
+        WebBrowser1.CloseInspector();
+        return true;
+      },
+      false);
+  inspector_->present();
+}
+
+void TVelliperMain::InspectorClosed() {
+  if (!inspector_) return;
+  inspector_->Release();
+  // Not from inside the engine's own signal.
+  Glib::signal_idle().connect_once(sigc::track_object([this] { inspector_.reset(); }, *this));
+}
+
 browser::WebBrowser* TVelliperMain::OpenPopup() {
   popups_.push_back(std::make_unique<PopupWindow>(WebBrowser1));
   PopupWindow* popup = popups_.back().get();

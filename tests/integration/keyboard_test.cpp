@@ -198,5 +198,54 @@ TEST_F(KeyboardTest, BackAndStopFromTheKeyboard) {
       WaitUntil([&] { return window_->StatusText().get_text() == "Transfer Stopped"; }, 5s));
 }
 
+// Ctrl+Shift+I opens the page's developer tools in a window of ours, from
+// the page or the pane, never the toolkit's own inspector; closing that
+// window closes the tools.
+TEST_F(KeyboardTest, CtrlShiftIOpensThePagesInspector) {
+  auto windows = [] {
+    InspectorWindow* ours = nullptr;
+    bool toolkit = false;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      if (auto* inspector = dynamic_cast<InspectorWindow*>(w); inspector && w->get_visible()) {
+        ours = inspector;
+      }
+      if (std::string(G_OBJECT_TYPE_NAME(w->gobj())).find("Inspector") != std::string::npos &&
+          dynamic_cast<InspectorWindow*>(w) == nullptr) {
+        toolkit = true;
+      }
+    }
+    return std::make_pair(ours, toolkit);
+  };
+  for (Gtk::Widget* focus :
+       {&window_->WebBrowser1.widget(), static_cast<Gtk::Widget*>(&window_->memSource)}) {
+    // The X focus back on the main window, as a window manager gives it.
+    test::UserInput input(*window_);
+    focus->grab_focus();
+    input.Tap(XK_I, {XK_Control_L, XK_Shift_L});
+    ASSERT_TRUE(WaitUntil([&] { return windows().first != nullptr; }, 20s));
+    InspectorWindow* inspector = windows().first;
+    int visible = 0;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) visible += w->get_visible() ? 1 : 0;
+    EXPECT_EQ(visible, 2) << "the main window and the tools' window only";
+    EXPECT_EQ(std::string(inspector->get_title()),
+              InspectorWindow::kTitlePrefix + server_.Url("/links"));
+    EXPECT_FALSE(windows().second);
+    inspector->close();
+    ASSERT_TRUE(WaitUntil([&] { return windows().first == nullptr; }, 10s));
+  }
+  // The toolkit's other inspector key opens nothing either, not even the
+  // toolkit's question whether to open its inspector.
+  auto visible = [] {
+    int count = 0;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) count += w->get_visible() ? 1 : 0;
+    return count;
+  };
+  const int before = visible();
+  test::UserInput(*window_).Tap(XK_D, {XK_Control_L, XK_Shift_L});
+  test::RunFor(500ms);
+  EXPECT_EQ(visible(), before);
+  EXPECT_FALSE(windows().second);
+}
+
 }  // namespace
 }  // namespace velliper
