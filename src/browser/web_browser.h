@@ -17,6 +17,7 @@ typedef struct _WebKitNetworkSession WebKitNetworkSession;
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitWebResource WebKitWebResource;
 typedef struct _WebKitWebInspector WebKitWebInspector;
+typedef struct _WebKitPrintOperation WebKitPrintOperation;
 typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
@@ -187,6 +188,7 @@ class WebBrowser {
   // (web_browser_windows.cpp).
   static gboolean OnUserEvent(GtkEventController* controller, GdkEvent* event, gpointer self);
   static GtkWidget* OnCreate(WebKitWebView* view, gpointer action, gpointer self);
+  static gboolean OnPrint(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
   static void OnReadyToShow(WebKitWebView* view, gpointer self);
   static void OnClose(WebKitWebView* view, gpointer self);
   static void OnTitleNotify(GObject* view, GParamSpec* param, gpointer self);
@@ -249,6 +251,7 @@ class WebBrowser {
   std::shared_ptr<std::uint64_t> user_actions_ = std::make_shared<std::uint64_t>(0);
   std::uint64_t popup_action_ = 0;
   std::uint64_t download_action_ = 0;
+  std::uint64_t print_action_ = 0;  // that a page's print dialog answered
 
   sigc::signal<void()> page_stopped_;
   sigc::signal<void(Gtk::Widget&, const std::string&)> inspector_opened_;

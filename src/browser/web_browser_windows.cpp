@@ -1,5 +1,5 @@
-// Windows that pages open: only in answer to the user, one for each of the
-// user's actions.
+// Windows that pages open, and the print dialogs they ask for: only in answer
+// to the user, one for each of the user's actions.
 #include <webkit/webkit.h>
 
 #include <algorithm>
@@ -28,6 +28,15 @@ GtkWidget* WebBrowser::OnCreate(WebKitWebView*, gpointer action, gpointer data) 
   // The engine keeps no reference to the view it is given: the new browser
   // owns it, and an extra one here kept every closed window alive.
   return created != nullptr ? GTK_WIDGET(created->view()) : nullptr;
+}
+
+gboolean WebBrowser::OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
+  auto* self = static_cast<WebBrowser*>(data);
+  // A page's print() shows the print dialog once for each of the user's
+  // actions; more calls are refused quietly, so that a page cannot loop it.
+  if (*self->user_actions_ == self->print_action_) return TRUE;
+  self->print_action_ = *self->user_actions_;
+  return FALSE;
 }
 
 void WebBrowser::OnReadyToShow(WebKitWebView*, gpointer data) {

@@ -1,6 +1,7 @@
 // Browsing in the real window: addresses, redirects, Back, Stop, the status
 // line, Help, the windows that pages open, and downloads.
 #include <X11/keysym.h>
+#include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechooserdialog.h>
@@ -232,6 +233,46 @@ TEST_F(BrowsingTest, ADroppedAddressOrFileIsGoneTo) {
   g_slist_free(list);
   g_value_unset(&text);
   g_object_unref(gfile);
+}
+
+// A page that calls print() in a loop raises one print dialog for the
+// user's action that loaded it; the other calls are refused quietly.
+TEST_F(BrowsingTest, APageThatPrintsInALoopRaisesOneDialog) {
+  server_.Serve("/prints", Html("<html><body>printing<script>"
+                                "setTimeout(() => { for (let i = 0; i < 30; ++i) print(); }, 0);"
+                                "</script></body></html>"));
+  auto dialogs = [] {
+    std::vector<Gtk::Window*> shown;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      if (w->get_visible() && std::string(G_OBJECT_TYPE_NAME(w->gobj())) == "GtkPrintUnixDialog") {
+        shown.push_back(w);
+      }
+    }
+    return shown;
+  };
+  // The dialog runs its own main loop: it is answered from a timer, which
+  // runs inside that loop too.
+  std::size_t most = 0;
+  int answered = 0;
+  sigc::connection answering = Glib::signal_timeout().connect(
+      [&] {
+        std::vector<Gtk::Window*> shown = dialogs();
+        most = std::max(most, shown.size());
+        for (Gtk::Window* dialog : shown) {
+          gtk_dialog_response(GTK_DIALOG(dialog->gobj()), GTK_RESPONSE_CANCEL);
+          ++answered;
+        }
+        return true;
+      },
+      300);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  window_->txtAddress.set_text(server_.Url("/prints"));
+  Click(window_->ToolButtonGo);
+  EXPECT_TRUE(WaitUntil([&] { return answered > 0; }));
+  test::RunFor(std::chrono::milliseconds(2000));
+  answering.disconnect();
+  EXPECT_EQ(most, 1u);
+  EXPECT_EQ(answered, 1) << "a second dialog after the first was closed";
 }
 
 TEST_F(BrowsingTest, StatusLineFollowsTheLoadAndTheCommands) {
