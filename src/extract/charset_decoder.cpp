@@ -15,23 +15,9 @@ constexpr char32_t kUnknown = 0xFFFFFFFF;  // not looked up yet
 constexpr char32_t kNone = 0xFFFFFFFE;     // no character of the set
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
+// NUL, as in every view, is U+FFFD.
 void AppendCode(std::string& out, char32_t c) {
-  if (c == 0) c = kReplacementCharacter;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  AppendUtf8(out, c == 0 ? kReplacementCharacter : c);
 }
 
 bool InRange(unsigned char b, unsigned first, unsigned last) {

@@ -8,26 +8,13 @@
 #include "extract/view_text.h"
 #include "output/pane_lines.h"
 #include "output/text_encoding.h"
+#include "support/line_ends.h"
 #include "text/text_rows.h"
 
 namespace {
 
 void Check(bool holds) {
   if (!holds) std::abort();
-}
-
-std::string WithCrLf(std::string_view page) {
-  std::string out;
-  for (std::size_t i = 0; i < page.size(); ++i) {
-    if (page[i] == '\r' || page[i] == '\n') {
-      if (page[i] == '\r' && i + 1 < page.size() && page[i + 1] == '\n') ++i;
-      out += "\r\n";
-    } else {
-      out += page[i];
-    }
-  }
-  if (!out.empty() && (out.size() < 2 || out.substr(out.size() - 2) != "\r\n")) out += "\r\n";
-  return out;
 }
 
 }  // namespace
@@ -55,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t mark =
       std::string_view(set) == "UTF-8" && page.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
   if (columns == 0)
-    Check(saved == page.substr(0, mark) + WithCrLf(std::string_view(page).substr(mark)));
+    Check(saved ==
+          page.substr(0, mark) + velliper::test::WithCrLf(std::string_view(page).substr(mark)));
   return 0;
 }

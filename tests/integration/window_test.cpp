@@ -28,6 +28,23 @@ using test::TakeErrorReports;
 using test::TestOptions;
 using test::WaitUntil;
 
+// Runs the application, ended by a watchdog after `seconds` so that a window
+// that does not close fails instead of hanging. Returns its exit status, or
+// -1 when the watchdog ended it.
+int RunWithin(const Glib::RefPtr<Gtk::Application>& app, unsigned seconds) {
+  bool timed_out = false;
+  auto watchdog = Glib::signal_timeout().connect_seconds(
+      [&] {
+        timed_out = true;
+        app->quit();
+        return false;
+      },
+      seconds);
+  const int status = app->run(0, nullptr);
+  watchdog.disconnect();
+  return timed_out ? -1 : status;
+}
+
 std::string CacheHome() {
   return std::getenv("XDG_CACHE_HOME");
 }
@@ -267,20 +284,11 @@ TEST(MainWindow, APageRaisesOneDownloadDialogAndTheWindowStillCloses) {
         },
         100);
   });
-  bool timed_out = false;
-  auto watchdog = Glib::signal_timeout().connect_seconds(
-      [&] {
-        timed_out = true;
-        app->quit();
-        return false;
-      },
-      40);
-  app->run(0, nullptr);
-  watchdog.disconnect();
+  const int status = RunWithin(app, 40);
   polling.disconnect();
   EXPECT_EQ(most, 1);
   EXPECT_TRUE(closed);
-  EXPECT_FALSE(timed_out);
+  EXPECT_EQ(status, 0);
 }
 
 TEST(MainWindow, ExitEndsTheApplication) {
@@ -307,19 +315,8 @@ TEST(MainWindow, ExitEndsTheApplication) {
         c.end(*window);
       });
     });
-    // A watchdog, so that a window that does not close fails instead of hanging.
-    bool timed_out = false;
-    auto watchdog = Glib::signal_timeout().connect_seconds(
-        [&] {
-          timed_out = true;
-          app->quit();
-          return false;
-        },
-        30);
-    int status = app->run(0, nullptr);
-    watchdog.disconnect();
+    const int status = RunWithin(app, 30);
     EXPECT_TRUE(ended) << c.way;
-    EXPECT_FALSE(timed_out) << c.way;
     EXPECT_EQ(status, 0) << c.way;
     EXPECT_TRUE(app->get_windows().empty()) << c.way;
   }

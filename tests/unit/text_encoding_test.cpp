@@ -8,6 +8,7 @@
 #include "extract/view_text.h"
 #include "output/pane_lines.h"
 #include "output/text_file_writer.h"
+#include "support/line_ends.h"
 #include "support/temp_folder.h"
 #include "text/text_rows.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 using test::ReadAll;
+using test::WithCrLf;
 
 // A page's source as the source view shows it, saved with the pane's rows
 // at `columns` (0: not wrapped), as Save does it.
@@ -31,22 +33,6 @@ std::string Saved(const std::string& page, const char* set, std::size_t columns 
   EXPECT_EQ(WriteTextFile(path, PaneLines(rows), std::move(encoder)).stage,
             WriteResult::Stage::kWritten);
   return ReadAll(path);
-}
-
-// The page's bytes with every line end (CR LF, CR, LF) a CR LF, and one at
-// the end: what a saved source holds in a set where line ends are bytes.
-std::string WithCrLf(const std::string& page) {
-  std::string out;
-  for (std::size_t i = 0; i < page.size(); ++i) {
-    if (page[i] == '\r' || page[i] == '\n') {
-      if (page[i] == '\r' && i + 1 < page.size() && page[i + 1] == '\n') ++i;
-      out += "\r\n";
-    } else {
-      out += page[i];
-    }
-  }
-  if (!out.empty() && (out.size() < 2 || out.substr(out.size() - 2) != "\r\n")) out += "\r\n";
-  return out;
 }
 
 // The source view saved again gives the page's bytes back, CR LF line ends
