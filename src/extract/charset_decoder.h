@@ -49,9 +49,8 @@ class CharsetDecoder {
   // The byte-order mark that was skipped, or nothing.
   std::string_view ByteOrderMark() const { return bytes_.substr(0, start_); }
 
-  struct Tables;  // of the set, filled as characters are met
-
  private:
+  struct Tables;  // of the set, filled as characters are met
   enum class Kind {
     kUtf8,
     kUtf16Le,
