@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Closing the window while a page loads, while a 50 MB view is read, while it
-# is shown, while the page's process no longer answers and while its script
-# runs an endless loop: the program ends with code 0, no page process of the
+# is shown, while the page's process no longer answers, while its script
+# runs an endless loop and while the print dialog it asked for is open: the program ends with code 0, no page process of the
 # engine outlives it by more than 2 s, and the engine prints no complaint on
 # the way out.
 set -u
@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 
-for moment in loading reading shown stopped busy; do
+for moment in loading reading shown stopped busy printing; do
   export HOME=$work/$moment XDG_CACHE_HOME=$work/$moment/.cache
   mkdir -p "$HOME"
   timeout 240 "$program" "$moment" >"$work/$moment.pids" 2>"$work/$moment.err"

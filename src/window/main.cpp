@@ -1,6 +1,7 @@
 #include "window/main.h"
 
 #include <gdkmm/display.h>
+#include <gtk/gtkunixprint.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/eventcontrollerkey.h>
 #include <gtkmm/icontheme.h>
@@ -191,6 +192,19 @@ void TVelliperMain::BuildStatusBar() {
 }
 
 void TVelliperMain::ConnectHandlers() {
+  // A print dialog that a page asked for runs a loop of its own inside the
+  // engine's call, which would keep the program from ending: it is
+  // cancelled when the window closes.
+  signal_close_request().connect(
+      [] {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+          if (GTK_IS_PRINT_UNIX_DIALOG(window->gobj()) && window->get_visible()) {
+            gtk_dialog_response(GTK_DIALOG(window->gobj()), GTK_RESPONSE_CANCEL);
+          }
+        }
+        return false;
+      },
+      false);
   // The window's events, in the order of its design's table of bindings.
   auto window_keys = Gtk::EventControllerKey::create();
   window_keys->signal_key_released().connect(

@@ -5,6 +5,7 @@
 //   closing_program shown     once the pane shows that 50 MB view
 //   closing_program stopped   once its page's process no longer answers (SIGSTOP)
 //   closing_program busy      while its page's script runs a loop that never ends
+//   closing_program printing  while the print dialog its page asked for is open
 // Before closing, it prints the ids of its engine page processes, one a line.
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
@@ -38,8 +39,9 @@ int main(int argc, char** argv) {
   using namespace velliper;
   const std::string moment = argc > 1 ? argv[1] : "";
   if (moment != "loading" && moment != "reading" && moment != "shown" && moment != "stopped" &&
-      moment != "busy") {
-    std::fprintf(stderr, "usage: closing_program loading | reading | shown | stopped | busy\n");
+      moment != "busy" && moment != "printing") {
+    std::fprintf(stderr,
+                 "usage: closing_program loading | reading | shown | stopped | busy | printing\n");
     return 2;
   }
   if (!gtk_init_check()) return 2;
@@ -49,16 +51,21 @@ int main(int argc, char** argv) {
   server.Serve("/hang", {200, "text/html", "", "", true});
   server.Serve("/big", {200, "text/html; charset=utf-8", HiddenTextPage(), "", false});
   server.Serve("/small", {200, "text/html", "<html><body>small</body></html>", "", false});
+  server.Serve("/printing", {200, "text/html",
+                             "<html><body>printing<script>setTimeout(() => print(), 0);</script>"
+                             "</body></html>",
+                             "", false});
   server.Serve("/busy", {200, "text/html",
                          "<html><body>busy<script>setTimeout(() => { for (;;) {} }, 0);</script>"
                          "</body></html>",
                          "", false});
 
   MainOptions options;
-  options.start_page = server.Url(moment == "loading"   ? "/hang"
-                                  : moment == "stopped" ? "/small"
-                                  : moment == "busy"    ? "/busy"
-                                                        : "/big");
+  options.start_page = server.Url(moment == "loading"    ? "/hang"
+                                  : moment == "stopped"  ? "/small"
+                                  : moment == "busy"     ? "/busy"
+                                  : moment == "printing" ? "/printing"
+                                                         : "/big");
   options.session = browser::Session::kEphemeral;
   std::unique_ptr<TVelliperMain> window;
   auto close = [&window] {
@@ -85,6 +92,21 @@ int main(int argc, char** argv) {
         for (pid_t pid : test::DescendantsNamed("WebKitWebProcess")) kill(pid, SIGSTOP);
         close();
       });
+    } else if (moment == "printing") {
+      // Closed once the page's print dialog shows; the dialog runs a loop of
+      // its own, inside which this timer runs too.
+      Glib::signal_timeout().connect(
+          [&] {
+            for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+              if (w->get_visible() &&
+                  std::string(G_OBJECT_TYPE_NAME(w->gobj())) == "GtkPrintUnixDialog") {
+                close();
+                return false;
+              }
+            }
+            return true;
+          },
+          100);
     } else if (moment == "busy") {
       window->WebBrowser1.signal_document_complete().connect([&] {
         Glib::signal_timeout().connect_once(close, 500);  // the loop has begun
