@@ -85,6 +85,7 @@ void WebBrowser::Connect(WebKitWebView* view) {
                    this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_.get(), "print", G_CALLBACK(OnPrint), this);
+  g_signal_connect(view_.get(), "script-dialog", G_CALLBACK(OnScriptDialog), this);
   g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(OnReadyToShow), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_.get(), "notify::title", G_CALLBACK(OnTitleNotify), this);

@@ -18,6 +18,7 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitWebResource WebKitWebResource;
 typedef struct _WebKitWebInspector WebKitWebInspector;
 typedef struct _WebKitPrintOperation WebKitPrintOperation;
+typedef struct _WebKitScriptDialog WebKitScriptDialog;
 typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
@@ -60,6 +61,8 @@ class WebBrowser {
   static constexpr const char* kUserAgentToken = "Brantover Velliper";
   // How long a page's process may go without answering before it is ended.
   static constexpr unsigned int kUnresponsiveSeconds = 5;
+  // A page's dialog that comes this soon after its last one may be its last.
+  static constexpr unsigned int kDialogBurstSeconds = 5;
   // A read of a longer text, in UTF-16 units, crosses from the page's
   // process in pieces of this length: whole, it would be held several times
   // over on the way, in both processes.
@@ -108,6 +111,25 @@ class WebBrowser {
 
   // A page asks for a new window; the handler returns the browser that shows
   // it (made from this one), or nullptr to refuse.
+  // A page's alert, confirm or prompt, for a dialog of the window's own. The
+  // answer: whether the user accepted, the text typed into a prompt, and
+  // whether the page may show no more dialogs until the next load, which the
+  // dialog offers (`offer_block`) from the page's second dialog in a short
+  // time. Without a handler the engine shows its own.
+  struct ScriptDialog {
+    enum class Kind { kAlert, kConfirm, kPrompt };
+    Kind kind = Kind::kAlert;
+    std::string message;
+    std::string default_text;  // of a prompt
+    bool offer_block = false;
+  };
+  using ScriptDialogAnswer =
+      std::function<void(bool accepted, const std::string& text, bool block)>;
+  void SetScriptDialogHandler(
+      std::function<void(const ScriptDialog&, ScriptDialogAnswer)> handler) {
+    script_dialog_ = std::move(handler);
+  }
+
   void SetNewWindowHandler(std::function<WebBrowser*()> handler) {
     new_window_ = std::move(handler);
   }
@@ -189,6 +211,7 @@ class WebBrowser {
   static gboolean OnUserEvent(GtkEventController* controller, GdkEvent* event, gpointer self);
   static GtkWidget* OnCreate(WebKitWebView* view, gpointer action, gpointer self);
   static gboolean OnPrint(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
+  static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
   static void OnReadyToShow(WebKitWebView* view, gpointer self);
   static void OnClose(WebKitWebView* view, gpointer self);
   static void OnTitleNotify(GObject* view, GParamSpec* param, gpointer self);
@@ -264,6 +287,12 @@ class WebBrowser {
   sigc::signal<void()> title_changed_;
   sigc::signal<void(bool)> focus_leaving_;
   std::function<WebBrowser*()> new_window_;
+  std::function<void(const ScriptDialog&, ScriptDialogAnswer)> script_dialog_;
+  // The page's dialogs: when the last one came, and whether the user
+  // stopped them until the next load.
+  std::int64_t last_dialog_time_ = 0;
+  bool dialogs_blocked_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for answers that come late
   std::function<void(const std::string&, DownloadAnswer)> download_;
 };
 

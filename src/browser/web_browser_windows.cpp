@@ -39,6 +39,45 @@ gboolean WebBrowser::OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer dat
   return FALSE;
 }
 
+gboolean WebBrowser::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+  auto* self = static_cast<WebBrowser*>(data);
+  const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  if (!self->script_dialog_ || type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+  // Stopped by the user: an alert is not shown, a confirm or prompt is refused.
+  if (self->dialogs_blocked_) return TRUE;
+  ScriptDialog request;
+  request.kind = type == WEBKIT_SCRIPT_DIALOG_ALERT     ? ScriptDialog::Kind::kAlert
+                 : type == WEBKIT_SCRIPT_DIALOG_CONFIRM ? ScriptDialog::Kind::kConfirm
+                                                        : ScriptDialog::Kind::kPrompt;
+  request.message = webkit_script_dialog_get_message(dialog);
+  if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+    request.default_text = webkit_script_dialog_prompt_get_default_text(dialog);
+  }
+  // A second dialog within a few seconds of the one before.
+  const std::int64_t now = g_get_monotonic_time();
+  request.offer_block = self->last_dialog_time_ != 0 &&
+                        now - self->last_dialog_time_ < kDialogBurstSeconds * G_USEC_PER_SEC;
+  self->last_dialog_time_ = now;
+  // The page waits for the answer, which may come after this browser is gone.
+  webkit_script_dialog_ref(dialog);
+  auto answered = std::make_shared<bool>(false);
+  std::weak_ptr<bool> alive = self->alive_;
+  self->script_dialog_(request, [self, dialog, type, answered, alive](
+                                    bool accepted, const std::string& text, bool block) {
+    if (*answered) return;
+    *answered = true;
+    if (!alive.expired() && block) self->dialogs_blocked_ = true;
+    if (type == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+      webkit_script_dialog_confirm_set_confirmed(dialog, accepted);
+    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+      webkit_script_dialog_prompt_set_text(dialog, accepted ? text.c_str() : nullptr);
+    }
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  });
+  return TRUE;
+}
+
 void WebBrowser::OnReadyToShow(WebKitWebView*, gpointer data) {
   static_cast<WebBrowser*>(data)->ready_to_show_.emit();
 }

@@ -16,6 +16,7 @@
 #include "platform/resources.h"
 #include "widgets/accessible.h"
 #include "window/error_report.h"
+#include "window/script_dialog.h"
 
 namespace velliper {
 namespace {
@@ -249,6 +250,10 @@ void TVelliperMain::ConnectHandlers() {
       sigc::mem_fun(*this, &TVelliperMain::OpenInspector));
   WebBrowser1.signal_inspector_closed().connect(
       sigc::mem_fun(*this, &TVelliperMain::InspectorClosed));
+  WebBrowser1.SetScriptDialogHandler([this](const browser::WebBrowser::ScriptDialog& dialog,
+                                            browser::WebBrowser::ScriptDialogAnswer answer) {
+    ShowScriptDialog(*this, dialog, std::move(answer));
+  });
   // A dialog for each download; nothing is saved where the user did not choose.
   WebBrowser1.SetDownloadHandler(
       [this](const std::string& name, browser::WebBrowser::DownloadAnswer answer) {

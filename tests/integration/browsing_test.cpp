@@ -3,8 +3,10 @@
 #include <X11/keysym.h>
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
+#include <gtkmm/checkbutton.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechooserdialog.h>
+#include <gtkmm/messagedialog.h>
 #include <unistd.h>
 #include <webkit/webkit.h>
 
@@ -21,6 +23,7 @@
 #include "support/wait.h"
 #include "support/window.h"
 #include "window/main.h"
+#include "window/script_dialog.h"
 
 #include "integration/fixtures.h"
 #include "support/temp_folder.h"
@@ -273,6 +276,43 @@ TEST_F(BrowsingTest, APageThatPrintsInALoopRaisesOneDialog) {
   answering.disconnect();
   EXPECT_EQ(most, 1u);
   EXPECT_EQ(answered, 1) << "a second dialog after the first was closed";
+}
+
+// A page's alerts show as dialogs of the window; from the second one in a
+// burst, the dialog lets the user stop the page's dialogs, and then the page
+// goes on without showing more.
+TEST_F(BrowsingTest, APageThatShowsDialogsInALoopCanBeStopped) {
+  server_.Serve("/alerts", Html("<html><body>alerts<script>setTimeout(() => {"
+                                "for (let i = 0; i < 5; ++i) alert('alert ' + i);"
+                                "document.title = 'went on'; }, 0);</script></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/alerts")));
+  auto dialog_saying = [](const std::string& text) -> Gtk::MessageDialog* {
+    for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) {
+      if (std::string(box->property_text().get_value()) == text) return box;
+    }
+    return nullptr;
+  };
+  auto block_choice = [](Gtk::MessageDialog& box) {
+    return test::FindWidget<Gtk::CheckButton>(box, [](Gtk::CheckButton& b) {
+      return std::string(b.get_label()) == kBlockDialogsCaption;
+    });
+  };
+  Gtk::MessageDialog* first = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (first = dialog_saying("alert 0")) != nullptr; }));
+  EXPECT_EQ(block_choice(*first), nullptr) << "not offered for the first dialog";
+  first->response(Gtk::ResponseType::OK);
+  Gtk::MessageDialog* second = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (second = dialog_saying("alert 1")) != nullptr; }));
+  Gtk::CheckButton* block = block_choice(*second);
+  ASSERT_NE(block, nullptr);
+  block->set_active(true);
+  second->response(Gtk::ResponseType::OK);
+  EXPECT_TRUE(WaitUntil([&] {
+    const char* title = webkit_web_view_get_title(window_->WebBrowser1.view());
+    return title != nullptr && std::string(title) == "went on";
+  }));
+  EXPECT_TRUE(test::VisibleMessageBoxes().empty());
 }
 
 TEST_F(BrowsingTest, StatusLineFollowsTheLoadAndTheCommands) {

@@ -1,0 +1,42 @@
+#include "window/script_dialog.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/messagedialog.h>
+
+namespace velliper {
+
+void ShowScriptDialog(Gtk::Window& parent, const browser::WebBrowser::ScriptDialog& request,
+                      browser::WebBrowser::ScriptDialogAnswer answer) {
+  using Kind = browser::WebBrowser::ScriptDialog::Kind;
+  const bool asks = request.kind != Kind::kAlert;
+  // A managed window is deleted when it is destroyed.
+  auto* dialog = Gtk::make_managed<Gtk::MessageDialog>(
+      parent, request.message, false, asks ? Gtk::MessageType::QUESTION : Gtk::MessageType::INFO,
+      asks ? Gtk::ButtonsType::OK_CANCEL : Gtk::ButtonsType::OK, true);
+  dialog->set_title(parent.get_title());
+  auto* area = dynamic_cast<Gtk::Box*>(dialog->get_message_area());
+  Gtk::Entry* entry = nullptr;
+  if (request.kind == Kind::kPrompt && area != nullptr) {
+    entry = Gtk::make_managed<Gtk::Entry>();
+    entry->set_text(request.default_text);
+    entry->set_activates_default(true);
+    area->append(*entry);
+  }
+  Gtk::CheckButton* block = nullptr;
+  if (request.offer_block && area != nullptr) {
+    block = Gtk::make_managed<Gtk::CheckButton>(kBlockDialogsCaption);
+    area->append(*block);
+  }
+  dialog->set_default_response(Gtk::ResponseType::OK);
+  dialog->signal_response().connect([dialog, entry, block, answer](int response) {
+    answer(response == Gtk::ResponseType::OK,
+           entry != nullptr ? std::string(entry->get_text()) : "",
+           block != nullptr && block->get_active());
+    dialog->destroy();
+  });
+  dialog->present();
+}
+
+}  // namespace velliper
