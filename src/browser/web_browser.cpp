@@ -89,9 +89,9 @@ void WebBrowser::Connect(WebKitWebView* view) {
   g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(OnReadyToShow), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_.get(), "notify::title", G_CALLBACK(OnTitleNotify), this);
-  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_.get());
-  g_signal_connect(inspector, "open-window", G_CALLBACK(OnInspectorOpenWindow), this);
-  g_signal_connect(inspector, "closed", G_CALLBACK(OnInspectorClosed), this);
+  WebKitWebInspector* tools = webkit_web_view_get_inspector(view_.get());
+  g_signal_connect(tools, "open-window", G_CALLBACK(OnDeveloperToolsOpenWindow), this);
+  g_signal_connect(tools, "closed", G_CALLBACK(OnDeveloperToolsClosed), this);
   // Presses of keys and buttons, seen before the page: a page opens at most
   // one window for each.
   user_events_ = gtk_event_controller_legacy_new();
@@ -145,25 +145,25 @@ void WebBrowser::GoForward() {
   webkit_web_view_go_forward(view_.get());
 }
 
-void WebBrowser::ShowInspector() {
+void WebBrowser::ShowDeveloperTools() {
   webkit_web_inspector_show(webkit_web_view_get_inspector(view_.get()));
 }
 
-void WebBrowser::CloseInspector() {
+void WebBrowser::CloseDeveloperTools() {
   webkit_web_inspector_close(webkit_web_view_get_inspector(view_.get()));
 }
 
-gboolean WebBrowser::OnInspectorOpenWindow(WebKitWebInspector* inspector, gpointer data) {
+gboolean WebBrowser::OnDeveloperToolsOpenWindow(WebKitWebInspector* inspector, gpointer data) {
   auto* self = static_cast<WebBrowser*>(data);
-  if (self->inspector_opened_.empty()) return FALSE;  // the engine's own window
+  if (self->developer_tools_opened_.empty()) return FALSE;  // the engine's own window
   auto* view = GTK_WIDGET(webkit_web_inspector_get_web_view(inspector));
   // The inspected address is not known yet when the tools first open.
-  self->inspector_opened_.emit(*Glib::wrap(view), self->DocumentUrl());
+  self->developer_tools_opened_.emit(*Glib::wrap(view), self->DocumentUrl());
   return TRUE;
 }
 
-void WebBrowser::OnInspectorClosed(WebKitWebInspector*, gpointer data) {
-  static_cast<WebBrowser*>(data)->inspector_closed_.emit();
+void WebBrowser::OnDeveloperToolsClosed(WebKitWebInspector*, gpointer data) {
+  static_cast<WebBrowser*>(data)->developer_tools_closed_.emit();
 }
 
 void WebBrowser::Refresh() {

@@ -174,12 +174,13 @@ class WebBrowser {
   // The engine's developer tools for the page. When they open, the view
   // that shows them is handed over, with the page's address, for a window
   // of the program's own; without a handler the engine opens its own window.
-  void ShowInspector();
-  void CloseInspector();
-  sigc::signal<void(Gtk::Widget& view, const std::string& address)>& signal_inspector_opened() {
-    return inspector_opened_;
+  void ShowDeveloperTools();
+  void CloseDeveloperTools();
+  sigc::signal<void(Gtk::Widget& view, const std::string& address)>&
+  signal_developer_tools_opened() {
+    return developer_tools_opened_;
   }
-  sigc::signal<void()>& signal_inspector_closed() { return inspector_closed_; }
+  sigc::signal<void()>& signal_developer_tools_closed() { return developer_tools_closed_; }
 
   sigc::signal<void()>& signal_progress_change() { return progress_change_; }
   sigc::signal<void()>& signal_document_complete() { return document_complete_; }
@@ -215,8 +216,8 @@ class WebBrowser {
   static void OnReadyToShow(WebKitWebView* view, gpointer self);
   static void OnClose(WebKitWebView* view, gpointer self);
   static void OnTitleNotify(GObject* view, GParamSpec* param, gpointer self);
-  static gboolean OnInspectorOpenWindow(WebKitWebInspector* inspector, gpointer self);
-  static void OnInspectorClosed(WebKitWebInspector* inspector, gpointer self);
+  static gboolean OnDeveloperToolsOpenWindow(WebKitWebInspector* inspector, gpointer self);
+  static void OnDeveloperToolsClosed(WebKitWebInspector* inspector, gpointer self);
 
   // The focus hand-off at the page's edges (web_browser_focus.cpp).
   static void OnFocusMessage(GObject* content, gpointer value, gpointer self);
@@ -277,8 +278,8 @@ class WebBrowser {
   std::uint64_t print_action_ = 0;  // that a page's print dialog answered
 
   sigc::signal<void()> page_stopped_;
-  sigc::signal<void(Gtk::Widget&, const std::string&)> inspector_opened_;
-  sigc::signal<void()> inspector_closed_;
+  sigc::signal<void(Gtk::Widget&, const std::string&)> developer_tools_opened_;
+  sigc::signal<void()> developer_tools_closed_;
   sigc::signal<void(const std::string&, const std::string&)> load_failed_signal_;
   sigc::signal<void()> progress_change_;
   sigc::signal<void()> document_complete_;

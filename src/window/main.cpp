@@ -246,10 +246,10 @@ void TVelliperMain::ConnectHandlers() {
   WebBrowser1.signal_page_stopped().connect(sigc::mem_fun(*this, &TVelliperMain::PageStopped));
   WebBrowser1.signal_load_failed().connect(sigc::mem_fun(*this, &TVelliperMain::LoadFailed));
   WebBrowser1.SetNewWindowHandler([this] { return OpenPopup(); });
-  WebBrowser1.signal_inspector_opened().connect(
-      sigc::mem_fun(*this, &TVelliperMain::OpenInspector));
-  WebBrowser1.signal_inspector_closed().connect(
-      sigc::mem_fun(*this, &TVelliperMain::InspectorClosed));
+  WebBrowser1.signal_developer_tools_opened().connect(
+      sigc::mem_fun(*this, &TVelliperMain::OpenDeveloperTools));
+  WebBrowser1.signal_developer_tools_closed().connect(
+      sigc::mem_fun(*this, &TVelliperMain::DeveloperToolsClosed));
   WebBrowser1.SetScriptDialogHandler([this](const browser::WebBrowser::ScriptDialog& dialog,
                                             browser::WebBrowser::ScriptDialogAnswer answer) {
     ShowScriptDialog(*this, dialog, std::move(answer));

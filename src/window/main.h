@@ -26,7 +26,7 @@
 #include "widgets/find_bar.h"
 #include "widgets/memo.h"
 #include "widgets/speed_button.h"
-#include "window/inspector_window.h"
+#include "window/developer_tools_window.h"
 #include "window/popup_window.h"
 #include "window/print_job.h"
 #include "window/save_dialog.h"
@@ -165,8 +165,8 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void GoForward();
   browser::WebBrowser* OpenPopup();
   // The page's developer tools, in a window of ours while they are open.
-  void OpenInspector(Gtk::Widget& tools, const std::string& address);
-  void InspectorClosed();
+  void OpenDeveloperTools(Gtk::Widget& tools, const std::string& address);
+  void DeveloperToolsClosed();
   // The page's process ended: the run ends and the status line says so.
   void PageStopped();
   // A load failed: the views are empty, the status line gives the reason.
@@ -209,9 +209,9 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   };
   ShownSource shown_source_;
   sigc::signal<void()> extraction_done_;
-  std::unique_ptr<PrintJob> print_job_;             // the last job, done or under way
-  std::list<std::unique_ptr<PopupWindow>> popups_;  // windows that pages opened
-  std::unique_ptr<InspectorWindow> inspector_;      // the page's developer tools, when open
+  std::unique_ptr<PrintJob> print_job_;                    // the last job, done or under way
+  std::list<std::unique_ptr<PopupWindow>> popups_;         // windows that pages opened
+  std::unique_ptr<DeveloperToolsWindow> developer_tools_;  // the page's developer tools, when open
   platform::ForeignWindowRebrand foreign_rebrand_;
   sigc::connection rebrand_idle_;
   std::vector<sigc::connection> tab_connections_;

@@ -86,10 +86,10 @@ void TVelliperMain::BuildKeys() {
   add(GDK_KEY_f, ctrl, [this] { findBar_.Open(); });
   add(GDK_KEY_F3, none, [this] { findBar_.Next(); });
   add(GDK_KEY_F3, Gdk::ModifierType::SHIFT_MASK, [this] { findBar_.Previous(); });
-  // The page's developer tools, as in browsers; the toolkit's own inspector
+  // The page's developer tools, as in browsers; the toolkit's own debugging
   // keys are taken here, before the window's bindings would open it.
   const auto ctrl_shift = ctrl | Gdk::ModifierType::SHIFT_MASK;
-  add(GDK_KEY_I, ctrl_shift, [this] { WebBrowser1.ShowInspector(); });
+  add(GDK_KEY_I, ctrl_shift, [this] { WebBrowser1.ShowDeveloperTools(); });
   add(GDK_KEY_D, ctrl_shift, [] {});
   for (guint i = 0; i < tabs_.size(); ++i) {
     add(GDK_KEY_1 + i, ctrl, [this, i] { tabs_[i].set_active(true); });

@@ -139,24 +139,24 @@ void TVelliperMain::LoadFailed(const std::string& address, const std::string& re
   extraction_done_.emit();
 }
 
-void TVelliperMain::OpenInspector(Gtk::Widget& tools, const std::string& address) {
-  if (inspector_) inspector_->Release();
-  inspector_ = std::make_unique<InspectorWindow>(tools, address);
+void TVelliperMain::OpenDeveloperTools(Gtk::Widget& tools, const std::string& address) {
+  if (developer_tools_) developer_tools_->Release();
+  developer_tools_ = std::make_unique<DeveloperToolsWindow>(tools, address);
   // Closing the window closes the tools, which then take the window away.
-  inspector_->signal_close_request().connect(
+  developer_tools_->signal_close_request().connect(
       [this] {
-        WebBrowser1.CloseInspector();
+        WebBrowser1.CloseDeveloperTools();
         return true;
       },
       false);
-  inspector_->present();
+  developer_tools_->present();
 }
 
-void TVelliperMain::InspectorClosed() {
-  if (!inspector_) return;
-  inspector_->Release();
+void TVelliperMain::DeveloperToolsClosed() {
+  if (!developer_tools_) return;
+  developer_tools_->Release();
   // Not from inside the engine's own signal.
-  Glib::signal_idle().connect_once(sigc::track_object([this] { inspector_.reset(); }, *this));
+  Glib::signal_idle().connect_once(sigc::track_object([this] { developer_tools_.reset(); }, *this));
 }
 
 browser::WebBrowser* TVelliperMain::OpenPopup() {

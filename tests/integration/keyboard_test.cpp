@@ -199,18 +199,19 @@ TEST_F(KeyboardTest, BackAndStopFromTheKeyboard) {
 }
 
 // Ctrl+Shift+I opens the page's developer tools in a window of ours, from
-// the page or the pane, never the toolkit's own inspector; closing that
+// the page or the pane, never the toolkit's own debugging window; closing that
 // window closes the tools.
-TEST_F(KeyboardTest, CtrlShiftIOpensThePagesInspector) {
+TEST_F(KeyboardTest, CtrlShiftIOpensThePagesDeveloperTools) {
   auto windows = [] {
-    InspectorWindow* ours = nullptr;
+    DeveloperToolsWindow* ours = nullptr;
     bool toolkit = false;
     for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-      if (auto* inspector = dynamic_cast<InspectorWindow*>(w); inspector && w->get_visible()) {
-        ours = inspector;
+      if (auto* tools = dynamic_cast<DeveloperToolsWindow*>(w); tools && w->get_visible()) {
+        ours = tools;
       }
+      // The toolkit's debugging window, by the name of its class.
       if (std::string(G_OBJECT_TYPE_NAME(w->gobj())).find("Inspector") != std::string::npos &&
-          dynamic_cast<InspectorWindow*>(w) == nullptr) {
+          dynamic_cast<DeveloperToolsWindow*>(w) == nullptr) {
         toolkit = true;
       }
     }
@@ -223,18 +224,18 @@ TEST_F(KeyboardTest, CtrlShiftIOpensThePagesInspector) {
     focus->grab_focus();
     input.Tap(XK_I, {XK_Control_L, XK_Shift_L});
     ASSERT_TRUE(WaitUntil([&] { return windows().first != nullptr; }, 20s));
-    InspectorWindow* inspector = windows().first;
+    DeveloperToolsWindow* tools = windows().first;
     int visible = 0;
     for (Gtk::Window* w : Gtk::Window::list_toplevels()) visible += w->get_visible() ? 1 : 0;
     EXPECT_EQ(visible, 2) << "the main window and the tools' window only";
-    EXPECT_EQ(std::string(inspector->get_title()),
-              InspectorWindow::kTitlePrefix + server_.Url("/links"));
+    EXPECT_EQ(std::string(tools->get_title()),
+              DeveloperToolsWindow::kTitlePrefix + server_.Url("/links"));
     EXPECT_FALSE(windows().second);
-    inspector->close();
+    tools->close();
     ASSERT_TRUE(WaitUntil([&] { return windows().first == nullptr; }, 10s));
   }
-  // The toolkit's other inspector key opens nothing either, not even the
-  // toolkit's question whether to open its inspector.
+  // The toolkit's other debugging key opens nothing either, not even the
+  // toolkit's question whether to open its debugging window.
   auto visible = [] {
     int count = 0;
     for (Gtk::Window* w : Gtk::Window::list_toplevels()) count += w->get_visible() ? 1 : 0;

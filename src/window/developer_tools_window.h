@@ -8,11 +8,11 @@ namespace velliper {
 
 // The engine's developer tools for the page, in a window of the program's
 // own: its icon, and a title that names the page.
-class InspectorWindow : public Gtk::Window {
+class DeveloperToolsWindow : public Gtk::Window {
  public:
-  static constexpr const char* kTitlePrefix = "Web Inspector - ";
+  static constexpr const char* kTitlePrefix = "Developer Tools - ";
 
-  InspectorWindow(Gtk::Widget& tools, const std::string& address);
+  DeveloperToolsWindow(Gtk::Widget& tools, const std::string& address);
   // The tools leave the window before it goes: they belong to the engine.
   void Release();
 };
