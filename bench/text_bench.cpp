@@ -76,7 +76,8 @@ const std::string& ShiftJisPage() {
 
 void BM_DecodeShiftJis(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(velliper::DecodeTextFrom(ShiftJisPage(), "Shift_JIS"));
+    benchmark::DoNotOptimize(velliper::DecodeTextFrom(
+        ShiftJisPage(), velliper::CharsetDecoder(ShiftJisPage(), "Shift_JIS")));
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * ShiftJisPage().size()));
 }
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/character_set.h"
 #include "extract/charset_decoder.h"
 #include "text/utf8.h"
 
@@ -28,34 +27,19 @@ std::string DecodeUtf8(std::string bytes) {
   return out;
 }
 
-bool StartsWithByteOrderMark(std::string_view bytes, std::string_view character_set) {
-  if (MeansUtf8(character_set)) return bytes.substr(0, 3) == "\xEF\xBB\xBF";
-  const std::string name = IconvName(character_set);
-  if (name == "utf-16le") return bytes.substr(0, 2) == "\xFF\xFE";
-  if (name == "utf-16be") return bytes.substr(0, 2) == "\xFE\xFF";
-  return false;
-}
-
 std::string DecodeText(std::string bytes, std::string_view character_set) {
   CharsetDecoder decoder(bytes, character_set);
-  if (!decoder.Utf8()) return DecodeTextFrom(bytes, character_set);
+  if (!decoder.Utf8()) return DecodeTextFrom(bytes, std::move(decoder));
   bytes.erase(0, decoder.ByteOrderMark().size());
   return DecodeUtf8(std::move(bytes));
 }
 
-std::string DecodeTextFrom(std::string_view bytes, std::string_view character_set) {
-  CharsetDecoder decoder(bytes, character_set);
+std::string DecodeTextFrom(std::string_view bytes, CharsetDecoder decoder) {
   if (decoder.Utf8()) return DecodeUtf8(std::string(bytes.substr(decoder.ByteOrderMark().size())));
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 2 + 16);
   while (!decoder.AtEnd()) decoder.Next(out);
   return out;
-}
-
-bool DecodesToItself(std::string_view bytes, std::string_view character_set) {
-  CharsetDecoder decoder(bytes, character_set);
-  const std::string_view text = bytes.substr(decoder.ByteOrderMark().size());
-  return decoder.Utf8() && NextUtf8Fault(text, 0) == text.size();
 }
 
 }  // namespace velliper

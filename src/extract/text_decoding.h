@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "extract/charset_decoder.h"
+
 namespace velliper {
 
 // Decodes the bytes of a page into UTF-8 from its character set as the engine
@@ -14,16 +16,9 @@ namespace velliper {
 // page of many megabytes is not copied.
 std::string DecodeText(std::string bytes, std::string_view character_set);
 
-// The same for bytes that stay where they are.
-std::string DecodeTextFrom(std::string_view bytes, std::string_view character_set);
-
-// Whether DecodeText gives the bytes back as they are, but for a UTF-8
-// byte-order mark: well-formed UTF-8 without NUL in a set taken as UTF-8.
-bool DecodesToItself(std::string_view bytes, std::string_view character_set);
-
-// Whether the page's bytes begin with the byte-order mark of its set
-// (UTF-8, UTF-16LE, UTF-16BE), which DecodeText takes away.
-bool StartsWithByteOrderMark(std::string_view bytes, std::string_view character_set);
+// The same for bytes that stay where they are, with the decoder made for
+// them (which also tells their byte-order mark).
+std::string DecodeTextFrom(std::string_view bytes, CharsetDecoder decoder);
 
 // The UTF-8 rule of DecodeText on its own.
 std::string DecodeUtf8(std::string bytes);

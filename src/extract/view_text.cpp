@@ -5,15 +5,22 @@
 #include "extract/line_breaks.h"
 #include "extract/strip_scripts.h"
 #include "extract/text_decoding.h"
+#include "text/utf8.h"
 
 namespace velliper {
 
 SourceView SourceViewText(std::string bytes, const std::string& character_set) {
   SourceView view;
-  if (DecodesToItself(bytes, character_set)) {
-    view.text = UniformLineBreaks(DecodeText(std::move(bytes), character_set));
+  CharsetDecoder decoder(bytes, character_set);
+  const std::size_t mark = decoder.ByteOrderMark().size();
+  view.byte_order_mark = mark > 0;
+  // Well-formed UTF-8 without NUL is its own text: only the mark goes.
+  if (decoder.Utf8() &&
+      NextUtf8Fault(std::string_view(bytes).substr(mark), 0) == bytes.size() - mark) {
+    bytes.erase(0, mark);
+    view.text = UniformLineBreaks(std::move(bytes));
   } else {
-    view.text = UniformLineBreaks(DecodeTextFrom(bytes, character_set));
+    view.text = UniformLineBreaks(DecodeTextFrom(bytes, std::move(decoder)));
     view.bytes = std::move(bytes);
   }
   return view;

@@ -16,7 +16,8 @@ namespace velliper {
 // that are no UTF-8), for a saved source to find what each line came from.
 struct SourceView {
   std::string text;
-  std::string bytes;  // empty where the text holds them as they are
+  std::string bytes;             // empty where the text holds them as they are
+  bool byte_order_mark = false;  // the bytes began with their set's mark
 };
 SourceView SourceViewText(std::string bytes, const std::string& character_set);
 

@@ -3,7 +3,6 @@
 #include "core/error_text.h"
 #include "core/views.h"
 #include "extract/source_file.h"
-#include "extract/text_decoding.h"
 #include "extract/view_text.h"
 #include "window/error_report.h"
 #include "window/main.h"
@@ -83,9 +82,8 @@ void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const 
   switch (file.status) {
     case SourceFile::Status::kOk:
       return FinishRun(run, [&] {
-        const bool mark = StartsWithByteOrderMark(file.bytes, character_set);
         SourceView view = SourceViewText(std::move(file.bytes), character_set);
-        shown_source_ = {character_set, mark, std::move(view.bytes)};
+        shown_source_ = {character_set, view.byte_order_mark, std::move(view.bytes)};
         memSource.SetText(std::move(view.text));
       });
     case SourceFile::Status::kMissing:

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rows.SetColumns(columns);
   rows.SetText(std::move(view.text));
   velliper::LineEncoder encoder = view.bytes.empty()
-                                      ? velliper::LineEncoder(page.rfind("\xEF\xBB\xBF", 0) == 0)
+                                      ? velliper::LineEncoder(view.byte_order_mark)
                                       : velliper::LineEncoder(view.bytes, set, rows.text());
   std::string saved = encoder.Preamble();
   for (std::string_view line : velliper::PaneLines(rows)) encoder.AppendLine(line, saved);

@@ -26,7 +26,7 @@ std::string Saved(const std::string& page, const char* set, std::size_t columns 
   TextRows rows;
   rows.SetColumns(columns);
   rows.SetText(std::move(view.text));
-  LineEncoder encoder = view.bytes.empty() ? LineEncoder(page.rfind("\xEF\xBB\xBF", 0) == 0)
+  LineEncoder encoder = view.bytes.empty() ? LineEncoder(view.byte_order_mark)
                                            : LineEncoder(view.bytes, set, rows.text());
   test::TempFolder folder;
   const std::string path = folder.path() + "/page";
