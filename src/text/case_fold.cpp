@@ -8,7 +8,6 @@ namespace {
 struct CaseFold {
   char32_t from;
   char32_t to;
-  bool lower;  // the character is a lower-case letter
 };
 
 #include "text/case_fold_table.inc"
@@ -27,12 +26,6 @@ char32_t FoldCase(char32_t c) {
   if (c < 0x80) return c >= 'A' && c <= 'Z' ? c | 0x20 : c;
   const CaseFold* fold = FoldOf(c);
   return fold != nullptr ? fold->to : c;
-}
-
-bool IsUpperCase(char32_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z';
-  const CaseFold* fold = FoldOf(c);
-  return fold != nullptr && !fold->lower;
 }
 
 std::vector<char32_t> CaseVariants(char32_t folded) {

@@ -9,10 +9,6 @@ namespace velliper {
 // otherwise.
 char32_t FoldCase(char32_t c);
 
-// Whether the character is a capital (or title-case) letter: one that
-// FoldCase changes and that is no lower-case letter.
-bool IsUpperCase(char32_t c);
-
 // Every character whose fold is `folded`, `folded` among them.
 std::vector<char32_t> CaseVariants(char32_t folded);
 

@@ -139,8 +139,9 @@ std::size_t ScanSse2(const unsigned char* data, std::size_t i, std::size_t to, s
 
 }  // namespace
 
-SearchQuery MakeQuery(std::string_view typed) {
+SearchQuery MakeQuery(std::string_view typed, bool match_case) {
   SearchQuery query;
+  query.ignore_case = !match_case;
   std::string folded;
   folded.reserve(typed.size());
   const auto* data = reinterpret_cast<const unsigned char*>(typed.data());
@@ -148,13 +149,10 @@ SearchQuery MakeQuery(std::string_view typed) {
     const std::size_t length = CharLength(data + i, typed.size() - i);
     if (length == 1) {
       if (data[i] >= 0x80) query.ascii = false;
-      if (IsUpper(data[i])) query.ignore_case = false;
       folded += static_cast<char>(Lower(data[i]));
     } else {
       query.ascii = false;
-      const char32_t c = DecodeUtf8At(typed.data() + i);
-      if (IsUpperCase(c)) query.ignore_case = false;
-      AppendUtf8(folded, FoldCase(c));
+      AppendUtf8(folded, FoldCase(DecodeUtf8At(typed.data() + i)));
     }
     i += length;
   }

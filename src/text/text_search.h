@@ -7,8 +7,7 @@
 
 namespace velliper {
 
-// What the find bar looks for. Case is ignored unless the typed text holds an
-// upper-case letter (one that case folding changes); then the text's
+// A literal the find bar looks for. Where case is ignored, the text's
 // characters are compared by their simple case folds (see FoldCase).
 struct SearchQuery {
   std::string needle;  // folded when case is ignored
@@ -16,7 +15,7 @@ struct SearchQuery {
   bool ascii = true;  // whether the needle is ASCII only
 };
 
-SearchQuery MakeQuery(std::string_view typed);
+SearchQuery MakeQuery(std::string_view typed, bool match_case);
 
 // Appends to `out` the offsets of the matches that start in [from, to), each
 // after the end of the one before, up to `limit` of them; returns how many it

@@ -4,15 +4,23 @@
 #include <gtkmm/eventcontrollerkey.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "widgets/accessible.h"
 
 namespace velliper {
 namespace {
 
+using Clock = TextFinder::Clock;
+using namespace std::chrono_literals;
+
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-// About a millisecond of searching per turn of the main loop.
-constexpr std::size_t kPiece = std::size_t{4} << 20;
+// A few milliseconds of searching per turn of the main loop, in pieces
+// between which the clock is read.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr auto kSlice = 4ms;
+// How long the first match may be looked for before the bar shows anything.
+constexpr auto kFirstMatch = 20ms;
 
 void NameCloseButton(Gtk::Widget& widget) {
   for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
@@ -29,13 +37,37 @@ void NameCloseButton(Gtk::Widget& widget) {
 
 }  // namespace
 
-FindBar::FindBar(Memo& memo) : memo_(memo) {
+FindBar::FindBar(Memo& memo) : memo_(memo), current_{kNone, kNone} {
   SetAccessibleName(entry_, "Find");
   SetAccessibleName(status_, "Matches");
   entry_.set_hexpand(true);
   status_.set_width_chars(12);
+  status_.set_max_width_chars(48);
+  status_.set_ellipsize(Pango::EllipsizeMode::END);
   status_.set_xalign(0);
   box_.append(entry_);
+  // Clicking an option leaves the focus in the entry, where the user types.
+  struct Option {
+    Gtk::CheckButton& button;
+    const char* tooltip;
+  } options[] = {{match_case_, "Match Case (Alt+C)"},
+                 {whole_word_, "Whole Word (Alt+W)"},
+                 {pattern_, "Regular Expression (Alt+R)"}};
+  for (const Option& option : options) {
+    option.button.set_tooltip_text(option.tooltip);
+    option.button.set_focus_on_click(false);
+    option.button.signal_toggled().connect([this] { Run(true); });
+    // The check mark is drawn by a widget of its own, which a screen reader
+    // would name by its class; the button's label says it all.
+    for (Gtk::Widget* part = option.button.get_first_child(); part;
+         part = part->get_next_sibling()) {
+      if (!GTK_IS_LABEL(part->gobj())) {
+        gtk_accessible_update_state(GTK_ACCESSIBLE(part->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE,
+                                    -1);
+      }
+    }
+    box_.append(option.button);
+  }
   box_.append(status_);
   set_child(box_);
   set_show_close_button(true);
@@ -67,8 +99,35 @@ FindBar::FindBar(Memo& memo) : memo_(memo) {
       },
       false);
   entry_.add_controller(keys);
+  // The options' keys, wherever the focus is in the bar.
+  auto option_keys = Gtk::EventControllerKey::create();
+  option_keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  option_keys->signal_key_pressed().connect(
+      [this](guint key, guint, Gdk::ModifierType state) {
+        const auto held = state & (Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::CONTROL_MASK |
+                                   Gdk::ModifierType::SHIFT_MASK);
+        if (held != Gdk::ModifierType::ALT_MASK) return false;
+        Gtk::CheckButton* option = nullptr;
+        switch (gdk_keyval_to_lower(key)) {
+          case GDK_KEY_c:
+            option = &match_case_;
+            break;
+          case GDK_KEY_w:
+            option = &whole_word_;
+            break;
+          case GDK_KEY_r:
+            option = &pattern_;
+            break;
+          default:
+            return false;
+        }
+        option->set_active(!option->get_active());
+        return true;
+      },
+      false);
+  box_.add_controller(option_keys);
   property_search_mode_enabled().signal_changed().connect([this] {
-    if (!IsOpen()) memo_.SetMarks({}, 0, kNone);
+    if (!IsOpen()) memo_.SetMarks(nullptr, kNone);
   });
   // A new view or a new page is searched again.
   text_changed_ = memo_.signal_changed().connect([this] {
@@ -91,91 +150,153 @@ void FindBar::Open() {
 void FindBar::Close() {
   set_search_mode(false);
   counting_.disconnect();
-  memo_.SetMarks({}, 0, kNone);
+  memo_.SetMarks(nullptr, kNone);
   memo_.grab_focus();
 }
 
 void FindBar::Run(bool show_first) {
   counting_.disconnect();
-  matches_.clear();
   counted_to_ = 0;
   counted_ = false;
-  current_ = kNone;
-  query_ = MakeQuery(std::string(entry_.get_text()));
-  const std::string& text = memo_.Text();
-  if (query_.needle.empty()) {
-    memo_.SetMarks({}, 0, kNone);
-    status_.set_text("");
-    return;
+  current_ = {kNone, kNone};
+  pending_step_ = 0;
+  show_from_.reset();
+  finder_ = TextFinder(std::string(entry_.get_text()),
+                       {match_case_.get_active(), whole_word_.get_active(), pattern_.get_active()});
+  matches_ = std::make_shared<MatchList>(finder_.NewList());
+  memo_.SetMarks(nullptr, kNone);
+  if (!finder_.Empty() && finder_.Error().empty()) {
+    if (show_first) {
+      // The first match from where the user is, at once where it is found
+      // soon; else once the count reaches it.
+      const std::string& text = memo_.Text();
+      const std::size_t from = memo_.Selection().begin;
+      const auto deadline = Clock::now() + kFirstMatch;
+      MatchList first = finder_.NewList();
+      bool searched = finder_.Find(text, from, text.size(), first, 1, deadline) >= text.size();
+      if (first.empty() && searched)
+        searched = finder_.Find(text, 0, from, first, 1, deadline) >= from;
+      if (!first.empty()) {
+        Show(first.starts[0], first.End(0));
+      } else if (!searched) {
+        show_from_ = from;
+      }
+    }
+    if (finder_.Error().empty())
+      counting_ = Glib::signal_idle().connect([this] { return CountPiece(); });
   }
-  // The first match from where the user is, at once.
-  std::vector<std::size_t> first;
-  if (show_first &&
-      FindMatches(text, query_, memo_.Selection().begin, text.size(), first, 1) == 0) {
-    FindMatches(text, query_, 0, text.size(), first, 1);
-  }
-  if (!first.empty()) Show(first.front());
   UpdateStatus();
-  counting_ = Glib::signal_idle().connect([this] { return CountPiece(); });
 }
 
 bool FindBar::CountPiece() {
   const std::string& text = memo_.Text();
-  std::size_t to = std::min(text.size(), counted_to_ + kPiece);
-  FindMatches(text, query_, counted_to_, to, matches_);
-  counted_to_ = matches_.empty() ? to : std::max(to, matches_.back() + query_.needle.size());
+  const auto deadline = Clock::now() + kSlice;
+  while (counted_to_ < text.size() && Clock::now() < deadline) {
+    const std::size_t to = std::min(text.size(), counted_to_ + kPiece);
+    counted_to_ = finder_.Find(text, counted_to_, to, *matches_, kNone, deadline);
+    if (!finder_.Error().empty()) {
+      UpdateStatus();
+      return false;
+    }
+  }
   if (counted_to_ < text.size()) return true;
   counted_ = true;
-  memo_.SetMarks(matches_, query_.needle.size(), current_);
+  if (show_from_ && !matches_->empty()) {
+    const auto& starts = matches_->starts;
+    std::size_t i = static_cast<std::size_t>(
+        std::lower_bound(starts.begin(), starts.end(), *show_from_) - starts.begin());
+    if (i == starts.size()) i = 0;
+    Show(starts[i], matches_->End(i));
+  }
+  show_from_.reset();
+  if (pending_step_ != 0) Step(std::exchange(pending_step_, 0));
+  UpdateMarks();
   UpdateStatus();
   return false;
 }
 
-void FindBar::CountAll() {
-  counting_.disconnect();
-  while (!counted_ && !query_.needle.empty() && CountPiece()) {
-  }
-}
-
 void FindBar::Next() {
   if (!IsOpen()) return Open();
-  CountAll();
-  if (matches_.empty()) return;
-  std::size_t from = current_ != kNone ? current_ : memo_.Selection().begin;
-  auto next = std::upper_bound(matches_.begin(), matches_.end(), from);
-  if (current_ == kNone && next != matches_.begin() && *(next - 1) == from) --next;
-  Show(next == matches_.end() ? matches_.front() : *next);
+  Step(+1);
 }
 
 void FindBar::Previous() {
   if (!IsOpen()) return Open();
-  CountAll();
-  if (matches_.empty()) return;
-  std::size_t from = current_ != kNone ? current_ : memo_.Selection().begin;
-  auto before = std::lower_bound(matches_.begin(), matches_.end(), from);
-  Show(before == matches_.begin() ? matches_.back() : *(before - 1));
+  Step(-1);
 }
 
-void FindBar::Show(std::size_t match) {
-  current_ = match;
-  memo_.SelectRange(match, match + query_.needle.size());
-  if (counted_) memo_.SetMarks(matches_, query_.needle.size(), current_);
+void FindBar::Step(int direction) {
+  if (finder_.Empty() || !finder_.Error().empty()) return;
+  if (!counted_) {
+    // A literal is counted at once; a pattern's step waits for its count.
+    if (!finder_.Literal()) {
+      pending_step_ = direction;
+      return;
+    }
+    counting_.disconnect();
+    while (CountPiece()) {
+    }
+  }
+  if (matches_->empty()) return;
+  const auto& starts = matches_->starts;
+  const std::size_t from = current_.begin != kNone ? current_.begin : memo_.Selection().begin;
+  std::size_t i = 0;
+  if (direction > 0) {
+    auto next = std::upper_bound(starts.begin(), starts.end(), from);
+    // With no match shown yet, one right at the caret is the next.
+    if (current_.begin == kNone && next != starts.begin() && *(next - 1) == from) --next;
+    i = next == starts.end() ? 0 : static_cast<std::size_t>(next - starts.begin());
+  } else {
+    auto before = std::lower_bound(starts.begin(), starts.end(), from);
+    i = before == starts.begin() ? starts.size() - 1
+                                 : static_cast<std::size_t>(before - starts.begin()) - 1;
+  }
+  Show(starts[i], matches_->End(i));
+}
+
+void FindBar::Show(std::size_t begin, std::size_t end) {
+  current_ = {begin, end};
+  memo_.SelectRange(begin, end);
+  if (counted_) UpdateMarks();
   UpdateStatus();
 }
 
+void FindBar::UpdateMarks() {
+  std::size_t index = kNone;
+  if (current_.begin != kNone) {
+    const auto& starts = matches_->starts;
+    auto it = std::lower_bound(starts.begin(), starts.end(), current_.begin);
+    if (it != starts.end() && *it == current_.begin)
+      index = static_cast<std::size_t>(it - starts.begin());
+  }
+  memo_.SetMarks(matches_, index);
+}
+
 void FindBar::UpdateStatus() {
-  if (!counted_) {
-    status_.set_text("…");
+  const std::string& error = finder_.Error();
+  if (!error.empty()) {
+    entry_.add_css_class("error");
+    status_.set_text(error);
+    status_.set_tooltip_text(error);
     return;
   }
-  // None is shown yet after a new text: 0 of all of them.
-  std::size_t index = 0;
-  if (current_ != kNone) {
-    index = static_cast<std::size_t>(std::lower_bound(matches_.begin(), matches_.end(), current_) -
-                                     matches_.begin()) +
-            1;
+  entry_.remove_css_class("error");
+  status_.set_has_tooltip(false);
+  if (finder_.Empty()) {
+    status_.set_text("");
+  } else if (!counted_) {
+    status_.set_text("…");
+  } else {
+    // None is shown yet after a new text: 0 of all of them.
+    std::size_t index = 0;
+    if (current_.begin != kNone) {
+      const auto& starts = matches_->starts;
+      index = static_cast<std::size_t>(
+                  std::lower_bound(starts.begin(), starts.end(), current_.begin) - starts.begin()) +
+              1;
+    }
+    status_.set_text(std::to_string(index) + " of " + std::to_string(matches_->size()));
   }
-  status_.set_text(std::to_string(index) + " of " + std::to_string(matches_.size()));
 }
 
 }  // namespace velliper

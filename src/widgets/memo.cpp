@@ -113,7 +113,7 @@ void Memo::Replace(std::string text) {
   relayout_.builder.reset();
   relayout_.idle.disconnect();
   rows_.SetText(std::move(text));
-  marks_.starts.clear();  // of the text before
+  marks_.matches.reset();  // of the text before
   reader_.stale = true;
   caret_.anchor = caret_.cursor = 0;
   caret_.goal_cell.reset();

@@ -12,11 +12,13 @@
 #include <sigc++/signal.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "text/text_finder.h"
 #include "text/text_motion.h"
 #include "text/text_rows.h"
 
@@ -54,9 +56,9 @@ class Memo : public Gtk::Grid {
   void SelectRange(std::size_t begin, std::size_t end);
   void CopyToClipboard();
 
-  // Marks the `length` bytes at each of `starts` (sorted); the one at
-  // `current` stands out. An empty list takes the marks away.
-  void SetMarks(std::vector<std::size_t> starts, std::size_t length, std::size_t current);
+  // Marks the find bar's matches; the one at index `current` stands out.
+  // No list takes the marks away.
+  void SetMarks(std::shared_ptr<const MatchList> matches, std::size_t current);
 
   bool WordWrap() const { return wrap_; }
   // Wrapping shows the vertical scroll bar only; not wrapping shows both.
@@ -128,8 +130,7 @@ class Memo : public Gtk::Grid {
   static constexpr int kPadding = 3;
   // The find bar's matches.
   struct Marks {
-    std::vector<std::size_t> starts;
-    std::size_t length = 0;
+    std::shared_ptr<const MatchList> matches;
     std::size_t current = static_cast<std::size_t>(-1);
   } marks_;
 

@@ -112,9 +112,8 @@ void Memo::SelectRange(std::size_t begin, std::size_t end) {
   ScrollToCaret();
 }
 
-void Memo::SetMarks(std::vector<std::size_t> starts, std::size_t length, std::size_t current) {
-  marks_.starts = std::move(starts);
-  marks_.length = length;
+void Memo::SetMarks(std::shared_ptr<const MatchList> matches, std::size_t current) {
+  marks_.matches = std::move(matches);
   marks_.current = current;
   canvas_.queue_draw();
 }

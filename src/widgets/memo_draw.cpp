@@ -90,17 +90,16 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
 
     // The find bar's matches, then the selection, with a cell for the row's
     // break when that is selected too.
-    if (!marks_.starts.empty()) {
-      std::size_t reach = bytes.begin >= marks_.length ? bytes.begin - marks_.length + 1 : 0;
-      for (auto it = std::lower_bound(marks_.starts.begin(), marks_.starts.end(), reach);
-           it != marks_.starts.end() && *it < bytes.end; ++it) {
-        if (*it == marks_.current) {
+    if (const MatchList* matches = marks_.matches.get()) {
+      for (std::size_t i = matches->FirstEndingAfter(bytes.begin);
+           i < matches->size() && matches->starts[i] < bytes.end; ++i) {
+        if (i == marks_.current) {
           cr->set_source_rgba(1.0, 0.55, 0.0, 0.75);
         } else {
           cr->set_source_rgba(1.0, 0.85, 0.0, 0.45);
         }
-        FillSpan(cr, bytes, x, y, std::max(*it, bytes.begin),
-                 std::min(*it + marks_.length, bytes.end), 0);
+        FillSpan(cr, bytes, x, y, std::max(matches->starts[i], bytes.begin),
+                 std::min(matches->End(i), bytes.end), 0);
       }
     }
     if (selection_begin < selection_end && selection_end > bytes.begin &&

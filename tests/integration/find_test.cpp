@@ -58,11 +58,8 @@ TEST_F(FindTest, FindGoesFromMatchToMatch) {
   }
   EXPECT_EQ(window_->memSource.SelectedText(), "ALPHA");
 
-  // A capital makes case count.
   bar.Entry().set_text("Beta");
   EXPECT_TRUE(at(6, "1 of 1")) << bar.Status();
-  bar.Entry().set_text("beta");
-  EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "1 of 1"; }, 5s));
   bar.Entry().set_text("zeta");
   EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "0 of 0"; }, 5s));
 
@@ -75,6 +72,68 @@ TEST_F(FindTest, FindGoesFromMatchToMatch) {
   input.Tap(XK_Escape);
   EXPECT_TRUE(WaitUntil([&] { return !bar.IsOpen(); }, 5s));
   EXPECT_TRUE(WaitUntil([&] { return focus_in(window_->memSource); }, 5s));
+}
+
+TEST_F(FindTest, OptionsChangeWhatIsFound) {
+  //                          0    5  8   12       21
+  window_->memSource.SetText("Cat cat concat cat2\r\ncat 42 cats");
+  FindBar& bar = window_->FindBarOfPane();
+  bar.Open();
+  test::DrainEvents();
+  test::UserInput input(*window_);
+  for (unsigned int key : {XK_c, XK_a, XK_t}) input.Tap(key);
+  auto status_is = [&](const std::string& status) {
+    return WaitUntil([&] { return bar.Status() == status; }, 5s);
+  };
+  ASSERT_TRUE(status_is("1 of 6")) << bar.Status();
+  // Each option's key, with the focus in the entry, as its tooltip says.
+  struct Step {
+    unsigned int key;  // with Alt, or 0: the entry's text is `text`
+    const char* text;
+    const char* status;
+    const char* selected;
+  } steps[] = {
+      // Each new query starts from the match shown before.
+      {XK_c, nullptr, "1 of 5", "cat"},  // Match Case: not "Cat"
+      {XK_w, nullptr, "1 of 2", "cat"},  // Whole Word: not concat, cat2 or cats
+      {XK_c, nullptr, "2 of 3", "cat"},  // "Cat" again
+      {XK_r, nullptr, "2 of 3", "cat"},  // the same as a pattern
+      {0, "\\d+", "1 of 1", "42"},       // the 2 of cat2 is no word
+      {XK_w, nullptr, "2 of 2", "42"},   // now it is found too
+      {0, "ca(t", "Missing closing parenthesis at character 5", "42"},
+      {0, "^cat\\b", "1 of 2", "Cat"},  // at a line's start, also after CR LF
+  };
+  for (const Step& step : steps) {
+    if (step.key) {
+      input.Tap(step.key, {XK_Alt_L});
+    } else {
+      bar.Entry().set_text(step.text);
+    }
+    EXPECT_TRUE(status_is(step.status)) << step.status << ": " << bar.Status();
+    EXPECT_EQ(window_->memSource.SelectedText(), step.selected) << step.status;
+  }
+  EXPECT_TRUE(bar.Entry().has_css_class("error") == false);
+  EXPECT_TRUE(bar.MatchCase().get_active() == false && bar.WholeWord().get_active() == false &&
+              bar.Pattern().get_active());
+}
+
+TEST_F(FindTest, APatternThatIsSlowOnALargeTextLeavesTheWindowAnswering) {
+  window_->memSource.SetText(std::string(std::size_t{20} << 20, 'a') + "\r\nb");
+  FindBar& bar = window_->FindBarOfPane();
+  bar.Open();
+  bar.Pattern().set_active(true);
+  test::MainLoopWatch watch;
+  // Every start is tried along the rest of its line and fails.
+  bar.Entry().set_text("a*a*b");
+  EXPECT_TRUE(WaitUntil(
+      [&] { return bar.Status() == "The pattern is too complex to search this text"; }, 10s))
+      << bar.Status();
+  EXPECT_TRUE(bar.Entry().has_css_class("error"));
+  EXPECT_LT(watch.Longest(), 1s);  // answering, not stuck in one search
+  // A new query cancels the count at once.
+  bar.Entry().set_text("b");
+  EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "1 of 1"; }, 10s)) << bar.Status();
+  EXPECT_EQ(window_->memSource.SelectionLength(), 1u);
 }
 
 TEST_F(FindTest, FindInALargeTextKeepsTheWindowAnswering) {

@@ -13,8 +13,8 @@ namespace velliper {
 namespace {
 
 // The rule, one offset and one character at a time, for valid UTF-8.
-std::vector<std::size_t> Naive(const std::string& text, const std::string& typed) {
-  SearchQuery query = MakeQuery(typed);
+std::vector<std::size_t> Naive(const std::string& text, const std::string& typed, bool match_case) {
+  SearchQuery query = MakeQuery(typed, match_case);
   auto fold = [&](const char* c) {
     return query.ignore_case ? FoldCase(DecodeUtf8At(c)) : DecodeUtf8At(c);
   };
@@ -35,58 +35,67 @@ std::vector<std::size_t> Naive(const std::string& text, const std::string& typed
   return out;
 }
 
-std::vector<std::size_t> Find(const std::string& text, const std::string& typed) {
+std::vector<std::size_t> Find(const std::string& text, const std::string& typed, bool match_case) {
   std::vector<std::size_t> out;
-  FindMatches(text, MakeQuery(typed), 0, text.size(), out);
+  FindMatches(text, MakeQuery(typed, match_case), 0, text.size(), out);
   return out;
 }
 
-TEST(TextSearch, CaseIsIgnoredUnlessTheQueryHasAnUpperCaseLetter) {
+TEST(TextSearch, CaseIsIgnoredUnlessItIsToMatch) {
   struct Case {
     std::string text;
     std::string query;
+    bool match_case;
     std::vector<std::size_t> matches;
   } cases[] = {
-      {"Foo foo FOO", "foo", {0, 4, 8}},
-      {"Foo foo FOO", "Foo", {0}},
-      {"a@b `c", "@", {1}},    // not a letter: '@' and '`' differ by the case bit
-      {"aaaa", "aa", {0, 2}},  // matches do not overlap
-      {"x", "xy", {}},
-      {"", "a", {}},
-      {"abc", "", {}},
-      {"gr\xC3\xBC\xC3\x9F Gr\xC3\xBC\xC3\x9F", "gr\xC3\xBC", {0, 7}},
-      {std::string(40, 'z') + "needle" + std::string(40, 'z') + "NEEDLE", "needle", {40, 86}},
-      {"line\r\nline", "e\r\nl", {3}},
-      // Letters outside ASCII fold too, and an upper-case one among them
-      // makes the query match case.
+      {"Foo foo FOO", "foo", false, {0, 4, 8}},
+      {"Foo foo FOO", "Foo", false, {0, 4, 8}},
+      {"Foo foo FOO", "Foo", true, {0}},
+      {"Foo foo FOO", "foo", true, {4}},
+      {"a@b `c", "@", false, {1}},    // not a letter: '@' and '`' differ by the case bit
+      {"aaaa", "aa", false, {0, 2}},  // matches do not overlap
+      {"x", "xy", false, {}},
+      {"", "a", false, {}},
+      {"abc", "", false, {}},
+      {"gr\xC3\xBC\xC3\x9F Gr\xC3\xBC\xC3\x9F", "gr\xC3\xBC", false, {0, 7}},
+      {std::string(40, 'z') + "needle" + std::string(40, 'z') + "NEEDLE",
+       "needle",
+       false,
+       {40, 86}},
+      {"line\r\nline", "e\r\nl", false, {3}},
+      // Letters outside ASCII fold too.
       {"\xC3\xA9"
        "cole \xC3\x89"
        "cole \xC3\x89"
        "COLE",
-       "\xC3\xA9"
+       "\xC3\x89"
        "cole",
+       false,
        {0, 7, 14}},
       {"\xC3\xA9"
        "cole \xC3\x89"
        "cole",
        "\xC3\x89"
        "cole",
+       true,
        {7}},
       {"\xCF\x83\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82 "
        "\xCE\xA3\xCE\x8A\xCE\xA3\xCE\xA5\xCE\xA6\xCE\x9F\xCE\xA3",
        "\xCF\x83\xCE\xAF\xCF\x83\xCF\x85\xCF\x86\xCE\xBF\xCF\x82",
+       false,
        {0, 15}},  // σίσυφος, ΣΊΣΥΦΟΣ
       {"\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0 \xD0\xBC\xD0\xBE\xD1\x81",
        "\xD0\xBC\xD0\xBE\xD1\x81",
+       false,
        {0, 13}},  // Москва мос
       // A fold that changes the length in UTF-8 is not made: the Kelvin sign
       // is no k here, and the long s no s.
-      {"\xE2\x84\xAA k \xC5\xBF s", "k", {4}},
-      {"\xE2\x84\xAA k \xC5\xBF s", "s", {9}},
-      // A lower-case letter that folds (the final sigma) leaves case ignored.
-      {"\xCF\x82 \xCE\xA3", "\xCF\x82", {0, 3}},
+      {"\xE2\x84\xAA k \xC5\xBF s", "k", false, {4}},
+      {"\xE2\x84\xAA k \xC5\xBF s", "s", false, {9}},
+      {"\xCF\x82 \xCE\xA3", "\xCF\x82", false, {0, 3}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Find(c.text, c.query), c.matches) << c.query;
+  for (const Case& c : cases)
+    EXPECT_EQ(Find(c.text, c.query, c.match_case), c.matches) << c.query << " " << c.match_case;
 }
 
 TEST(TextSearch, AgreesWithTheRuleOnRandomTexts) {
@@ -105,14 +114,16 @@ TEST(TextSearch, AgreesWithTheRuleOnRandomTexts) {
   for (int round = 0; round < 4000; ++round) {
     const std::string text = draw(random() % 200);
     const std::string query = draw(1 + random() % 4);
-    ASSERT_EQ(Find(text, query), Naive(text, query)) << text << " / " << query;
+    const bool match_case = round % 2 == 1;
+    ASSERT_EQ(Find(text, query, match_case), Naive(text, query, match_case))
+        << text << " / " << query;
   }
 }
 
 TEST(TextSearch, PiecesFindWhatOneScanFinds) {
   std::string text;
   for (int i = 0; i < 500; ++i) text += "abab a ba ";
-  SearchQuery query = MakeQuery("ab a");
+  SearchQuery query = MakeQuery("ab a", false);
   std::vector<std::size_t> whole;
   FindMatches(text, query, 0, text.size(), whole);
   for (std::size_t piece : {1, 7, 16, 33, 1000}) {
