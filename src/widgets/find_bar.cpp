@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "widgets/accessible.h"
+#include "widgets/bar_setup.h"
 
 namespace velliper {
 namespace {
@@ -21,19 +22,6 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 constexpr auto kSlice = 4ms;
 // How long the first match may be looked for before the bar shows anything.
 constexpr auto kFirstMatch = 20ms;
-
-void NameCloseButton(Gtk::Widget& widget) {
-  for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
-    if (GTK_IS_BUTTON(child->gobj())) {
-      SetAccessibleName(*child, "Close");
-      if (Gtk::Widget* image = child->get_first_child()) {
-        gtk_accessible_update_state(GTK_ACCESSIBLE(image->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN,
-                                    TRUE, -1);
-      }
-    }
-    NameCloseButton(*child);
-  }
-}
 
 }  // namespace
 
@@ -70,17 +58,8 @@ FindBar::FindBar(Memo& memo) : memo_(memo), current_{kNone, kNone} {
   }
   box_.append(status_);
   set_child(box_);
-  set_show_close_button(true);
   connect_entry(entry_);
-  // Shown at once: while the bar slides in its entry is not mapped yet, and
-  // what the user types straight after Ctrl+F would be lost.
-  for (Gtk::Widget* child = get_first_child(); child; child = child->get_next_sibling()) {
-    if (GTK_IS_REVEALER(child->gobj()))
-      gtk_revealer_set_transition_duration(GTK_REVEALER(child->gobj()), 0);
-  }
-  // The bar's own close button shows only an image, whose class name would
-  // be all a screen reader could say of it.
-  NameCloseButton(*this);
+  SetUpBar(*this);
 
   entry_.signal_search_changed().connect([this] { Run(true); });
   entry_.signal_activate().connect([this] { Next(); });

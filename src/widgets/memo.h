@@ -74,8 +74,9 @@ class Memo : public Gtk::Grid {
   std::vector<std::string_view> PaneLines() const;
   // The pane's font, which printing takes too.
   const Pango::FontDescription& Font() const { return shaping_.font; }
-  // First row shown at the top.
+  // First row shown at the top, and how many rows the pane shows whole.
   std::size_t TopRow() const;
+  std::size_t RowsInView() const;
 
   sigc::signal<void()>& signal_changed() { return changed_; }
 

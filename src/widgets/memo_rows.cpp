@@ -80,4 +80,8 @@ std::size_t Memo::TopRow() const {
                   rows_.RowCount() - 1);
 }
 
+std::size_t Memo::RowsInView() const {
+  return static_cast<std::size_t>(std::max(0, canvas_.get_height() - 2 * kPadding) / line_height_);
+}
+
 }  // namespace velliper

@@ -181,6 +181,14 @@ void TVelliperMain::BuildLowerPane() {
   panBottom.append(TabControl1);
   panBottom.append(tabArea_);
   panBottom.append(findBar_);
+  panBottom.append(goToLine_);
+  // One bar at a time under the pane.
+  findBar_.property_search_mode_enabled().signal_changed().connect([this] {
+    if (findBar_.IsOpen()) goToLine_.set_search_mode(false);
+  });
+  goToLine_.property_search_mode_enabled().signal_changed().connect([this] {
+    if (goToLine_.IsOpen()) findBar_.set_search_mode(false);
+  });
 }
 
 void TVelliperMain::BuildStatusBar() {

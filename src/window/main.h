@@ -24,6 +24,7 @@
 #include "output/text_file_writer.h"
 #include "platform/x11_windows.h"
 #include "widgets/find_bar.h"
+#include "widgets/go_to_line_bar.h"
 #include "widgets/memo.h"
 #include "widgets/speed_button.h"
 #include "window/developer_tools_window.h"
@@ -100,6 +101,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   Gtk::ToggleButton& Tab(std::size_t view) { return tabs_[view]; }
   const Gtk::Label& StatusText() const { return statusText_; }
   FindBar& FindBarOfPane() { return findBar_; }
+  GoToLineBar& GoToLineBarOfPane() { return goToLine_; }
   const Gtk::Label& PageStoppedNotice() const { return pageStopped_; }
 
   // Where a failure of ShowExtraction goes: to the error report after a tab
@@ -192,6 +194,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   std::array<Gtk::ToggleButton, 4> tabs_;
   Gtk::Box tabArea_{Gtk::Orientation::HORIZONTAL, 4};
   FindBar findBar_{memSource};
+  GoToLineBar goToLine_{memSource};  // in the find bar's place
   Gtk::Label statusText_;
 
   MainOptions options_;

@@ -15,6 +15,7 @@ std::vector<Gtk::Widget*> TVelliperMain::TabStops() {
   std::vector<Gtk::Widget*> stops = {&WebBrowser1.widget(), &tabs_[static_cast<std::size_t>(tab)],
                                      &memSource};
   if (findBar_.IsOpen()) stops.push_back(&findBar_.Entry());
+  if (goToLine_.IsOpen()) stops.push_back(&goToLine_.Entry());
   stops.push_back(&txtAddress);
   return stops;
 }
@@ -86,6 +87,7 @@ void TVelliperMain::BuildKeys() {
   add(GDK_KEY_f, ctrl, [this] { findBar_.Open(); });
   add(GDK_KEY_F3, none, [this] { findBar_.Next(); });
   add(GDK_KEY_F3, Gdk::ModifierType::SHIFT_MASK, [this] { findBar_.Previous(); });
+  add(GDK_KEY_g, ctrl, [this] { goToLine_.Open(); });
   // The page's developer tools, as in browsers; the toolkit's own debugging
   // keys are taken here, before the window's bindings would open it.
   const auto ctrl_shift = ctrl | Gdk::ModifierType::SHIFT_MASK;
@@ -96,8 +98,8 @@ void TVelliperMain::BuildKeys() {
   }
   add_controller(shortcuts);
 
-  // Escape stops a load; in the find bar, or when nothing loads, it is left
-  // to the focused control.
+  // Escape stops a load; in the bars under the pane, or when nothing loads,
+  // it is left to the focused control.
   auto escape = Gtk::EventControllerKey::create();
   escape->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   escape->signal_key_pressed().connect(
@@ -105,7 +107,10 @@ void TVelliperMain::BuildKeys() {
         const auto held = Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::SHIFT_MASK |
                           Gdk::ModifierType::ALT_MASK;
         if (key != GDK_KEY_Escape || (state & held) != Gdk::ModifierType(0)) return false;
-        if (!WebBrowser1.IsLoading() || FocusIsIn(get_focus(), findBar_)) return false;
+        if (!WebBrowser1.IsLoading() || FocusIsIn(get_focus(), findBar_) ||
+            FocusIsIn(get_focus(), goToLine_)) {
+          return false;
+        }
         ToolButtonStopClick();
         return true;
       },

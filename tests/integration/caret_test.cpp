@@ -12,6 +12,7 @@
 #include "support/selection_reader.h"
 #include "support/user_input.h"
 #include "support/wait.h"
+#include "support/window.h"
 #include "window/main.h"
 
 #include "integration/fixtures.h"
@@ -169,6 +170,62 @@ TEST_F(CaretTest, TheCaretStaysInView) {
   EXPECT_GT(window_->memSource.TopRow(), 0u);
   EXPECT_LE(window_->memSource.TopRow(),
             window_->memSource.Rows().RowOf(window_->memSource.CaretOffset()));
+}
+
+TEST_F(CaretTest, GoToLinePutsTheCaretOnTheLineAndShowsIt) {
+  // Lines of 16 bytes: "00001 abcdefgh" and CR LF.
+  std::string text;
+  for (int i = 1; i <= 10000; ++i) {
+    std::string number = std::to_string(i);
+    text += std::string(5 - number.size(), '0') + number + " abcdefgh\r\n";
+  }
+  text += "last";
+  Memo& memo = window_->memSource;
+  memo.SetText(text);
+  memo.grab_focus();
+  test::DrainEvents();
+  test::UserInput input(*window_);
+  GoToLineBar& bar = window_->GoToLineBarOfPane();
+  struct Case {
+    const char* typed;
+    std::size_t caret;  // none: the bar stays open with its message
+  } cases[] = {
+      {"4512", 4511 * 16},
+      {"4512:3", 4511 * 16 + 2},
+      {" 12 : 99 ", 11 * 16 + 14},  // past the line's end: its end
+      {"999999", 10000 * 16},       // past the last line: the last
+      {"1", 0},
+      {"twelve", std::string::npos},
+      {"0", std::string::npos},
+      {"4:", std::string::npos},
+  };
+  for (const Case& c : cases) {
+    input.Tap(XK_g, {XK_Control_L});
+    ASSERT_TRUE(WaitUntil([&] { return test::FocusIsIn(*window_, bar.Entry()); }, 5s)) << c.typed;
+    bar.Entry().set_text(c.typed);
+    input.Tap(XK_Return);
+    if (c.caret == std::string::npos) {
+      EXPECT_TRUE(WaitUntil([&] { return !bar.Message().empty(); }, 5s)) << c.typed;
+      EXPECT_TRUE(bar.IsOpen());
+      EXPECT_TRUE(bar.Entry().has_css_class("error"));
+      input.Tap(XK_Escape);
+      EXPECT_TRUE(WaitUntil([&] { return !bar.IsOpen(); }, 5s));
+      continue;
+    }
+    EXPECT_TRUE(WaitUntil([&] { return memo.CaretOffset() == c.caret && !bar.IsOpen(); }, 5s))
+        << c.typed << ": " << memo.CaretOffset();
+    EXPECT_TRUE(test::FocusIsIn(*window_, memo)) << c.typed;
+    const std::size_t row = memo.Rows().RowOf(memo.CaretOffset());
+    EXPECT_LE(memo.TopRow(), row) << c.typed;
+    EXPECT_LE(row, memo.TopRow() + memo.RowsInView()) << c.typed;  // the top one may be cut
+  }
+  // The find bar and this one share their place.
+  input.Tap(XK_g, {XK_Control_L});
+  ASSERT_TRUE(WaitUntil([&] { return bar.IsOpen(); }, 5s));
+  input.Tap(XK_f, {XK_Control_L});
+  EXPECT_TRUE(WaitUntil([&] { return window_->FindBarOfPane().IsOpen() && !bar.IsOpen(); }, 5s));
+  input.Tap(XK_g, {XK_Control_L});
+  EXPECT_TRUE(WaitUntil([&] { return bar.IsOpen() && !window_->FindBarOfPane().IsOpen(); }, 5s));
 }
 
 TEST_F(CaretTest, ClicksSelectWordsAndLines) {
