@@ -5,8 +5,10 @@
 namespace velliper {
 namespace {
 
-void NameCloseButton(Gtk::Widget& widget) {
+// The bar's own button, outside what the bar holds.
+void NameCloseButton(Gtk::Widget& widget, const Gtk::Widget* held) {
   for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+    if (child == held) continue;
     if (GTK_IS_BUTTON(child->gobj())) {
       SetAccessibleName(*child, "Close");
       if (Gtk::Widget* image = child->get_first_child()) {
@@ -14,7 +16,7 @@ void NameCloseButton(Gtk::Widget& widget) {
                                     TRUE, -1);
       }
     }
-    NameCloseButton(*child);
+    NameCloseButton(*child, held);
   }
 }
 
@@ -26,7 +28,7 @@ void SetUpBar(Gtk::SearchBar& bar) {
     if (GTK_IS_REVEALER(child->gobj()))
       gtk_revealer_set_transition_duration(GTK_REVEALER(child->gobj()), 0);
   }
-  NameCloseButton(bar);
+  NameCloseButton(bar, bar.get_child());
 }
 
 }  // namespace velliper

@@ -36,24 +36,18 @@ FindBar::FindBar(Memo& memo) : memo_(memo), current_{kNone, kNone} {
   box_.append(entry_);
   // Clicking an option leaves the focus in the entry, where the user types.
   struct Option {
-    Gtk::CheckButton& button;
-    const char* tooltip;
-  } options[] = {{match_case_, "Match Case (Alt+C)"},
-                 {whole_word_, "Whole Word (Alt+W)"},
-                 {pattern_, "Regular Expression (Alt+R)"}};
+    Gtk::ToggleButton& button;
+    const char* name;
+    const char* key;
+  } options[] = {{match_case_, "Match Case", "Alt+C"},
+                 {whole_word_, "Whole Word", "Alt+W"},
+                 {pattern_, "Regular Expression", "Alt+R"}};
   for (const Option& option : options) {
-    option.button.set_tooltip_text(option.tooltip);
+    SetAccessibleName(option.button, option.name);
+    option.button.set_tooltip_text(std::string(option.name) + " (" + option.key + ")");
     option.button.set_focus_on_click(false);
+    option.button.add_css_class("flat");
     option.button.signal_toggled().connect([this] { Run(true); });
-    // The check mark is drawn by a widget of its own, which a screen reader
-    // would name by its class; the button's label says it all.
-    for (Gtk::Widget* part = option.button.get_first_child(); part;
-         part = part->get_next_sibling()) {
-      if (!GTK_IS_LABEL(part->gobj())) {
-        gtk_accessible_update_state(GTK_ACCESSIBLE(part->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE,
-                                    -1);
-      }
-    }
     box_.append(option.button);
   }
   box_.append(status_);
@@ -86,7 +80,7 @@ FindBar::FindBar(Memo& memo) : memo_(memo), current_{kNone, kNone} {
         const auto held = state & (Gdk::ModifierType::ALT_MASK | Gdk::ModifierType::CONTROL_MASK |
                                    Gdk::ModifierType::SHIFT_MASK);
         if (held != Gdk::ModifierType::ALT_MASK) return false;
-        Gtk::CheckButton* option = nullptr;
+        Gtk::ToggleButton* option = nullptr;
         switch (gdk_keyval_to_lower(key)) {
           case GDK_KEY_c:
             option = &match_case_;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <gtkmm/box.h>
-#include <gtkmm/checkbutton.h>
 #include <gtkmm/label.h>
 #include <gtkmm/searchbar.h>
 #include <gtkmm/searchentry.h>
+#include <gtkmm/togglebutton.h>
 
 #include <memory>
 #include <optional>
@@ -32,9 +32,9 @@ class FindBar : public Gtk::SearchBar {
   void Previous();
 
   Gtk::SearchEntry& Entry() { return entry_; }
-  Gtk::CheckButton& MatchCase() { return match_case_; }
-  Gtk::CheckButton& WholeWord() { return whole_word_; }
-  Gtk::CheckButton& Pattern() { return pattern_; }
+  Gtk::ToggleButton& MatchCase() { return match_case_; }
+  Gtk::ToggleButton& WholeWord() { return whole_word_; }
+  Gtk::ToggleButton& Pattern() { return pattern_; }
   // "N of M", or why the query finds nothing.
   std::string Status() const { return status_.get_text(); }
 
@@ -53,9 +53,10 @@ class FindBar : public Gtk::SearchBar {
   Memo& memo_;
   Gtk::Box box_{Gtk::Orientation::HORIZONTAL, 6};
   Gtk::SearchEntry entry_;
-  Gtk::CheckButton match_case_{"Match Case"};
-  Gtk::CheckButton whole_word_{"Whole Word"};
-  Gtk::CheckButton pattern_{"Regular Expression"};
+  // Short signs, as in editors, so that the bar fits the window's width.
+  Gtk::ToggleButton match_case_{"Aa"};
+  Gtk::ToggleButton whole_word_{"\u201Cab\u201D"};
+  Gtk::ToggleButton pattern_{".*"};
   Gtk::Label status_;
   TextFinder finder_;
   std::shared_ptr<MatchList> matches_;

@@ -10,9 +10,11 @@ namespace velliper {
 
 GoToLineBar::GoToLineBar(Memo& memo) : memo_(memo) {
   SetAccessibleName(entry_, "Go to line");
+  SetAccessibleName(message_, "Message");
   entry_.set_placeholder_text("Line, or line:column");
   entry_.set_width_chars(22);
   message_.set_xalign(0);
+  message_.set_ellipsize(Pango::EllipsizeMode::END);
   message_.set_hexpand(true);
   box_.append(label_);
   box_.append(entry_);

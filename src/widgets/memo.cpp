@@ -9,6 +9,13 @@
 #include "widgets/accessible.h"
 
 namespace velliper {
+namespace {
+
+// The sizes zooming steps through, in points.
+constexpr int kFontPoints[] = {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 32, 40, 48};
+constexpr std::size_t kNormalSize = 4;
+
+}  // namespace
 
 Memo::Memo()
     : vadjustment_(Gtk::Adjustment::create(0, 0, 1, 1, 1, 1)),
@@ -43,19 +50,10 @@ Memo::Memo()
     }
   }
 
-  shaping_.font = Pango::FontDescription("Monospace 10");
+  shaping_.font = NormalFont();
+  shaping_.size_index = kNormalSize;
   shaping_.layout = canvas_.create_pango_layout("");
-  shaping_.layout->set_font_description(shaping_.font);
-  SetLayoutText("MMMMMMMMMM");
-  Pango::Rectangle ink, logical;
-  shaping_.layout->get_extents(ink, logical);
-  char_width_ = static_cast<double>(logical.get_width()) / PANGO_SCALE / 10.0;
-  line_height_ = std::max(
-      1, static_cast<int>(std::ceil(static_cast<double>(logical.get_height()) / PANGO_SCALE)));
-  Pango::TabArray tabs(1, true);
-  tabs.set_tab(0, Pango::TabAlign::LEFT,
-               static_cast<int>(std::lround(char_width_ * TextRows::kTabCells)));
-  shaping_.layout->set_tabs(tabs);
+  MeasureFont();
 
   canvas_.set_draw_func(sigc::mem_fun(*this, &Memo::Draw));
   canvas_.signal_resize().connect([this](int, int) { Relayout(); });
@@ -78,6 +76,55 @@ Memo::~Memo() {
   caret_.primary_idle.disconnect();
   relayout_.idle.disconnect();
   menu_.unparent();
+}
+
+Pango::FontDescription Memo::NormalFont() const {
+  Pango::FontDescription font("Monospace");
+  font.set_size(kFontPoints[kNormalSize] * PANGO_SCALE);
+  return font;
+}
+
+void Memo::MeasureFont() {
+  shaping_.font.set_size(kFontPoints[shaping_.size_index] * PANGO_SCALE);
+  shaping_.layout->set_font_description(shaping_.font);
+  SetLayoutText("MMMMMMMMMM");
+  Pango::Rectangle ink, logical;
+  shaping_.layout->get_extents(ink, logical);
+  char_width_ = static_cast<double>(logical.get_width()) / PANGO_SCALE / 10.0;
+  line_height_ = std::max(
+      1, static_cast<int>(std::ceil(static_cast<double>(logical.get_height()) / PANGO_SCALE)));
+  Pango::TabArray tabs(1, true);
+  tabs.set_tab(0, Pango::TabAlign::LEFT,
+               static_cast<int>(std::lround(char_width_ * TextRows::kTabCells)));
+  shaping_.layout->set_tabs(tabs);
+}
+
+void Memo::Zoom(int step) {
+  const std::size_t last = std::size(kFontPoints) - 1;
+  std::size_t index = step == 0  ? kNormalSize
+                      : step > 0 ? std::min(last, shaping_.size_index + 1)
+                                 : (shaping_.size_index > 0 ? shaping_.size_index - 1 : 0);
+  if (index == shaping_.size_index) return;
+  // The caret's row keeps its place in view; a caret out of view leaves the
+  // top row where it is.
+  const double row_y =
+      static_cast<double>(rows_.RowOf(caret_.cursor)) * line_height_ - vadjustment_->get_value();
+  const bool shown = row_y >= 0 && row_y < vadjustment_->get_page_size();
+  shaping_.size_index = index;
+  MeasureFont();
+  relayout_.caret_y.reset();
+  if (shown) relayout_.caret_y = row_y;
+  Relayout();
+}
+
+void Memo::PlaceCaretRow() {
+  if (!relayout_.caret_y) return;
+  const double page = vadjustment_->get_page_size();
+  const double y = std::clamp(*relayout_.caret_y, 0.0, std::max(0.0, page - line_height_));
+  relayout_.caret_y.reset();
+  vadjustment_->set_value(
+      std::clamp(static_cast<double>(rows_.RowOf(caret_.cursor)) * line_height_ - y, 0.0,
+                 std::max(0.0, vadjustment_->get_upper() - page)));
 }
 
 void Memo::Clear() {
@@ -112,6 +159,7 @@ void Memo::Replace(std::string text) {
   // Rows being laid out belong to the text before.
   relayout_.builder.reset();
   relayout_.idle.disconnect();
+  relayout_.caret_y.reset();
   rows_.SetText(std::move(text));
   marks_.matches.reset();  // of the text before
   reader_.stale = true;

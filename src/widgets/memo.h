@@ -72,8 +72,13 @@ class Memo : public Gtk::Grid {
   // The lines Save, Preview and Print take: the rows as shown, whole, an
   // empty last line not counted.
   std::vector<std::string_view> PaneLines() const;
-  // The pane's font, which printing takes too.
+  // The font the pane shows, and the same at its normal size, which printing
+  // takes.
   const Pango::FontDescription& Font() const { return shaping_.font; }
+  Pango::FontDescription NormalFont() const;
+  // Larger (+1), smaller (-1) or back to normal (0), within bounds; the
+  // caret's row stays where it is in view.
+  void Zoom(int step);
   // First row shown at the top, and how many rows the pane shows whole.
   std::size_t TopRow() const;
   std::size_t RowsInView() const;
@@ -101,7 +106,10 @@ class Memo : public Gtk::Grid {
     std::optional<TextRows::Builder> builder;
     std::size_t columns = 0;
     sigc::connection idle;
+    // Where in view the caret's row is put once the rows are laid out anew.
+    std::optional<double> caret_y;
   } relayout_;
+  void PlaceCaretRow();
 
   // Drawing: the rows in view, each character on its cells of the grid
   // (memo_draw.cpp).
@@ -119,8 +127,12 @@ class Memo : public Gtk::Grid {
   void FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, TextRows::Row row, double x, double y,
                 std::size_t from, std::size_t to, double extra);
 
+  // Measures the grid of the font in use.
+  void MeasureFont();
+
   struct Shaping {
     Pango::FontDescription font;
+    std::size_t size_index;  // in kFontPoints
     Glib::RefPtr<Pango::Layout> layout;
     std::string text;                   // of the part laid out
     std::vector<std::size_t> cells_to;  // its cells up to each byte

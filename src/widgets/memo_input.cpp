@@ -21,7 +21,12 @@ void Memo::ConnectInput() {
   auto scroll = Gtk::EventControllerScroll::create();
   scroll->set_flags(Gtk::EventControllerScroll::Flags::BOTH_AXES);
   scroll->signal_scroll().connect(
-      [this](double dx, double dy) {
+      [this, scroll = scroll.get()](double dx, double dy) {
+        const auto state = scroll->get_current_event_state();
+        if ((state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK) {
+          if (dy != 0) Zoom(dy < 0 ? 1 : -1);
+          return true;
+        }
         if (dy != 0) ScrollRows(dy * 3);
         if (dx != 0) hadjustment_->set_value(hadjustment_->get_value() + dx * 3 * char_width_);
         return true;
@@ -143,6 +148,22 @@ bool Memo::OnKey(guint key, Gdk::ModifierType state) {
       // The pane's own menu, as a right click shows it, at the caret.
       if (key == GDK_KEY_F10 && (!shift || ctrl)) return false;
       PopUpMenuAtCaret();
+      return true;
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add:
+      if (!ctrl) return false;
+      Zoom(1);
+      return true;
+    case GDK_KEY_minus:
+    case GDK_KEY_KP_Subtract:
+      if (!ctrl) return false;
+      Zoom(-1);
+      return true;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+      if (!ctrl) return false;
+      Zoom(0);
       return true;
     case GDK_KEY_a:
     case GDK_KEY_A:

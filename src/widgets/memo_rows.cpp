@@ -40,6 +40,7 @@ void Memo::Relayout() {
     }
   }
   UpdateAdjustments();
+  if (!relayout_.builder) PlaceCaretRow();
   canvas_.queue_draw();
   ScheduleReaderSync();
 }
@@ -51,6 +52,7 @@ bool Memo::RelayoutPiece() {
   }
   KeepingTheTopRow([&] { rows_.Adopt(relayout_.builder->Take()); });
   relayout_.builder.reset();
+  PlaceCaretRow();
   canvas_.queue_draw();
   ScheduleReaderSync();
   return false;

@@ -29,7 +29,7 @@ PrintJob::PrintJob(const Memo& pane) : operation_(Gtk::PrintOperation::create())
   // The handlers share the pages among them.
   Gtk::PrintOperation* op = operation_.get();
   auto pages = std::make_shared<Pages>();
-  Pango::FontDescription font = pane.Font();
+  Pango::FontDescription font = pane.NormalFont();
   connections_.push_back(operation_->signal_begin_print().connect(
       [&pane, pages, op, font](const Glib::RefPtr<Gtk::PrintContext>& context) {
         try {

@@ -1,6 +1,7 @@
 // What the pane shows of texts in every script, in the real window with the
 // fonts the setup installs: rows inside the pane, characters shown as text,
 // rows for a new width of a large text.
+#include <X11/keysym.h>
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/drawingarea.h>
@@ -17,6 +18,7 @@
 
 #include "support/find.h"
 #include "support/loopback_server.h"
+#include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
 #include "window/main.h"
@@ -194,6 +196,58 @@ TEST_F(PaneTest, TheSelectedTabStandsOutInEveryTheme) {
 
 // A width change on a text of many megabytes keeps the rows shown until the
 // new ones are ready, and then shows the new ones.
+TEST_F(PaneTest, ZoomChangesTheFontSizeAndKeepsTheCaretsRowInView) {
+  using namespace std::chrono_literals;
+  std::string text;
+  for (int i = 0; i < 3000; ++i)
+    text += "line " + std::to_string(i) + " of a pane that wraps its rows at its edge\r\n";
+  Memo& memo = window_->memSource;
+  memo.SetText(text);
+  memo.grab_focus();
+  test::DrainEvents();
+  const std::size_t caret = text.find("line 1500 ");
+  memo.SelectRange(caret, caret);
+  test::UserInput input(*window_);
+  auto points = [&] { return memo.Font().get_size() / PANGO_SCALE; };
+  auto caret_row_shown = [&] {
+    const std::size_t row = memo.Rows().RowOf(memo.CaretOffset());
+    return memo.TopRow() <= row && row <= memo.TopRow() + memo.RowsInView();
+  };
+  struct Step {
+    unsigned int key;
+    std::initializer_list<unsigned int> held;
+    int times;
+    int points;
+  } steps[] = {
+      {XK_plus, {XK_Control_L, XK_Shift_L}, 1, 11},
+      {XK_equal, {XK_Control_L}, 1, 12},
+      {XK_KP_Add, {XK_Control_L}, 1, 14},
+      {XK_minus, {XK_Control_L}, 1, 12},
+      {XK_0, {XK_Control_L}, 1, 10},
+      {XK_minus, {XK_Control_L}, 20, 6},   // no smaller than this
+      {XK_equal, {XK_Control_L}, 30, 48},  // nor larger than this
+      {XK_0, {XK_Control_L}, 1, 10},
+  };
+  std::size_t columns_before = memo.Rows().columns();
+  for (const Step& step : steps) {
+    for (int i = 0; i < step.times; ++i) input.Tap(step.key, step.held);
+    EXPECT_TRUE(WaitUntil([&] { return points() == step.points && caret_row_shown(); }, 5s))
+        << step.points << ": " << points();
+    test::DrainEvents();
+    if (step.points > 10) {
+      EXPECT_LT(memo.Rows().columns(), columns_before) << step.points;
+    }
+  }
+  EXPECT_EQ(memo.Rows().columns(), columns_before);
+  EXPECT_EQ(memo.CaretOffset(), caret);
+  // The wheel with Ctrl held; printing keeps the normal size.
+  input.Press(XK_Control_L);
+  input.Wheel(memo, -1);
+  input.Release(XK_Control_L);
+  EXPECT_TRUE(WaitUntil([&] { return points() == 11; }, 5s)) << points();
+  EXPECT_EQ(memo.NormalFont().get_size() / PANGO_SCALE, 10);
+}
+
 TEST_F(PaneTest, ALargeTextTakesItsNewWidthBetweenFrames) {
   std::string text;
   while (text.size() < (24 << 20)) text += "some words of a long text and " + kHan + " ";
