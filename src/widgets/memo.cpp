@@ -53,6 +53,8 @@ Memo::Memo()
   shaping_.font = NormalFont();
   shaping_.size_index = kNormalSize;
   shaping_.layout = canvas_.create_pango_layout("");
+  gutter_.layout = canvas_.create_pango_layout("");
+  gutter_.layout->set_alignment(Pango::Alignment::RIGHT);
   MeasureFont();
 
   canvas_.set_draw_func(sigc::mem_fun(*this, &Memo::Draw));
@@ -97,6 +99,7 @@ void Memo::MeasureFont() {
   tabs.set_tab(0, Pango::TabAlign::LEFT,
                static_cast<int>(std::lround(char_width_ * TextRows::kTabCells)));
   shaping_.layout->set_tabs(tabs);
+  gutter_.layout->set_font_description(shaping_.font);
 }
 
 void Memo::Zoom(int step) {
@@ -161,6 +164,7 @@ void Memo::Replace(std::string text) {
   relayout_.idle.disconnect();
   relayout_.caret_y.reset();
   rows_.SetText(std::move(text));
+  gutter_.lines.Reset();
   marks_.matches.reset();  // of the text before
   reader_.stale = true;
   caret_.anchor = caret_.cursor = 0;
@@ -171,6 +175,12 @@ void Memo::Replace(std::string text) {
 
 std::vector<std::string_view> Memo::PaneLines() const {
   return velliper::PaneLines(rows_);
+}
+
+void Memo::SetLineNumbers(bool shown) {
+  gutter_.shown = shown;
+  if (gutter_.action) gutter_.action->change_state(shown);
+  Relayout();
 }
 
 void Memo::SetWordWrap(bool wrap) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <giomm/simpleaction.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/grid.h>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/line_index.h"
 #include "text/text_finder.h"
 #include "text/text_motion.h"
 #include "text/text_rows.h"
@@ -59,6 +61,11 @@ class Memo : public Gtk::Grid {
   // Marks the find bar's matches; the one at index `current` stands out.
   // No list takes the marks away.
   void SetMarks(std::shared_ptr<const MatchList> matches, std::size_t current);
+
+  // A gutter with the number of each line, on its first row; shown or
+  // hidden from the pane's menu too.
+  void SetLineNumbers(bool shown);
+  bool LineNumbersShown() const { return gutter_.shown; }
 
   bool WordWrap() const { return wrap_; }
   // Wrapping shows the vertical scroll bar only; not wrapping shows both.
@@ -137,6 +144,21 @@ class Memo : public Gtk::Grid {
     std::string text;                   // of the part laid out
     std::vector<std::size_t> cells_to;  // its cells up to each byte
   } shaping_;
+  // The gutter left of the text (memo_draw.cpp).
+  struct Gutter {
+    bool shown = false;
+    double width = 0;  // 0 while hidden
+    LineIndex lines;
+    Glib::RefPtr<Pango::Layout> layout;
+    Glib::RefPtr<Gio::SimpleAction> action;  // the menu's check item
+  } gutter_;
+  // Sizes the gutter to the text's largest line number.
+  void UpdateGutter();
+  void DrawGutter(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t first_row, double top,
+                  int height);
+  // Where the text's first cell is drawn, scrolled to the left edge.
+  double TextLeft() const { return kPadding + gutter_.width; }
+
   // The grid: one cell's width, one row's height.
   double char_width_ = 8;
   int line_height_ = 16;

@@ -72,7 +72,7 @@ void Memo::LayOutPart(const Visible& part) {
   }
 }
 
-void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
+void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) {
   const double top = vadjustment_->get_value();
   const double left = hadjustment_->get_value();
   const std::size_t count = rows_.RowCount();
@@ -80,13 +80,18 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
   auto color = get_style_context()->get_color();
 
   std::size_t first = static_cast<std::size_t>(std::max(0.0, top - kPadding) / line_height_);
+  DrawGutter(cr, first, top, height);
+  // The text scrolled left passes under the gutter.
+  cr->save();
+  cr->rectangle(gutter_.width, 0, std::max(0.0, width - gutter_.width), height);
+  cr->clip();
   for (std::size_t row = first; row < count; ++row) {
     double y = kPadding + static_cast<double>(row) * line_height_ - top;
     if (y > height) break;
     Visible visible = VisiblePartOf(row);
     TextRows::Row bytes = visible.row;
     LayOutPart(visible);
-    double x = kPadding - left + static_cast<double>(visible.first_cell) * char_width_;
+    double x = TextLeft() - left + static_cast<double>(visible.first_cell) * char_width_;
 
     // The find bar's matches, then the selection, with a cell for the row's
     // break when that is selected too.
@@ -127,7 +132,7 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
     int line = 0, x_caret = 0;
     std::size_t at = std::clamp(caret_.cursor, bytes.begin, bytes.end);
     shaping_.layout->index_to_line_x(static_cast<int>(at - bytes.begin), false, line, x_caret);
-    double x = kPadding - left + static_cast<double>(visible.first_cell) * char_width_ +
+    double x = TextLeft() - left + static_cast<double>(visible.first_cell) * char_width_ +
                static_cast<double>(x_caret) / PANGO_SCALE;
     double y = kPadding + static_cast<double>(row) * line_height_ - top;
     // In the blanks past a wrapped row's edge the caret waits at the edge.
@@ -135,6 +140,45 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int, int height) {
     cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha());
     cr->rectangle(std::floor(x), y, 1, line_height_);
     cr->fill();
+  }
+  cr->restore();
+}
+
+void Memo::UpdateGutter() {
+  if (!gutter_.shown) {
+    gutter_.width = 0;
+    return;
+  }
+  const std::size_t digits = std::to_string(gutter_.lines.LineCount(rows_.text())).size();
+  // A cell of space between the numbers and the text.
+  gutter_.width = std::ceil(static_cast<double>(digits + 1) * char_width_);
+}
+
+void Memo::DrawGutter(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t first_row, double top,
+                      int height) {
+  if (!gutter_.shown) return;
+  // Dim, as the theme dims secondary text.
+  auto color = get_style_context()->get_color();
+  cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(),
+                      color.get_alpha() * 0.55);
+  gutter_.layout->set_width(static_cast<int>((gutter_.width - char_width_) * PANGO_SCALE));
+  const std::string& text = rows_.text();
+  std::size_t line = 0;
+  for (std::size_t row = first_row; row < rows_.RowCount(); ++row) {
+    const double y = kPadding + static_cast<double>(row) * line_height_ - top;
+    if (y > height) break;
+    const std::size_t begin = rows_.RowAt(row).begin;
+    // A wrapped line's number is on its first row only.
+    const bool starts_line = begin == 0 || text[begin - 1] == '\n' || text[begin - 1] == '\r';
+    if (line == 0) {
+      line = gutter_.lines.LineAt(text, begin);
+    } else if (starts_line) {
+      ++line;
+    }
+    if (!starts_line) continue;
+    gutter_.layout->set_text(std::to_string(line));
+    cr->move_to(kPadding, y);
+    gutter_.layout->show_in_cairo_context(cr);
   }
 }
 
@@ -156,7 +200,8 @@ Memo::Visible Memo::VisiblePartOf(std::size_t row_index) const {
   if (row.end - row.begin <= kLong) return {row, 0};
   const auto first =
       static_cast<std::size_t>(std::max(0.0, hadjustment_->get_value() / char_width_));
-  const auto last = first + static_cast<std::size_t>(canvas_.get_width() / char_width_) + 2;
+  const auto last =
+      first + static_cast<std::size_t>((canvas_.get_width() - gutter_.width) / char_width_) + 2;
   TextRows::Place begin = rows_.CharacterAtCell(row_index, first);
   TextRows::Place end = rows_.CharacterAtCell(row_index, last);
   return {{begin.offset, end.offset}, begin.cell};

@@ -76,10 +76,15 @@ void Memo::ConnectInput() {
   auto actions = Gio::SimpleActionGroup::create();
   actions->add_action("copy", [this] { CopyToClipboard(); });
   actions->add_action("select-all", [this] { SelectAll(); });
+  gutter_.action = actions->add_action_bool(
+      "line-numbers", [this] { SetLineNumbers(!gutter_.shown); }, gutter_.shown);
   insert_action_group("memo", actions);
   auto model = Gio::Menu::create();
   model->append("_Copy", "memo.copy");
   model->append("Select _All", "memo.select-all");
+  auto view = Gio::Menu::create();
+  view->append("_Line Numbers", "memo.line-numbers");
+  model->append_section(view);
   menu_.set_menu_model(model);
   menu_.set_parent(canvas_);
   menu_.set_has_arrow(false);
@@ -94,7 +99,7 @@ void Memo::ConnectInput() {
 
 void Memo::PopUpMenuAtCaret() {
   const std::size_t row = rows_.RowCount() == 0 ? 0 : rows_.RowOf(caret_.cursor);
-  const double x = kPadding + static_cast<double>(rows_.CellOf(caret_.cursor)) * char_width_ -
+  const double x = TextLeft() + static_cast<double>(rows_.CellOf(caret_.cursor)) * char_width_ -
                    hadjustment_->get_value();
   const double y =
       kPadding + static_cast<double>(row + 1) * line_height_ - vadjustment_->get_value();
@@ -114,7 +119,7 @@ std::size_t Memo::OffsetAt(double x, double y) {
   TextRows::Row bytes = visible.row;
   LayOutPart(visible);
   int index = 0, trailing = 0;
-  double from_row_start = x + hadjustment_->get_value() - kPadding -
+  double from_row_start = x + hadjustment_->get_value() - TextLeft() -
                           static_cast<double>(visible.first_cell) * char_width_;
   shaping_.layout->xy_to_index(static_cast<int>(from_row_start * PANGO_SCALE), 0, index, trailing);
   std::size_t offset = bytes.begin + static_cast<std::size_t>(index);

@@ -171,6 +171,7 @@ void TVelliperMain::BuildLowerPane() {
     panBottomLeft.append(*button);
   }
   memSource.SetName(kViews[evSource].caption);
+  memSource.SetLineNumbers(line_numbers_[evSource]);
   memSource.set_hexpand(true);
   memSource.set_vexpand(true);
   tabArea_.set_margin_start(4);

@@ -211,6 +211,9 @@ class TVelliperMain : public Gtk::ApplicationWindow {
     std::string bytes;             // where the pane's text does not give them back
   };
   ShownSource shown_source_;
+  // Whether each view shows line numbers, and the view the pane's setting is of.
+  std::array<bool, kViews.size()> line_numbers_{true, true, true, false};
+  int line_numbers_view_ = evSource;
   sigc::signal<void()> extraction_done_;
   std::unique_ptr<PrintJob> print_job_;                    // the last job, done or under way
   std::list<std::unique_ptr<PopupWindow>> popups_;         // windows that pages opened

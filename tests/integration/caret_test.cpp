@@ -98,7 +98,8 @@ TEST_F(CaretTest, TheMenuKeysOpenThePanesOwnMenu) {
     auto* menu = dynamic_cast<Gtk::PopoverMenu*>(shown.front());
     ASSERT_NE(menu, nullptr) << c.name;
     ASSERT_TRUE(menu->get_menu_model());
-    EXPECT_EQ(menu->get_menu_model()->get_n_items(), 2) << c.name;  // Copy, Select All
+    // Copy, Select All, and the section of Line Numbers.
+    EXPECT_EQ(menu->get_menu_model()->get_n_items(), 3) << c.name;
     Gdk::Rectangle at;
     ASSERT_TRUE(menu->get_pointing_to(at));
     EXPECT_GE(at.get_y(), 0) << c.name;
@@ -230,6 +231,7 @@ TEST_F(CaretTest, GoToLinePutsTheCaretOnTheLineAndShowsIt) {
 
 TEST_F(CaretTest, ClicksSelectWordsAndLines) {
   window_->memSource.SetText("hello world\r\nsecond line");
+  window_->memSource.SetLineNumbers(false);  // the text from the pane's left edge
   test::DrainEvents();
   test::UserInput input(*window_);
   // Inside "world" on the first row, then inside "second" on the second.

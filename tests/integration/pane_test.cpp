@@ -106,6 +106,7 @@ TEST_F(PaneTest, RowsOfWideCharactersStayInsideThePane) {
   text += "\r\n";
   for (int i = 0; i < 40; ++i) text += kHan + " ";
   window_->memSource.SetText(text);
+  window_->memSource.SetLineNumbers(false);  // the rows from the pane's left edge
   Gtk::DrawingArea* canvas = test::FindWidget<Gtk::DrawingArea>(window_->memSource);
   ASSERT_NE(canvas, nullptr);
 
@@ -246,6 +247,64 @@ TEST_F(PaneTest, ZoomChangesTheFontSizeAndKeepsTheCaretsRowInView) {
   input.Release(XK_Control_L);
   EXPECT_TRUE(WaitUntil([&] { return points() == 11; }, 5s)) << points();
   EXPECT_EQ(memo.NormalFont().get_size() / PANGO_SCALE, 10);
+}
+
+// Each line's number is on its first row, none on the rows a wrapped line
+// continues on; the views keep their own setting, from the pane's menu.
+TEST_F(PaneTest, TheGutterNumbersEachLineOnItsFirstRow) {
+  using namespace std::chrono_literals;
+  Memo& memo = window_->memSource;
+  ASSERT_TRUE(memo.LineNumbersShown());  // the source view's default
+  std::string text;
+  for (int i = 1; i <= 12; ++i) text += "line " + std::to_string(i) + "\r\n";
+  text += std::string(400, 'x') + "\r\nafter";  // line 13 wraps, line 14 after it
+  memo.SetText(text);
+  Gtk::DrawingArea* canvas = test::FindWidget<Gtk::DrawingArea>(memo);
+  ASSERT_NE(canvas, nullptr);
+  test::DrainEvents();
+  ASSERT_GT(memo.Rows().RowCount(), 15u);
+  Picture picture;
+  ASSERT_TRUE(WaitUntil([&] {
+    picture = Draw(*canvas);
+    return !picture.pixels.empty();
+  }));
+  // Two digits and a cell: ink in the gutter only on rows that begin a line.
+  const double cell = CellWidth(*canvas);
+  const int row_height = 17;
+  const std::uint32_t background = picture.at(picture.width - 1, 0);
+  auto gutter_ink = [&](std::size_t row) {
+    int ink = 0;
+    for (int y = 3 + static_cast<int>(row) * row_height;
+         y < 3 + static_cast<int>(row + 1) * row_height - 1 && y < picture.height; ++y) {
+      for (int x = 0; x < static_cast<int>(3 + 2 * cell); ++x)
+        ink += picture.at(x, y) != background;
+    }
+    return ink;
+  };
+  const std::size_t wrapped = memo.Rows().RowOf(text.find('x'));
+  const std::size_t after = memo.Rows().RowOf(text.find("after"));
+  ASSERT_GT(after, wrapped + 1);
+  for (std::size_t row = 0;
+       row <= after && 3 + (row + 1) * row_height < std::size_t(picture.height); ++row) {
+    const bool starts_line = row <= wrapped || row == after;
+    EXPECT_EQ(gutter_ink(row) > 0, starts_line) << "row " << row;
+  }
+
+  // The text view has none; the menu's item switches them, for its view only.
+  const std::size_t columns = memo.Rows().columns();
+  window_->Tab(evText).set_active(true);
+  EXPECT_TRUE(WaitUntil([&] { return !memo.LineNumbersShown(); }, 5s));
+  gtk_widget_activate_action(GTK_WIDGET(memo.gobj()), "memo.line-numbers", nullptr);
+  EXPECT_TRUE(memo.LineNumbersShown());
+  window_->Tab(evSource).set_active(true);
+  gtk_widget_activate_action(GTK_WIDGET(memo.gobj()), "memo.line-numbers", nullptr);
+  EXPECT_FALSE(memo.LineNumbersShown());
+  test::DrainEvents();
+  EXPECT_GT(memo.Rows().columns(), columns);  // the gutter's cells go to the text
+  window_->Tab(evText).set_active(true);
+  EXPECT_TRUE(WaitUntil([&] { return memo.LineNumbersShown(); }, 5s));
+  window_->Tab(evSource).set_active(true);
+  EXPECT_TRUE(WaitUntil([&] { return !memo.LineNumbersShown(); }, 5s));
 }
 
 TEST_F(PaneTest, ALargeTextTakesItsNewWidthBetweenFrames) {
