@@ -77,6 +77,7 @@ Memo::~Memo() {
   reader_.idle.disconnect();
   caret_.primary_idle.disconnect();
   relayout_.idle.disconnect();
+  colours_.idle.disconnect();
   menu_.unparent();
 }
 
@@ -165,6 +166,7 @@ void Memo::Replace(std::string text) {
   relayout_.caret_y.reset();
   rows_.SetText(std::move(text));
   gutter_.lines.Reset();
+  RestartColouring();
   marks_.matches.reset();  // of the text before
   reader_.stale = true;
   caret_.anchor = caret_.cursor = 0;

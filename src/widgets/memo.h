@@ -12,6 +12,7 @@
 #include <pangomm/layout.h>
 #include <sigc++/signal.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "text/html_lexer.h"
 #include "text/line_index.h"
 #include "text/text_finder.h"
 #include "text/text_motion.h"
@@ -66,6 +68,16 @@ class Memo : public Gtk::Grid {
   // hidden from the pane's menu too.
   void SetLineNumbers(bool shown);
   bool LineNumbersShown() const { return gutter_.shown; }
+
+  // Colours the text as HTML: its tags, attributes, comments and the
+  // strings of its scripts, in the colours of the theme's palette.
+  void SetColouring(bool on);
+  bool Colouring() const { return colours_.on; }
+  // Whether the lexer's state has been found as far as byte `offset`.
+  bool ColouredTo(std::size_t offset) const;
+  // The colour of each kind of markup, from the palette of the theme in use:
+  // one for light themes, one for dark and high-contrast dark ones.
+  std::array<Gdk::RGBA, kHtmlTokens> Palette() const;
 
   bool WordWrap() const { return wrap_; }
   // Wrapping shows the vertical scroll bar only; not wrapping shows both.
@@ -128,8 +140,9 @@ class Memo : public Gtk::Grid {
   };
   Visible VisiblePartOf(std::size_t row) const;
   void SetLayoutText(std::string_view text);
-  // Lays a visible part of a row out, each character on its cells of the grid.
-  void LayOutPart(const Visible& part);
+  // Lays a visible part of a row out, each character on its cells of the
+  // grid, in the colours of the spans lexed for drawing when `coloured`.
+  void LayOutPart(const Visible& part, bool coloured = false);
   // Fills the part [from, to) of the row on screen whose layout is set.
   void FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, TextRows::Row row, double x, double y,
                 std::size_t from, std::size_t to, double extra);
@@ -158,6 +171,25 @@ class Memo : public Gtk::Grid {
                   int height);
   // Where the text's first cell is drawn, scrolled to the left edge.
   double TextLeft() const { return kPadding + gutter_.width; }
+
+  // The colours of the text (memo_colours.cpp): the lexer's state at every
+  // few kilobytes, found in idle slices after the text is set; a frame lexes
+  // from the nearest one to what it shows. Rows the state has not reached are
+  // drawn plain until it does.
+  struct Colours {
+    bool on = false;
+    std::vector<HtmlLexPoint> points;  // the first at 0, then one per step
+    std::vector<HtmlSpan> spans;       // of the rows being drawn
+    std::array<Gdk::RGBA, kHtmlTokens> palette;
+    sigc::connection idle;
+  } colours_;
+  void RestartColouring();
+  bool ColouringPiece();
+  // Lexes the bytes [begin, end) from the nearest point before them into
+  // `colours_.spans`; false where the state has not got there yet.
+  bool LexForDrawing(std::size_t begin, std::size_t end);
+  // The foreground colours of the spans in the laid-out part [begin, end).
+  void ColourPart(std::size_t begin, std::size_t end);
 
   // The grid: one cell's width, one row's height.
   double char_width_ = 8;

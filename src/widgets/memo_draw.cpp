@@ -12,7 +12,7 @@ void Memo::SetLayoutText(std::string_view text) {
   pango_layout_set_text(shaping_.layout->gobj(), text.data(), static_cast<int>(text.size()));
 }
 
-void Memo::LayOutPart(const Visible& part) {
+void Memo::LayOutPart(const Visible& part, bool coloured) {
   std::string_view text = rows_.RowText(part.row);
   // The toolkit breaks lines at these; here they are one row's characters,
   // shown by signs of the same length so that offsets stay as they are.
@@ -30,6 +30,11 @@ void Memo::LayOutPart(const Visible& part) {
     }
   }
   SetLayoutText(shaping_.text);
+  if (coloured) {
+    ColourPart(part.row.begin, part.row.end);
+  } else {
+    pango_layout_set_attributes(shaping_.layout->gobj(), nullptr);
+  }
 
   // Every character takes its cells of the grid, whatever the font that
   // shows it: wide characters two, marks none, a tab up to its stop.
@@ -81,6 +86,14 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
 
   std::size_t first = static_cast<std::size_t>(std::max(0.0, top - kPadding) / line_height_);
   DrawGutter(cr, first, top, height);
+  // The bytes the rows in view show, lexed for their colours.
+  std::size_t last = first;
+  while (last + 1 < count &&
+         kPadding + static_cast<double>(last + 1) * line_height_ - top <= height) {
+    ++last;
+  }
+  const bool coloured = count > 0 && first < count &&
+                        LexForDrawing(VisiblePartOf(first).row.begin, VisiblePartOf(last).row.end);
   // The text scrolled left passes under the gutter.
   cr->save();
   cr->rectangle(gutter_.width, 0, std::max(0.0, width - gutter_.width), height);
@@ -90,7 +103,7 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
     if (y > height) break;
     Visible visible = VisiblePartOf(row);
     TextRows::Row bytes = visible.row;
-    LayOutPart(visible);
+    LayOutPart(visible, coloured);
     double x = TextLeft() - left + static_cast<double>(visible.first_cell) * char_width_;
 
     // The find bar's matches, then the selection, with a cell for the row's

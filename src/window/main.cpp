@@ -172,6 +172,7 @@ void TVelliperMain::BuildLowerPane() {
   }
   memSource.SetName(kViews[evSource].caption);
   memSource.SetLineNumbers(line_numbers_[evSource]);
+  memSource.SetColouring(true);
   memSource.set_hexpand(true);
   memSource.set_vexpand(true);
   tabArea_.set_margin_start(4);

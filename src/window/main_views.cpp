@@ -20,6 +20,8 @@ void TVelliperMain::TabControl1Change() {
   // The pane is announced as the view it shows.
   const int tab = TabIndex();
   memSource.SetName(tab >= 0 ? kViews[static_cast<std::size_t>(tab)].caption : "Extracted text");
+  // The HTML views are coloured as HTML; the text view stays plain.
+  memSource.SetColouring(tab != evText);
   // Each view keeps its own line numbers, as the user last set them.
   if (tab >= 0 && tab != line_numbers_view_) {
     line_numbers_[static_cast<std::size_t>(line_numbers_view_)] = memSource.LineNumbersShown();

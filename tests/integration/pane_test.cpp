@@ -249,6 +249,84 @@ TEST_F(PaneTest, ZoomChangesTheFontSizeAndKeepsTheCaretsRowInView) {
   EXPECT_EQ(memo.NormalFont().get_size() / PANGO_SCALE, 10);
 }
 
+// WCAG's contrast of two colours, from 1 to 21.
+double Contrast(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+  auto luminance = [](const std::array<double, 3>& c) {
+    double l[3];
+    for (int i = 0; i < 3; ++i) {
+      const double v = c[static_cast<std::size_t>(i)] / 255.0;
+      l[i] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    }
+    return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+  };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+std::array<double, 3> Rgb(std::uint32_t pixel) {
+  return {static_cast<double>((pixel >> 16) & 0xFF), static_cast<double>((pixel >> 8) & 0xFF),
+          static_cast<double>(pixel & 0xFF)};
+}
+
+// The HTML views colour their markup, each colour at 4.5:1 or more against
+// the pane's background, in the light, the dark and the high-contrast theme;
+// the text view stays plain.
+TEST_F(PaneTest, TheHtmlViewsAreColouredInEveryTheme) {
+  using namespace std::chrono_literals;
+  Memo& memo = window_->memSource;
+  const std::string text =
+      "<!DOCTYPE html>\r\n<a href=\"link-HTML\">text</a> <!-- a note -->\r\n"
+      "<script>var s = 'string'; // comment\r\n</script>";
+  Gtk::DrawingArea* canvas = test::FindWidget<Gtk::DrawingArea>(memo);
+  ASSERT_NE(canvas, nullptr);
+  auto settings = Gtk::Settings::get_default();
+  struct Theme {
+    const char* name;
+    bool dark;
+  } themes[] = {{"Adwaita", false}, {"Adwaita", true}, {"HighContrast", false}};
+  const HtmlToken shown[] = {
+      HtmlToken::kTag,        HtmlToken::kAttributeName, HtmlToken::kAttributeValue,
+      HtmlToken::kComment,    HtmlToken::kDoctype,       HtmlToken::kCodeString,
+      HtmlToken::kCodeComment};
+  for (const Theme& theme : themes) {
+    settings->property_gtk_theme_name() = theme.name;
+    settings->property_gtk_application_prefer_dark_theme() = theme.dark;
+    memo.SetText(text);
+    ASSERT_TRUE(memo.Colouring());
+    ASSERT_TRUE(WaitUntil([&] { return memo.ColouredTo(text.size()); }, 5s));
+    test::RunFor(200ms);
+    Picture picture;
+    ASSERT_TRUE(WaitUntil([&] {
+      picture = Draw(*canvas);
+      return !picture.pixels.empty();
+    }));
+    const auto background = Rgb(picture.at(picture.width - 1, 0));
+    const auto palette = memo.Palette();
+    const std::string label = std::string(theme.name) + (theme.dark ? " dark" : "");
+    for (HtmlToken token : shown) {
+      const Gdk::RGBA& c = palette[static_cast<std::size_t>(token)];
+      const std::array<double, 3> colour = {c.get_red() * 255, c.get_green() * 255,
+                                            c.get_blue() * 255};
+      EXPECT_GE(Contrast(colour, background), 4.5) << label << ", token " << int(token);
+      // Drawn: the cores of its glyphs are in its colour.
+      int near = 0;
+      for (std::uint32_t pixel : picture.pixels) {
+        const auto p = Rgb(pixel);
+        near +=
+            std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]) <
+            24;
+      }
+      EXPECT_GT(near, 0) << label << ", token " << int(token);
+    }
+  }
+  settings->property_gtk_theme_name() = "Adwaita";
+  settings->property_gtk_application_prefer_dark_theme() = false;
+  for (TExtractionView view : {evHTML, evHTMLNoScripts, evText, evSource}) {
+    window_->Tab(view).set_active(true);
+    EXPECT_EQ(memo.Colouring(), view != evText) << view;
+  }
+}
+
 // Each line's number is on its first row, none on the rows a wrapped line
 // continues on; the views keep their own setting, from the pane's menu.
 TEST_F(PaneTest, TheGutterNumbersEachLineOnItsFirstRow) {

@@ -1,0 +1,369 @@
+#include "text/html_lexer.h"
+
+#include <array>
+#include <cstring>
+
+namespace velliper {
+namespace {
+
+enum Mode : std::uint8_t {
+  kData,
+  kTagName,
+  kInTag,  // before an attribute's name
+  kAttributeName,
+  kAfterAttributeName,
+  kBeforeValue,
+  kQuotedValue,
+  kUnquotedValue,
+  kComment,
+  kDoctype,
+  kBogusComment,  // <? ... >, <!x ... >, CDATA outside foreign content
+  kRawText,       // the text of the element `raw`
+};
+
+// Elements whose text is no markup, by their index in `raw`, from 1.
+constexpr std::array<std::string_view, 8> kRawElements = {
+    "script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"};
+constexpr std::uint8_t kScript = 1;
+constexpr std::uint8_t kStyle = 2;
+constexpr std::uint8_t kTextarea = 3;
+constexpr std::uint8_t kTitle = 4;
+
+// Inside a script or a style sheet (in `quote` while in kRawText).
+constexpr std::uint8_t kCode = 0;
+constexpr std::uint8_t kLineComment = 1;
+constexpr std::uint8_t kBlockComment = 2;  // quotes are the strings
+
+constexpr bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+constexpr bool IsAsciiLetter(char c) {
+  return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+constexpr bool IsWordByte(char c) {
+  return IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '$' || c == '-' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+constexpr char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
+}
+
+bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
+  if (text.size() - at < word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    if (Lower(text[at + k]) != word[k]) return false;
+  }
+  return true;
+}
+
+// The raw element whose name starts at `at`, or 0.
+std::uint8_t RawElementAt(std::string_view text, std::size_t at) {
+  for (std::size_t i = 0; i < kRawElements.size(); ++i) {
+    const std::string_view name = kRawElements[i];
+    if (!StartsWithNoCase(text, at, name)) continue;
+    const std::size_t after = at + name.size();
+    if (after == text.size() || IsSpace(text[after]) || text[after] == '/' || text[after] == '>')
+      return static_cast<std::uint8_t>(i + 1);
+  }
+  return 0;
+}
+
+// Whether the end tag of raw element `raw` starts at `at`.
+bool RawEndsAt(std::string_view text, std::size_t at, std::uint8_t raw) {
+  return at + 1 < text.size() && text[at] == '<' && text[at + 1] == '/' &&
+         RawElementAt(text, at + 2) == raw;
+}
+
+// A character reference at `at` (an &): its length, or 0.
+std::size_t ReferenceAt(std::string_view text, std::size_t at) {
+  std::size_t i = at + 1;
+  if (i < text.size() && text[i] == '#') ++i;
+  const std::size_t name = i;
+  while (i < text.size() && i - at < 40 && (IsAsciiLetter(text[i]) || IsDigit(text[i]))) ++i;
+  if (i == name) return 0;
+  if (i < text.size() && text[i] == ';') ++i;
+  return i - at;
+}
+
+class Lexer {
+ public:
+  Lexer(std::string_view text, HtmlLexState state, std::vector<HtmlSpan>* spans)
+      : text_(text), s_(state), spans_(spans) {}
+
+  HtmlLexPoint Run(std::size_t from, std::size_t to) {
+    std::size_t i = from;
+    while (i < to) i = Step(i, to);
+    return {i, s_};
+  }
+
+ private:
+  void Emit(std::size_t begin, std::size_t end, HtmlToken token) {
+    if (spans_ == nullptr || begin >= end) return;
+    if (!spans_->empty() && spans_->back().end == begin && spans_->back().token == token) {
+      spans_->back().end = end;
+    } else {
+      spans_->push_back({begin, end, token});
+    }
+  }
+
+  // Ends the tag at the > at `i`.
+  std::size_t CloseTag(std::size_t i) {
+    Emit(i, i + 1, HtmlToken::kTag);
+    if (s_.end_tag || s_.raw == 0) {
+      s_ = {};
+    } else {
+      s_.mode = kRawText;
+      s_.quote = kCode;
+    }
+    return i + 1;
+  }
+
+  // A < in text: what it starts.
+  std::size_t Open(std::size_t i) {
+    const char next = i + 1 < text_.size() ? text_[i + 1] : '\0';
+    if (IsAsciiLetter(next)) {
+      s_ = {kTagName, RawElementAt(text_, i + 1), 0, false};
+      Emit(i, i + 1, HtmlToken::kTag);
+      return i + 1;
+    }
+    if (next == '/' && i + 2 < text_.size() && IsAsciiLetter(text_[i + 2])) {
+      s_ = {kTagName, 0, 0, true};
+      Emit(i, i + 2, HtmlToken::kTag);
+      return i + 2;
+    }
+    if (next == '!' && text_.compare(i, 4, "<!--") == 0) {
+      s_ = {kComment, 0, 0, false};
+      Emit(i, i + 4, HtmlToken::kComment);
+      // <!--> and <!---> end at once.
+      if (i + 4 < text_.size() && text_[i + 4] == '>') return EndComment(i + 4, 1);
+      if (text_.compare(i + 4, 2, "->") == 0) return EndComment(i + 4, 2);
+      return i + 4;
+    }
+    if (next == '!' && StartsWithNoCase(text_, i + 2, "doctype")) {
+      s_ = {kDoctype, 0, 0, false};
+      Emit(i, i + 2, HtmlToken::kDoctype);
+      return i + 2;
+    }
+    if (next == '!' || next == '?' || next == '/') {
+      s_ = {kBogusComment, 0, 0, false};
+      Emit(i, i + 2, HtmlToken::kComment);
+      return i + 2;
+    }
+    return i + 1;  // a < alone is text
+  }
+
+  std::size_t EndComment(std::size_t at, std::size_t length) {
+    Emit(at, at + length, HtmlToken::kComment);
+    s_ = {};
+    return at + length;
+  }
+
+  std::size_t Step(std::size_t i, std::size_t to) {
+    const char c = text_[i];
+    switch (s_.mode) {
+      case kData: {
+        // To the next < (or & when the spans are wanted) at the speed of memory.
+        const char* p = text_.data() + i;
+        const void* lt = std::memchr(p, '<', to - i);
+        std::size_t stop =
+            lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - text_.data()) : to;
+        if (spans_ != nullptr) {
+          const void* amp = std::memchr(p, '&', stop - i);
+          if (amp) {
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(amp) - text_.data());
+            const std::size_t length = ReferenceAt(text_, at);
+            Emit(at, at + length, HtmlToken::kReference);
+            return at + std::max<std::size_t>(1, length);
+          }
+        }
+        return stop < to ? Open(stop) : to;
+      }
+      case kTagName:
+        if (IsSpace(c)) {
+          s_.mode = kInTag;
+          return i + 1;
+        }
+        if (c == '>') return CloseTag(i);
+        if (c == '/') {
+          s_.mode = kInTag;
+          Emit(i, i + 1, HtmlToken::kTag);
+          return i + 1;
+        }
+        Emit(i, i + 1, HtmlToken::kTag);
+        return i + 1;
+      case kInTag:
+      case kAfterAttributeName:
+        if (IsSpace(c)) return i + 1;
+        if (c == '>') return CloseTag(i);
+        if (c == '/') {
+          s_.mode = kInTag;
+          Emit(i, i + 1, HtmlToken::kTag);
+          return i + 1;
+        }
+        if (c == '=' && s_.mode == kAfterAttributeName) {
+          s_.mode = kBeforeValue;
+          return i + 1;
+        }
+        s_.mode = kAttributeName;
+        Emit(i, i + 1, HtmlToken::kAttributeName);
+        return i + 1;
+      case kAttributeName:
+        if (IsSpace(c)) {
+          s_.mode = kAfterAttributeName;
+          return i + 1;
+        }
+        if (c == '=') {
+          s_.mode = kBeforeValue;
+          return i + 1;
+        }
+        if (c == '>') return CloseTag(i);
+        if (c == '/') {
+          s_.mode = kInTag;
+          Emit(i, i + 1, HtmlToken::kTag);
+          return i + 1;
+        }
+        Emit(i, i + 1, HtmlToken::kAttributeName);
+        return i + 1;
+      case kBeforeValue:
+        if (IsSpace(c)) return i + 1;
+        if (c == '>') return CloseTag(i);
+        if (c == '"' || c == '\'') {
+          s_.mode = kQuotedValue;
+          s_.quote = static_cast<std::uint8_t>(c);
+        } else {
+          s_.mode = kUnquotedValue;
+        }
+        Emit(i, i + 1, HtmlToken::kAttributeValue);
+        return i + 1;
+      case kQuotedValue: {
+        const void* end = std::memchr(text_.data() + i, s_.quote, to - i);
+        const std::size_t stop =
+            end ? static_cast<std::size_t>(static_cast<const char*>(end) - text_.data()) + 1 : to;
+        Emit(i, stop, HtmlToken::kAttributeValue);
+        if (end) {
+          s_.mode = kInTag;
+          s_.quote = 0;
+        }
+        return stop;
+      }
+      case kUnquotedValue:
+        if (IsSpace(c)) {
+          s_.mode = kInTag;
+          return i + 1;
+        }
+        if (c == '>') return CloseTag(i);
+        Emit(i, i + 1, HtmlToken::kAttributeValue);
+        return i + 1;
+      case kComment:
+        // Ends at --> or --!>.
+        if (c == '-' && text_.compare(i, 3, "-->") == 0) return EndComment(i, 3);
+        if (c == '-' && text_.compare(i, 4, "--!>") == 0) return EndComment(i, 4);
+        Emit(i, i + 1, HtmlToken::kComment);
+        return i + 1;
+      case kDoctype:
+      case kBogusComment: {
+        const HtmlToken token = s_.mode == kDoctype ? HtmlToken::kDoctype : HtmlToken::kComment;
+        const void* end = std::memchr(text_.data() + i, '>', to - i);
+        const std::size_t stop =
+            end ? static_cast<std::size_t>(static_cast<const char*>(end) - text_.data()) + 1 : to;
+        Emit(i, stop, token);
+        if (end) s_ = {};
+        return stop;
+      }
+      default:
+        return RawStep(i);
+    }
+  }
+
+  // The text of a raw element: a script's or a style sheet's strings,
+  // comments and numbers, until the element's end tag, wherever it is.
+  std::size_t RawStep(std::size_t i) {
+    const char c = text_[i];
+    if (c == '<' && RawEndsAt(text_, i, s_.raw)) {
+      s_ = {kTagName, 0, 0, true};
+      Emit(i, i + 2, HtmlToken::kTag);
+      return i + 2;
+    }
+    const bool code = s_.raw == kScript || s_.raw == kStyle;
+    if (!code) {
+      if (c == '&' && (s_.raw == kTextarea || s_.raw == kTitle)) {
+        const std::size_t length = ReferenceAt(text_, i);
+        Emit(i, i + length, HtmlToken::kReference);
+        return i + std::max<std::size_t>(1, length);
+      }
+      return i + 1;
+    }
+    const char next = i + 1 < text_.size() ? text_[i + 1] : '\0';
+    switch (s_.quote) {
+      case kCode:
+        if (c == '"' || c == '\'' || (c == '`' && s_.raw == kScript)) {
+          s_.quote = static_cast<std::uint8_t>(c);
+          Emit(i, i + 1, HtmlToken::kCodeString);
+          return i + 1;
+        }
+        if (c == '/' && next == '*') {
+          s_.quote = kBlockComment;
+          Emit(i, i + 2, HtmlToken::kCodeComment);
+          return i + 2;
+        }
+        if (c == '/' && next == '/' && s_.raw == kScript) {
+          s_.quote = kLineComment;
+          Emit(i, i + 2, HtmlToken::kCodeComment);
+          return i + 2;
+        }
+        if (IsDigit(c) && (i == 0 || !IsWordByte(text_[i - 1]))) {
+          std::size_t end = i + 1;
+          while (end < text_.size() && (IsWordByte(text_[end]) || text_[end] == '.') &&
+                 text_[end] != '-' && text_[end] != '<')
+            ++end;
+          Emit(i, end, HtmlToken::kCodeNumber);
+          return end;
+        }
+        return i + 1;
+      case kLineComment:
+        if (c == '\n' || c == '\r') {
+          s_.quote = kCode;
+          return i + 1;
+        }
+        Emit(i, i + 1, HtmlToken::kCodeComment);
+        return i + 1;
+      case kBlockComment:
+        if (c == '*' && next == '/') {
+          s_.quote = kCode;
+          Emit(i, i + 2, HtmlToken::kCodeComment);
+          return i + 2;
+        }
+        Emit(i, i + 1, HtmlToken::kCodeComment);
+        return i + 1;
+      default:  // a string
+        if (c == '\\' && next != '<' && next != '\0') {
+          Emit(i, i + 2, HtmlToken::kCodeString);
+          return i + 2;
+        }
+        if (static_cast<std::uint8_t>(c) == s_.quote) {
+          s_.quote = kCode;
+        } else if ((c == '\n' || c == '\r') && s_.quote != '`') {
+          s_.quote = kCode;  // a string does not run on past its line
+          return i + 1;
+        }
+        Emit(i, i + 1, HtmlToken::kCodeString);
+        return i + 1;
+    }
+  }
+
+  std::string_view text_;
+  HtmlLexState s_;
+  std::vector<HtmlSpan>* spans_;
+};
+
+}  // namespace
+
+HtmlLexPoint LexHtml(std::string_view text, HtmlLexPoint from, std::size_t to,
+                     std::vector<HtmlSpan>* spans) {
+  return Lexer(text, from.state, spans).Run(from.at, std::min(to, text.size()));
+}
+
+}  // namespace velliper

@@ -1,0 +1,121 @@
+// The pane's colours for HTML: the lexer's state found ahead in idle slices,
+// each frame lexing only what it shows, from the nearest state before it.
+#include <glibmm/main.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "widgets/memo.h"
+
+namespace velliper {
+namespace {
+
+// The lexer's state is kept at every this many bytes.
+constexpr std::size_t kColourStep = std::size_t{16} << 10;
+constexpr auto kColourSlice = std::chrono::milliseconds(4);
+
+struct Rgb {
+  unsigned char red, green, blue;
+};
+
+// By HtmlToken. Each keeps 4.5:1 against the theme's view background: white
+// (light, high contrast) or near black (dark); text keeps the theme's colour.
+constexpr Rgb kLight[kHtmlTokens] = {
+    {0, 0, 0},          {0x1A, 0x5F, 0xB4}, {0x98, 0x41, 0x00}, {0x26, 0x6E, 0x2C},
+    {0x5E, 0x5C, 0x64}, {0x81, 0x3D, 0x9C}, {0xA5, 0x1D, 0x2D}, {0x0B, 0x6A, 0x4A},
+    {0x5E, 0x5C, 0x64}, {0x8A, 0x4B, 0x00},
+};
+constexpr Rgb kDark[kHtmlTokens] = {
+    {0, 0, 0},          {0x99, 0xC1, 0xF1}, {0xFF, 0xBE, 0x6F}, {0x8F, 0xF0, 0xA4},
+    {0xB0, 0xAF, 0xB4}, {0xDC, 0x8A, 0xDD}, {0xF6, 0x61, 0x51}, {0x93, 0xDD, 0xC2},
+    {0xB0, 0xAF, 0xB4}, {0xF9, 0xF0, 0x6B},
+};
+
+double Luminance(const Gdk::RGBA& c) {
+  return 0.2126 * c.get_red() + 0.7152 * c.get_green() + 0.0722 * c.get_blue();
+}
+
+}  // namespace
+
+std::array<Gdk::RGBA, kHtmlTokens> Memo::Palette() const {
+  // Light text means a dark background.
+  const Gdk::RGBA text = get_style_context()->get_color();
+  const Rgb* colours = Luminance(text) > 0.5 ? kDark : kLight;
+  std::array<Gdk::RGBA, kHtmlTokens> palette;
+  for (std::size_t i = 0; i < kHtmlTokens; ++i) {
+    palette[i].set_rgba(colours[i].red / 255.0, colours[i].green / 255.0, colours[i].blue / 255.0);
+  }
+  palette[static_cast<std::size_t>(HtmlToken::kText)] = text;
+  return palette;
+}
+
+void Memo::SetColouring(bool on) {
+  if (on == colours_.on) return;
+  colours_.on = on;
+  RestartColouring();
+  canvas_.queue_draw();
+}
+
+bool Memo::ColouredTo(std::size_t offset) const {
+  return !colours_.points.empty() &&
+         (colours_.points.back().at >= std::min(offset, rows_.text().size()));
+}
+
+void Memo::RestartColouring() {
+  colours_.idle.disconnect();
+  colours_.points.clear();
+  if (!colours_.on) return;
+  colours_.points.push_back({});
+  // Below drawing, so that the first frame of a text is never held up.
+  colours_.idle = Glib::signal_idle().connect(sigc::mem_fun(*this, &Memo::ColouringPiece),
+                                              Glib::PRIORITY_DEFAULT_IDLE + 10);
+}
+
+bool Memo::ColouringPiece() {
+  const std::string& text = rows_.text();
+  const std::size_t last_row = std::min(TopRow() + RowsInView(), rows_.RowCount() - 1);
+  const std::size_t bottom = rows_.RowAt(last_row).end;
+  const bool shown_before = ColouredTo(bottom);
+  const auto until = std::chrono::steady_clock::now() + kColourSlice;
+  while (colours_.points.back().at < text.size() && std::chrono::steady_clock::now() < until) {
+    for (int i = 0; i < 16 && colours_.points.back().at < text.size(); ++i) {
+      const HtmlLexPoint& last = colours_.points.back();
+      colours_.points.push_back(LexHtml(text, last, last.at + kColourStep, nullptr));
+    }
+  }
+  // The rows in view, drawn plain until now, take their colours.
+  if (!shown_before) canvas_.queue_draw();
+  return colours_.points.back().at < text.size();
+}
+
+bool Memo::LexForDrawing(std::size_t begin, std::size_t end) {
+  colours_.spans.clear();
+  if (!colours_.on || !ColouredTo(begin)) return false;
+  auto after = std::upper_bound(
+      colours_.points.begin(), colours_.points.end(), begin,
+      [](std::size_t offset, const HtmlLexPoint& point) { return offset < point.at; });
+  LexHtml(rows_.text(), *(after - 1), end, &colours_.spans);
+  colours_.palette = Palette();
+  return true;
+}
+
+void Memo::ColourPart(std::size_t begin, std::size_t end) {
+  const auto& spans = colours_.spans;
+  auto it =
+      std::upper_bound(spans.begin(), spans.end(), begin,
+                       [](std::size_t offset, const HtmlSpan& span) { return offset < span.end; });
+  PangoAttrList* list = pango_attr_list_new();
+  for (; it != spans.end() && it->begin < end; ++it) {
+    const Gdk::RGBA& c = colours_.palette[static_cast<std::size_t>(it->token)];
+    PangoAttribute* colour = pango_attr_foreground_new(static_cast<guint16>(c.get_red() * 65535),
+                                                       static_cast<guint16>(c.get_green() * 65535),
+                                                       static_cast<guint16>(c.get_blue() * 65535));
+    colour->start_index = static_cast<guint>(std::max(it->begin, begin) - begin);
+    colour->end_index = static_cast<guint>(std::min(it->end, end) - begin);
+    pango_attr_list_insert(list, colour);
+  }
+  pango_layout_set_attributes(shaping_.layout->gobj(), list);
+  pango_attr_list_unref(list);
+}
+
+}  // namespace velliper

@@ -1,0 +1,93 @@
+#include "text/html_lexer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace velliper {
+namespace {
+
+// A sign per byte: ' ' text, T tag, N attribute name, V value, C comment,
+// D doctype, R reference, S a script's string, K its comment, 9 a number.
+std::string Signs(const std::string& text, const std::vector<HtmlSpan>& spans) {
+  std::string signs(text.size(), ' ');
+  const char kSign[] = {' ', 'T', 'N', 'V', 'C', 'D', 'R', 'S', 'K', '9'};
+  for (const HtmlSpan& span : spans) {
+    for (std::size_t i = span.begin; i < span.end && i < text.size(); ++i)
+      signs[i] = kSign[static_cast<int>(span.token)];
+  }
+  return signs;
+}
+
+std::string Lexed(const std::string& text) {
+  std::vector<HtmlSpan> spans;
+  LexHtml(text, {}, text.size(), &spans);
+  return Signs(text, spans);
+}
+
+TEST(HtmlLexer, ColoursWhatAnHtmlTokenizerReads) {
+  struct Case {
+    std::string text;
+    std::string signs;
+  } cases[] = {
+      {"<a href=\"x\">t</a>", "TT NNNN VVVT TTTT"},
+      // Comments end at --> and --!>; <!--> ends at once.
+      {"a<!-- x --!>b", " CCCCCCCCCCC "},
+      {"<!-- a -- b -->c", "CCCCCCCCCCCCCCC "},
+      {"<!-->x", "CCCCC "},
+      // A script ends at its end tag, also inside one of its strings.
+      {"<script>var s=\"</script>\";</script>", "TTTTTTTT      STTTTTTTTT  TTTTTTTTT"},
+      {"<script>x=1;//a</b>\n</script>", "TTTTTTTT  9 KKKKKKK TTTTTTTTT"},
+      {"<SCRIPT>'<'</Script >", "TTTTTTTTSSSTTTTTTTT T"},
+      {"<style>a{color:\"red\"}/*c*/ 10px</style>", "TTTTTTT        SSSSS KKKKK 9999TTTTTTTT"},
+      // Unquoted and broken attributes, a tag across lines.
+      {"<p a=b c d='e>f'>", "TT N V N N VVVVVT"},
+      {"<a\r\nhref=x\r\n>", "TT  NNNN V  T"},
+      {"<p =x>", "TT NNT"},
+      // A < that starts nothing is text; so are bytes that are no HTML.
+      {"a < b <3 <", "          "},
+      {"\xFF\xFE<\x01>\x80", "      "},
+      // CDATA outside foreign content is a bogus comment, to the first >.
+      {"<![CDATA[x>y]]>", "CCCCCCCCCCC    "},
+      {"<?xml v?>", "CCCCCCCCC"},
+      {"<!DOCTYPE html>x", "DDDDDDDDDDDDDDD "},
+      {"a &amp; &#38; b", "  RRRRR RRRRR  "},
+      // The text of a title is text, its references and all.
+      {"<title>a<b>&amp;</title>", "TTTTTTT    RRRRRTTTTTTTT"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lexed(c.text), c.signs) << c.text;
+}
+
+TEST(HtmlLexer, LexingOnFromAnyPlaceItStoppedAtColoursTheSame) {
+  std::mt19937 random(5);
+  const std::vector<std::string> pieces = {"<div class=\"a b\">",
+                                           "text &amp; more",
+                                           "<!-- note -->",
+                                           "<script>",
+                                           "var s = '</scr' + \"ipt\"; // c\n",
+                                           "</script>",
+                                           "<style>p{x:1px}/*y*/</style>",
+                                           "<br/>",
+                                           "<",
+                                           ">",
+                                           "\r\n",
+                                           "<!DOCTYPE html>",
+                                           "<a href=x>",
+                                           "\xE2\x82\xAC"};
+  for (int round = 0; round < 200; ++round) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += pieces[random() % pieces.size()];
+    const std::string whole = Lexed(text);
+    std::vector<HtmlSpan> spans;
+    HtmlLexPoint point;
+    while (point.at < text.size()) {
+      point = LexHtml(text, point, point.at + 1 + random() % 30, &spans);
+    }
+    ASSERT_EQ(Signs(text, spans), whole) << text;
+  }
+}
+
+}  // namespace
+}  // namespace velliper
