@@ -51,6 +51,26 @@ constexpr char Lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
 }
 
+// The bytes that end a run of one kind of byte, by where the lexer is.
+struct StopSet {
+  std::array<bool, 256> stops{};
+  constexpr StopSet(std::string_view bytes, bool digits = false) {
+    for (char c : bytes) stops[static_cast<unsigned char>(c)] = true;
+    for (char c = '0'; digits && c <= '9'; ++c) stops[static_cast<unsigned char>(c)] = true;
+  }
+  bool operator()(char c) const { return stops[static_cast<unsigned char>(c)]; }
+};
+constexpr StopSet kTagNameStops(" \t\n\r\f/>");
+constexpr StopSet kAttributeNameStops(" \t\n\r\f=/>");
+constexpr StopSet kUnquotedStops(" \t\n\r\f>");
+constexpr StopSet kCommentStops("-");
+constexpr StopSet kScriptStops("\"'`/<", true);
+constexpr StopSet kStyleStops("\"'/<", true);
+constexpr StopSet kStringStops("\"'`\\<\n\r");
+constexpr StopSet kLineCommentStops("<\n\r");
+constexpr StopSet kBlockCommentStops("*<");
+constexpr StopSet kRawTextStops("<&");
+
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
   if (text.size() - at < word.size()) return false;
   for (std::size_t k = 0; k < word.size(); ++k) {
@@ -101,12 +121,20 @@ class Lexer {
 
  private:
   void Emit(std::size_t begin, std::size_t end, HtmlToken token) {
-    if (spans_ == nullptr || begin >= end) return;
+    if (spans_ == nullptr || begin >= end || token == HtmlToken::kText) return;
     if (!spans_->empty() && spans_->back().end == begin && spans_->back().token == token) {
       spans_->back().end = end;
     } else {
       spans_->push_back({begin, end, token});
     }
+  }
+
+  // From `i` to the first byte before `to` that ends the run, as one span.
+  std::size_t Run(std::size_t i, std::size_t to, const StopSet& stops, HtmlToken token) {
+    std::size_t j = i;
+    while (j < to && !stops(text_[j])) ++j;
+    Emit(i, j, token);
+    return j;
   }
 
   // Ends the tag at the > at `i`.
@@ -192,8 +220,7 @@ class Lexer {
           Emit(i, i + 1, HtmlToken::kTag);
           return i + 1;
         }
-        Emit(i, i + 1, HtmlToken::kTag);
-        return i + 1;
+        return Run(i, to, kTagNameStops, HtmlToken::kTag);
       case kInTag:
       case kAfterAttributeName:
         if (IsSpace(c)) return i + 1;
@@ -225,8 +252,7 @@ class Lexer {
           Emit(i, i + 1, HtmlToken::kTag);
           return i + 1;
         }
-        Emit(i, i + 1, HtmlToken::kAttributeName);
-        return i + 1;
+        return Run(i, to, kAttributeNameStops, HtmlToken::kAttributeName);
       case kBeforeValue:
         if (IsSpace(c)) return i + 1;
         if (c == '>') return CloseTag(i);
@@ -255,14 +281,13 @@ class Lexer {
           return i + 1;
         }
         if (c == '>') return CloseTag(i);
-        Emit(i, i + 1, HtmlToken::kAttributeValue);
-        return i + 1;
+        return Run(i, to, kUnquotedStops, HtmlToken::kAttributeValue);
       case kComment:
         // Ends at --> or --!>.
         if (c == '-' && text_.compare(i, 3, "-->") == 0) return EndComment(i, 3);
         if (c == '-' && text_.compare(i, 4, "--!>") == 0) return EndComment(i, 4);
         Emit(i, i + 1, HtmlToken::kComment);
-        return i + 1;
+        return Run(i + 1, to, kCommentStops, HtmlToken::kComment);
       case kDoctype:
       case kBogusComment: {
         const HtmlToken token = s_.mode == kDoctype ? HtmlToken::kDoctype : HtmlToken::kComment;
@@ -274,13 +299,13 @@ class Lexer {
         return stop;
       }
       default:
-        return RawStep(i);
+        return RawStep(i, to);
     }
   }
 
   // The text of a raw element: a script's or a style sheet's strings,
   // comments and numbers, until the element's end tag, wherever it is.
-  std::size_t RawStep(std::size_t i) {
+  std::size_t RawStep(std::size_t i, std::size_t to) {
     const char c = text_[i];
     if (c == '<' && RawEndsAt(text_, i, s_.raw)) {
       s_ = {kTagName, 0, 0, true};
@@ -294,7 +319,7 @@ class Lexer {
         Emit(i, i + length, HtmlToken::kReference);
         return i + std::max<std::size_t>(1, length);
       }
-      return i + 1;
+      return Run(i + 1, to, kRawTextStops, HtmlToken::kText);
     }
     const char next = i + 1 < text_.size() ? text_[i + 1] : '\0';
     switch (s_.quote) {
@@ -322,14 +347,14 @@ class Lexer {
           Emit(i, end, HtmlToken::kCodeNumber);
           return end;
         }
-        return i + 1;
+        return Run(i + 1, to, s_.raw == kScript ? kScriptStops : kStyleStops, HtmlToken::kText);
       case kLineComment:
         if (c == '\n' || c == '\r') {
           s_.quote = kCode;
           return i + 1;
         }
         Emit(i, i + 1, HtmlToken::kCodeComment);
-        return i + 1;
+        return Run(i + 1, to, kLineCommentStops, HtmlToken::kCodeComment);
       case kBlockComment:
         if (c == '*' && next == '/') {
           s_.quote = kCode;
@@ -337,7 +362,7 @@ class Lexer {
           return i + 2;
         }
         Emit(i, i + 1, HtmlToken::kCodeComment);
-        return i + 1;
+        return Run(i + 1, to, kBlockCommentStops, HtmlToken::kCodeComment);
       default:  // a string
         if (c == '\\' && next != '<' && next != '\0') {
           Emit(i, i + 2, HtmlToken::kCodeString);
@@ -348,6 +373,9 @@ class Lexer {
         } else if ((c == '\n' || c == '\r') && s_.quote != '`') {
           s_.quote = kCode;  // a string does not run on past its line
           return i + 1;
+        } else {
+          Emit(i, i + 1, HtmlToken::kCodeString);
+          return Run(i + 1, to, kStringStops, HtmlToken::kCodeString);
         }
         Emit(i, i + 1, HtmlToken::kCodeString);
         return i + 1;
