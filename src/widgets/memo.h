@@ -140,9 +140,8 @@ class Memo : public Gtk::Grid {
   };
   Visible VisiblePartOf(std::size_t row) const;
   void SetLayoutText(std::string_view text);
-  // Lays a visible part of a row out, each character on its cells of the
-  // grid, in the colours of the spans lexed for drawing when `coloured`.
-  void LayOutPart(const Visible& part, bool coloured = false);
+  // Lays a visible part of a row out, each character on its cells of the grid.
+  void LayOutPart(const Visible& part);
   // Fills the part [from, to) of the row on screen whose layout is set.
   void FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, TextRows::Row row, double x, double y,
                 std::size_t from, std::size_t to, double extra);
@@ -188,8 +187,9 @@ class Memo : public Gtk::Grid {
   // Lexes the bytes [begin, end) from the nearest point before them into
   // `colours_.spans`; false where the state has not got there yet.
   bool LexForDrawing(std::size_t begin, std::size_t end);
-  // The foreground colours of the spans in the laid-out part [begin, end).
-  void ColourPart(std::size_t begin, std::size_t end);
+  // Shows the laid-out part that begins at byte `begin` at (x, y), each run
+  // of glyphs in the colour of the span its bytes are in.
+  void ShowColoured(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t begin, double x, double y);
 
   // The grid: one cell's width, one row's height.
   double char_width_ = 8;

@@ -1,6 +1,7 @@
 // The pane's colours for HTML: the lexer's state found ahead in idle slices,
 // each frame lexing only what it shows, from the nearest state before it.
 #include <glibmm/main.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <chrono>
@@ -99,23 +100,53 @@ bool Memo::LexForDrawing(std::size_t begin, std::size_t end) {
   return true;
 }
 
-void Memo::ColourPart(std::size_t begin, std::size_t end) {
+void Memo::ShowColoured(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t begin, double x,
+                        double y) {
+  // The glyphs as laid out, shown a run of one colour at a time: colour
+  // attributes would have the toolkit split and copy the runs on every frame.
+  PangoLayoutLine* line = pango_layout_get_line_readonly(shaping_.layout->gobj(), 0);
+  if (line == nullptr) return;
   const auto& spans = colours_.spans;
-  auto it =
-      std::upper_bound(spans.begin(), spans.end(), begin,
-                       [](std::size_t offset, const HtmlSpan& span) { return offset < span.end; });
-  PangoAttrList* list = pango_attr_list_new();
-  for (; it != spans.end() && it->begin < end; ++it) {
-    const Gdk::RGBA& c = colours_.palette[static_cast<std::size_t>(it->token)];
-    PangoAttribute* colour = pango_attr_foreground_new(static_cast<guint16>(c.get_red() * 65535),
-                                                       static_cast<guint16>(c.get_green() * 65535),
-                                                       static_cast<guint16>(c.get_blue() * 65535));
-    colour->start_index = static_cast<guint>(std::max(it->begin, begin) - begin);
-    colour->end_index = static_cast<guint>(std::min(it->end, end) - begin);
-    pango_attr_list_insert(list, colour);
+  auto colour_of = [&](std::size_t offset) -> const Gdk::RGBA* {
+    auto it = std::upper_bound(spans.begin(), spans.end(), offset,
+                               [](std::size_t o, const HtmlSpan& span) { return o < span.end; });
+    if (it == spans.end() || it->begin > offset) return nullptr;
+    return &colours_.palette[static_cast<std::size_t>(it->token)];
+  };
+  const double baseline = y + static_cast<double>(shaping_.layout->get_baseline()) / PANGO_SCALE;
+  cairo_t* c = cr->cobj();
+  const Gdk::RGBA text = colours_.palette[static_cast<std::size_t>(HtmlToken::kText)];
+  double run_x = x;
+  for (GSList* l = line->runs; l != nullptr; l = l->next) {
+    auto* run = static_cast<PangoGlyphItem*>(l->data);
+    PangoGlyphString* glyphs = run->glyphs;
+    double group_x = run_x;
+    for (int first = 0; first < glyphs->num_glyphs;) {
+      const std::size_t offset =
+          begin + static_cast<std::size_t>(run->item->offset + glyphs->log_clusters[first]);
+      const Gdk::RGBA* colour = colour_of(offset);
+      int past = first + 1;
+      int width = glyphs->glyphs[first].geometry.width;
+      for (; past < glyphs->num_glyphs; ++past) {
+        const std::size_t next =
+            begin + static_cast<std::size_t>(run->item->offset + glyphs->log_clusters[past]);
+        if (colour_of(next) != colour) break;
+        width += glyphs->glyphs[past].geometry.width;
+      }
+      const Gdk::RGBA& shown = colour ? *colour : text;
+      cairo_set_source_rgba(c, shown.get_red(), shown.get_green(), shown.get_blue(),
+                            shown.get_alpha());
+      PangoGlyphString part{};
+      part.num_glyphs = past - first;
+      part.glyphs = glyphs->glyphs + first;
+      part.log_clusters = glyphs->log_clusters + first;
+      cairo_move_to(c, group_x, baseline);
+      pango_cairo_show_glyph_string(c, run->item->analysis.font, &part);
+      group_x += static_cast<double>(width) / PANGO_SCALE;
+      first = past;
+    }
+    run_x = group_x;
   }
-  pango_layout_set_attributes(shaping_.layout->gobj(), list);
-  pango_attr_list_unref(list);
 }
 
 }  // namespace velliper

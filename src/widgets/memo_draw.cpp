@@ -12,7 +12,7 @@ void Memo::SetLayoutText(std::string_view text) {
   pango_layout_set_text(shaping_.layout->gobj(), text.data(), static_cast<int>(text.size()));
 }
 
-void Memo::LayOutPart(const Visible& part, bool coloured) {
+void Memo::LayOutPart(const Visible& part) {
   std::string_view text = rows_.RowText(part.row);
   // The toolkit breaks lines at these; here they are one row's characters,
   // shown by signs of the same length so that offsets stay as they are.
@@ -30,11 +30,6 @@ void Memo::LayOutPart(const Visible& part, bool coloured) {
     }
   }
   SetLayoutText(shaping_.text);
-  if (coloured) {
-    ColourPart(part.row.begin, part.row.end);
-  } else {
-    pango_layout_set_attributes(shaping_.layout->gobj(), nullptr);
-  }
 
   // Every character takes its cells of the grid, whatever the font that
   // shows it: wide characters two, marks none, a tab up to its stop.
@@ -103,7 +98,7 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
     if (y > height) break;
     Visible visible = VisiblePartOf(row);
     TextRows::Row bytes = visible.row;
-    LayOutPart(visible, coloured);
+    LayOutPart(visible);
     double x = TextLeft() - left + static_cast<double>(visible.first_cell) * char_width_;
 
     // The find bar's matches, then the selection, with a cell for the row's
@@ -132,8 +127,12 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
                std::min(selection_end, bytes.end), selection_end > bytes.end ? char_width_ : 0);
     }
     cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha());
-    cr->move_to(x, y);
-    shaping_.layout->show_in_cairo_context(cr);
+    if (coloured) {
+      ShowColoured(cr, bytes.begin, x, y);
+    } else {
+      cr->move_to(x, y);
+      shaping_.layout->show_in_cairo_context(cr);
+    }
   }
 
   // The caret, where nothing is selected.
