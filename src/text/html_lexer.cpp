@@ -81,6 +81,9 @@ bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view wo
 
 // The raw element whose name starts at `at`, or 0.
 std::uint8_t RawElementAt(std::string_view text, std::size_t at) {
+  // Most tags are none of them: their first letter says so.
+  const char first = at < text.size() ? Lower(text[at]) : '\0';
+  if (first != 's' && first != 't' && first != 'x' && first != 'i' && first != 'n') return 0;
   for (std::size_t i = 0; i < kRawElements.size(); ++i) {
     const std::string_view name = kRawElements[i];
     if (!StartsWithNoCase(text, at, name)) continue;
@@ -106,6 +109,18 @@ std::size_t ReferenceAt(std::string_view text, std::size_t at) {
   if (i == name) return 0;
   if (i < text.size() && text[i] == ';') ++i;
   return i - at;
+}
+
+// The first `c` in [from, to), or `to`: text between tags is mostly short,
+// where a call of memchr costs more than a look at each byte.
+std::size_t Find(std::string_view text, char c, std::size_t from, std::size_t to) {
+  const std::size_t near = std::min(to, from + 16);
+  for (std::size_t i = from; i < near; ++i) {
+    if (text[i] == c) return i;
+  }
+  if (near == to) return to;
+  const void* hit = std::memchr(text.data() + near, c, to - near);
+  return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : to;
 }
 
 class Lexer {
@@ -193,15 +208,11 @@ class Lexer {
     const char c = text_[i];
     switch (s_.mode) {
       case kData: {
-        // To the next < (or & when the spans are wanted) at the speed of memory.
-        const char* p = text_.data() + i;
-        const void* lt = std::memchr(p, '<', to - i);
-        std::size_t stop =
-            lt ? static_cast<std::size_t>(static_cast<const char*>(lt) - text_.data()) : to;
+        // To the next < (or & when the spans are wanted).
+        const std::size_t stop = Find(text_, '<', i, to);
         if (spans_ != nullptr) {
-          const void* amp = std::memchr(p, '&', stop - i);
-          if (amp) {
-            const auto at = static_cast<std::size_t>(static_cast<const char*>(amp) - text_.data());
+          const std::size_t at = Find(text_, '&', i, stop);
+          if (at < stop) {
             const std::size_t length = ReferenceAt(text_, at);
             Emit(at, at + length, HtmlToken::kReference);
             return at + std::max<std::size_t>(1, length);
@@ -265,11 +276,10 @@ class Lexer {
         Emit(i, i + 1, HtmlToken::kAttributeValue);
         return i + 1;
       case kQuotedValue: {
-        const void* end = std::memchr(text_.data() + i, s_.quote, to - i);
-        const std::size_t stop =
-            end ? static_cast<std::size_t>(static_cast<const char*>(end) - text_.data()) + 1 : to;
+        const std::size_t end = Find(text_, static_cast<char>(s_.quote), i, to);
+        const std::size_t stop = end < to ? end + 1 : to;
         Emit(i, stop, HtmlToken::kAttributeValue);
-        if (end) {
+        if (end < to) {
           s_.mode = kInTag;
           s_.quote = 0;
         }
@@ -291,11 +301,10 @@ class Lexer {
       case kDoctype:
       case kBogusComment: {
         const HtmlToken token = s_.mode == kDoctype ? HtmlToken::kDoctype : HtmlToken::kComment;
-        const void* end = std::memchr(text_.data() + i, '>', to - i);
-        const std::size_t stop =
-            end ? static_cast<std::size_t>(static_cast<const char*>(end) - text_.data()) + 1 : to;
+        const std::size_t end = Find(text_, '>', i, to);
+        const std::size_t stop = end < to ? end + 1 : to;
         Emit(i, stop, token);
-        if (end) s_ = {};
+        if (end < to) s_ = {};
         return stop;
       }
       default:
