@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The installed program starts with a fresh home, shows its window with the
-# class its desktop entry names, and exits with code 0 when the window is closed.
+# The installed program answers --help, --version and a wrong command line,
+# starts with a fresh home on the page its command line names, shows its
+# window with the class its desktop entry names, and exits with code 0 when
+# the window is closed.
 set -u
 build=$1
 source "$(dirname "$0")/programs/page_processes.sh"
@@ -12,6 +14,25 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null || exit 1
 export HOME=$work/home XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$HOME"
 
+# The command line's own answers, with or without a display.
+velliper=$work/prefix/bin/velliper
+check() {  # expected-status expected-stream-text description command...
+  local status=$1 want=$2 what=$3
+  shift 3
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$@" 2>&1)
+  got=$?
+  if [[ $got -ne $status || $out != *"$want"* ]]; then
+    echo "$what: exit code $got, output: $out"
+    exit 1
+  fi
+}
+check 0 "Usage: velliper [OPTION]... [ADDRESS]" "--help" "$velliper" --help
+check 0 "velliper 1.0" "--version" "$velliper" --version
+check 2 "velliper: unknown option '--bogus'; see 'velliper --help'" "an unknown option" \
+  "$velliper" --bogus
+[[ $(env -u DISPLAY "$velliper" --bogus 2>&1 | wc -l) -eq 1 ]] || { echo "not one line"; exit 1; }
+check 2 "one address at most" "two addresses" "$velliper" a b
+
 # Without a display: a message and exit code 1.
 message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$work/prefix/bin/velliper" 2>&1)
 status=$?
@@ -20,7 +41,11 @@ if [[ $status -ne 1 || $message != *"cannot open a display"* ]]; then
   exit 1
 fi
 
-"$work/prefix/bin/velliper" 2>"$work/stderr" &
+# Opened on a page given on the command line, instead of the start page: its
+# source reaches the working folder.
+marker="smoke-page-$$"
+printf '<html><body><p>%s</p></body></html>\n' "$marker" >"$work/page.html"
+"$work/prefix/bin/velliper" "$work/page.html" 2>"$work/stderr" &
 pid=$!
 if ! "$xwin" wait Velliper 60; then
   echo "the window did not appear"
@@ -28,6 +53,12 @@ if ! "$xwin" wait Velliper 60; then
   exit 1
 fi
 [[ -d $XDG_CACHE_HOME/VelliperFiles ]] || { echo "no working folder"; kill "$pid"; exit 1; }
+for _ in $(seq 100); do
+  grep -qs "$marker" "$XDG_CACHE_HOME"/VelliperFiles/* && break
+  sleep 0.1
+done
+grep -qs "$marker" "$XDG_CACHE_HOME"/VelliperFiles/* ||
+  { echo "the page given on the command line was not opened"; kill "$pid"; exit 1; }
 # The desktop entry names the window's class, so that launchers match the two.
 class=$("$xwin" class Velliper)
 entry=$(sed -n 's/^StartupWMClass=//p' "$work/prefix/share/applications/com.brantover.velliper.desktop")
