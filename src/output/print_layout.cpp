@@ -18,12 +18,7 @@ std::size_t NextCharacter(std::string_view text, std::size_t at) {
 PageLayout::PageLayout(int width, int height, PrintMetrics metrics)
     : width_(width), height_(height), metrics_(std::move(metrics)), pages_(1) {}
 
-void PageLayout::PutLine(std::string_view line) {
-  Put(line);
-  Put("\r\n");
-}
-
-void PageLayout::Put(std::string_view text) {
+void PageLayout::PutText(std::string_view text) {
   std::size_t run = 0;  // start of the printable characters not yet drawn
   for (std::size_t i = 0; i <= text.size(); ++i) {
     char c = i < text.size() ? text[i] : '\0';
@@ -54,15 +49,29 @@ void PageLayout::Draw(std::string_view piece) {
 }
 
 std::size_t PageLayout::Fitting(std::string_view piece) const {
-  int room = width_ - x_;
-  if (metrics_.text_width(piece) <= room) return piece.size();
+  const int room = width_ - x_;
+  // A prefix of twice the characters the room holds on average, and more
+  // while all of it fits: what fits lies within the first one too wide.
+  std::size_t characters =
+      2 * static_cast<std::size_t>(std::max(1, room) / std::max(1, metrics_.average_char_width)) +
+      8;
+  std::string_view candidate;
+  for (;;) {
+    std::size_t end = 0;
+    for (std::size_t n = 0; n < characters && end < piece.size(); ++n)
+      end = NextCharacter(piece, end);
+    candidate = piece.substr(0, end);
+    if (metrics_.text_width(candidate) > room) break;
+    if (end == piece.size()) return end;
+    characters *= 2;
+  }
   // Widths grow with the prefix: search the character boundaries.
   std::vector<std::size_t> ends;
-  for (std::size_t i = 1; i <= piece.size(); ++i) {
-    if (i == piece.size() || !IsContinuationByte(piece[i])) ends.push_back(i);
+  for (std::size_t i = 1; i <= candidate.size(); ++i) {
+    if (i == candidate.size() || !IsContinuationByte(candidate[i])) ends.push_back(i);
   }
   auto first_too_wide = std::partition_point(ends.begin(), ends.end(), [&](std::size_t end) {
-    return metrics_.text_width(piece.substr(0, end)) <= room;
+    return metrics_.text_width(candidate.substr(0, end)) <= room;
   });
   return first_too_wide == ends.begin() ? 0 : *(first_too_wide - 1);
 }

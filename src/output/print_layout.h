@@ -42,13 +42,20 @@ class PageLayout {
  public:
   PageLayout(int width, int height, PrintMetrics metrics);
   // Lays out a line and the CR LF that follows it.
-  void PutLine(std::string_view line);
+  void PutLine(std::string_view line) {
+    PutText(line);
+    PutText("\r\n");
+  }
+  // Lays out text that goes on where the text before ended: a long line can
+  // be given in pieces (cut between characters) with the same result.
+  void PutText(std::string_view text);
   std::vector<PrintPage> TakePages() { return std::move(pages_); }
 
  private:
-  void Put(std::string_view text);
   void Draw(std::string_view piece);
-  // Bytes of the longest prefix of `piece`, whole characters, that fits from x_.
+  // Bytes of the longest prefix of `piece`, whole characters, that fits from
+  // x_. Only about a line's worth is ever measured: a whole long line would
+  // take long to measure, and its width would pass what the font's units hold.
   std::size_t Fitting(std::string_view piece) const;
   void Tab();
   void LineEnd();

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -16,6 +17,7 @@ struct PrintJob::Pages {
   std::string text;
   std::vector<std::string_view> lines;  // within `text`
   std::size_t next_line = 0;            // the first not laid out yet
+  std::size_t next_byte = 0;            // of it, where it was given in pieces
   std::optional<PageLayout> paging;
   std::vector<PrintPage> pages;
   Glib::RefPtr<Pango::Layout> layout;
@@ -52,9 +54,23 @@ PrintJob::PrintJob(const Memo& pane) : operation_(Gtk::PrintOperation::create())
         try {
           if (!pages->paging) return true;
           const gint64 until = g_get_monotonic_time() + 10000;
-          while (pages->next_line < pages->lines.size()) {
-            pages->paging->PutLine(pages->lines[pages->next_line++]);
-            if (pages->next_line % 256 == 0 && g_get_monotonic_time() >= until) return false;
+          // A long line goes in pieces, so that the window answers also
+          // while one line fills many pages.
+          constexpr std::size_t kPiece = 4096;
+          for (unsigned count = 1; pages->next_line < pages->lines.size(); ++count) {
+            const std::string_view line = pages->lines[pages->next_line];
+            std::size_t end = std::min(line.size(), pages->next_byte + kPiece);
+            while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+              ++end;
+            pages->paging->PutText(line.substr(pages->next_byte, end - pages->next_byte));
+            pages->next_byte = end;
+            if (end == line.size()) {
+              pages->paging->PutText("\r\n");
+              ++pages->next_line;
+              pages->next_byte = 0;
+            }
+            if ((end < line.size() || count % 256 == 0) && g_get_monotonic_time() >= until)
+              return false;
           }
           pages->pages = pages->paging->TakePages();
           pages->paging.reset();

@@ -124,21 +124,38 @@ TEST_F(PrintTest, PrintsThePaneLinesInThePanesFont) {
   EXPECT_NEAR(after->y_min, top, 3.0);
 }
 
-TEST_F(PrintTest, ALineOfTenThousandCharactersIsPrintedWhole) {
+// Every character of a line far wider than the paper reaches it, wrapped
+// at its edge, and the window answers while one line fills many pages.
+TEST_F(PrintTest, ALongLineIsPrintedWholeWhileTheWindowAnswers) {
   window_->memSource.SetWordWrap(false);
-  window_->memSource.SetText(std::string(10000, 'y') + "\r\nend");
-  std::string pdf;
-  ASSERT_TRUE(PrintToPdf("long.pdf", &pdf));
-  ASSERT_EQ(*done_, Gtk::PrintOperation::Result::APPLY);
-  std::size_t ys = 0;
-  bool end = false;
-  int pages = 0;
-  for (const Word& w : WordsOf(pdf, &pages)) {
-    if (w.text.find_first_not_of('y') == std::string::npos) ys += w.text.size();
-    end = end || w.text == "end";
+  for (std::size_t length : {std::size_t{10000}, std::size_t{400000}}) {
+    window_->memSource.SetText(std::string(length, 'y') + "\r\nend");
+    std::string pdf;
+    done_.reset();
+    int ticks_during_job = 0;
+    auto ticker = Glib::signal_timeout().connect(
+        [&] {
+          if (!done_) ++ticks_during_job;
+          return true;
+        },
+        20);
+    ASSERT_TRUE(PrintToPdf("long.pdf", &pdf, std::chrono::milliseconds(120000))) << length;
+    ticker.disconnect();
+    ASSERT_EQ(*done_, Gtk::PrintOperation::Result::APPLY);
+    std::size_t ys = 0;
+    bool end = false;
+    int pages = 0;
+    for (const Word& w : WordsOf(pdf, &pages)) {
+      if (w.text.find_first_not_of('y') == std::string::npos) ys += w.text.size();
+      end = end || w.text == "end";
+    }
+    EXPECT_EQ(ys, length);
+    EXPECT_TRUE(end) << length;
+    if (length > 100000) {
+      EXPECT_GT(pages, 10) << length;
+      EXPECT_GT(ticks_during_job, 3) << length;
+    }
   }
-  EXPECT_EQ(ys, 10000u);
-  EXPECT_TRUE(end);
 }
 
 // A long text is laid out a piece at a time: the window answers while the

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace velliper {
 namespace {
 
@@ -86,6 +89,51 @@ TEST(LayOutPages, BlankLinesNearTheBottomNeverPushTextBelowThePage) {
       }
     }
   }
+}
+
+// A line far wider than the paper reaches it whole, a paper's line at a
+// time, measured a line's worth at a time; given in pieces, it is laid out
+// the same.
+TEST(LayOutPages, AVeryLongLineIsWrappedAtThePapersEdgeWhole) {
+  std::string line;
+  for (int i = 0; i < 40000; ++i) line += i % 7 == 0 ? "\xC3\xA9" : "abcdefghi";
+  std::size_t longest = 0;
+  PrintMetrics metrics = FixedMetrics();
+  auto width = metrics.text_width;
+  metrics.text_width = [&](std::string_view text) {
+    longest = std::max(longest, text.size());
+    return width(text);
+  };
+  PageLayout whole(1000, 1200, metrics);  // 100 characters a line, 100 lines a page
+  whole.PutLine(line);
+  const Pages pages = whole.TakePages();
+  std::string printed;
+  std::size_t rows = 0;
+  for (const PrintPage& page : pages) {
+    for (const PrintPiece& piece : page) {
+      EXPECT_LE(piece.x + width(piece.text), 1000);
+      printed += piece.text;
+      ++rows;
+    }
+  }
+  EXPECT_EQ(printed, line);
+  const std::size_t characters = 40000 / 7 * 1 + 1 + (40000 - 40000 / 7 - 1) * 9;
+  EXPECT_EQ(rows, (characters + 99) / 100);
+  EXPECT_LE(longest, 1000u);  // never the whole line
+
+  PageLayout pieces(1000, 1200, FixedMetrics());
+  for (std::size_t at = 0; at < line.size();) {
+    std::size_t end = std::min(line.size(), at + 4093);
+    while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
+    pieces.PutText(std::string_view(line).substr(at, end - at));
+    at = end;
+  }
+  pieces.PutText("\r\n");
+  std::string again;
+  for (const PrintPage& page : pieces.TakePages()) {
+    for (const PrintPiece& piece : page) again += piece.text;
+  }
+  EXPECT_EQ(again, line);
 }
 
 }  // namespace
