@@ -152,6 +152,13 @@ class Lexer {
     return j;
   }
 
+  // A / in a tag, one of its signs.
+  std::size_t Slash(std::size_t i) {
+    s_.mode = kInTag;
+    Emit(i, i + 1, HtmlToken::kTag);
+    return i + 1;
+  }
+
   // Ends the tag at the > at `i`.
   std::size_t CloseTag(std::size_t i) {
     Emit(i, i + 1, HtmlToken::kTag);
@@ -226,21 +233,13 @@ class Lexer {
           return i + 1;
         }
         if (c == '>') return CloseTag(i);
-        if (c == '/') {
-          s_.mode = kInTag;
-          Emit(i, i + 1, HtmlToken::kTag);
-          return i + 1;
-        }
+        if (c == '/') return Slash(i);
         return Run(i, to, kTagNameStops, HtmlToken::kTag);
       case kInTag:
       case kAfterAttributeName:
         if (IsSpace(c)) return i + 1;
         if (c == '>') return CloseTag(i);
-        if (c == '/') {
-          s_.mode = kInTag;
-          Emit(i, i + 1, HtmlToken::kTag);
-          return i + 1;
-        }
+        if (c == '/') return Slash(i);
         if (c == '=' && s_.mode == kAfterAttributeName) {
           s_.mode = kBeforeValue;
           return i + 1;
@@ -258,11 +257,7 @@ class Lexer {
           return i + 1;
         }
         if (c == '>') return CloseTag(i);
-        if (c == '/') {
-          s_.mode = kInTag;
-          Emit(i, i + 1, HtmlToken::kTag);
-          return i + 1;
-        }
+        if (c == '/') return Slash(i);
         return Run(i, to, kAttributeNameStops, HtmlToken::kAttributeName);
       case kBeforeValue:
         if (IsSpace(c)) return i + 1;

@@ -76,6 +76,22 @@ class PrintTest : public testing::Test {
     return WaitUntil([&] { return done_.has_value(); }, limit);
   }
 
+  // The same, counting in `*ticks` the times a timer of 20 ms ran during
+  // the job: the window answered meanwhile.
+  bool PrintToPdfCountingTicks(const std::string& name, std::string* pdf, int* ticks) {
+    *ticks = 0;
+    done_.reset();
+    auto ticker = Glib::signal_timeout().connect(
+        [this, ticks] {
+          if (!done_) ++*ticks;
+          return true;
+        },
+        20);
+    const bool finished = PrintToPdf(name, pdf, std::chrono::milliseconds(120000));
+    ticker.disconnect();
+    return finished;
+  }
+
   test::LoopbackServer server_;
   std::unique_ptr<TVelliperMain> window_;
   std::optional<Gtk::PrintOperation::Result> done_;
@@ -131,16 +147,8 @@ TEST_F(PrintTest, ALongLineIsPrintedWholeWhileTheWindowAnswers) {
   for (std::size_t length : {std::size_t{10000}, std::size_t{400000}}) {
     window_->memSource.SetText(std::string(length, 'y') + "\r\nend");
     std::string pdf;
-    done_.reset();
     int ticks_during_job = 0;
-    auto ticker = Glib::signal_timeout().connect(
-        [&] {
-          if (!done_) ++ticks_during_job;
-          return true;
-        },
-        20);
-    ASSERT_TRUE(PrintToPdf("long.pdf", &pdf, std::chrono::milliseconds(120000))) << length;
-    ticker.disconnect();
+    ASSERT_TRUE(PrintToPdfCountingTicks("long.pdf", &pdf, &ticks_during_job)) << length;
     ASSERT_EQ(*done_, Gtk::PrintOperation::Result::APPLY);
     std::size_t ys = 0;
     bool end = false;
@@ -167,14 +175,7 @@ TEST_F(PrintTest, ALongTextIsPrintedInPiecesWhileTheWindowAnswers) {
   window_->memSource.SetText(text);
   std::string pdf;
   int ticks_during_job = 0;
-  auto ticker = Glib::signal_timeout().connect(
-      [&] {
-        if (!done_) ++ticks_during_job;
-        return true;
-      },
-      20);
-  ASSERT_TRUE(PrintToPdf("many.pdf", &pdf, std::chrono::milliseconds(120000)));
-  ticker.disconnect();
+  ASSERT_TRUE(PrintToPdfCountingTicks("many.pdf", &pdf, &ticks_during_job));
   ASSERT_EQ(*done_, Gtk::PrintOperation::Result::APPLY);
   EXPECT_GT(ticks_during_job, 3);
   std::string tail = RunCommand("pdftotext '" + pdf + "' - | tail -c 200");
