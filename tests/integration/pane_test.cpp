@@ -9,6 +9,7 @@
 #include <gtkmm/widgetpaintable.h>
 #include <pango/pango.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -288,35 +289,41 @@ TEST_F(PaneTest, TheHtmlViewsAreColouredInEveryTheme) {
       HtmlToken::kTag,        HtmlToken::kAttributeName, HtmlToken::kAttributeValue,
       HtmlToken::kComment,    HtmlToken::kDoctype,       HtmlToken::kCodeString,
       HtmlToken::kCodeComment};
+  auto draw = [&] {
+    test::RunFor(200ms);
+    Picture picture;
+    EXPECT_TRUE(WaitUntil([&] {
+      picture = Draw(*canvas);
+      return !picture.pixels.empty();
+    }));
+    return picture;
+  };
+  // Pixels within a little of a colour: the cores of glyphs drawn in it.
+  auto pixels_in = [](const Picture& picture, const std::array<double, 3>& colour) {
+    int near = 0;
+    for (std::uint32_t pixel : picture.pixels) {
+      const auto p = Rgb(pixel);
+      near +=
+          std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]) < 24;
+    }
+    return near;
+  };
+  auto colour_of = [&](HtmlToken token) {
+    const Gdk::RGBA c = memo.Palette()[static_cast<std::size_t>(token)];
+    return std::array<double, 3>{c.get_red() * 255, c.get_green() * 255, c.get_blue() * 255};
+  };
   for (const Theme& theme : themes) {
     settings->property_gtk_theme_name() = theme.name;
     settings->property_gtk_application_prefer_dark_theme() = theme.dark;
     memo.SetText(text);
     ASSERT_TRUE(memo.Colouring());
     ASSERT_TRUE(WaitUntil([&] { return memo.ColouredTo(text.size()); }, 5s));
-    test::RunFor(200ms);
-    Picture picture;
-    ASSERT_TRUE(WaitUntil([&] {
-      picture = Draw(*canvas);
-      return !picture.pixels.empty();
-    }));
+    const Picture picture = draw();
     const auto background = Rgb(picture.at(picture.width - 1, 0));
-    const auto palette = memo.Palette();
     const std::string label = std::string(theme.name) + (theme.dark ? " dark" : "");
     for (HtmlToken token : shown) {
-      const Gdk::RGBA& c = palette[static_cast<std::size_t>(token)];
-      const std::array<double, 3> colour = {c.get_red() * 255, c.get_green() * 255,
-                                            c.get_blue() * 255};
-      EXPECT_GE(Contrast(colour, background), 4.5) << label << ", token " << int(token);
-      // Drawn: the cores of its glyphs are in its colour.
-      int near = 0;
-      for (std::uint32_t pixel : picture.pixels) {
-        const auto p = Rgb(pixel);
-        near +=
-            std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]) <
-            24;
-      }
-      EXPECT_GT(near, 0) << label << ", token " << int(token);
+      EXPECT_GE(Contrast(colour_of(token), background), 4.5) << label << ", token " << int(token);
+      EXPECT_GT(pixels_in(picture, colour_of(token)), 0) << label << ", token " << int(token);
     }
   }
   settings->property_gtk_theme_name() = "Adwaita";
@@ -324,6 +331,21 @@ TEST_F(PaneTest, TheHtmlViewsAreColouredInEveryTheme) {
   for (TExtractionView view : {evHTML, evHTMLNoScripts, evText, evSource}) {
     window_->Tab(view).set_active(true);
     EXPECT_EQ(memo.Colouring(), view != evText) << view;
+  }
+  // The same text in the text view has none of the colours (but the greys,
+  // which the edges of its plain glyphs have too).
+  window_->Tab(evText).set_active(true);
+  test::RunFor(200ms);
+  memo.SetText(text);
+  const Picture plain = draw();
+  ASSERT_EQ(memo.Text(), text);
+  for (HtmlToken token : shown) {
+    const auto colour = colour_of(token);
+    if (std::max({colour[0], colour[1], colour[2]}) - std::min({colour[0], colour[1], colour[2]}) <
+        16) {
+      continue;
+    }
+    EXPECT_EQ(pixels_in(plain, colour), 0) << "token " << int(token);
   }
 }
 
