@@ -79,17 +79,22 @@ bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view wo
   return true;
 }
 
-// The raw element whose name starts at `at`, or 0.
+// The raw element whose name starts at `at`, or 0. The name is read once,
+// and only a name of a raw element's length is compared.
 std::uint8_t RawElementAt(std::string_view text, std::size_t at) {
-  // Most tags are none of them: their first letter says so.
-  const char first = at < text.size() ? Lower(text[at]) : '\0';
-  if (first != 's' && first != 't' && first != 'x' && first != 'i' && first != 'n') return 0;
+  constexpr std::size_t kLongest = 8;
+  char name[kLongest];
+  std::size_t length = 0;
+  for (; at + length < text.size() && length <= kLongest; ++length) {
+    const char c = text[at + length];
+    if (IsSpace(c) || c == '/' || c == '>') break;
+    if (length == kLongest) return 0;
+    name[length] = Lower(c);
+  }
+  if (length < 3) return 0;
+  const std::string_view read(name, length);
   for (std::size_t i = 0; i < kRawElements.size(); ++i) {
-    const std::string_view name = kRawElements[i];
-    if (!StartsWithNoCase(text, at, name)) continue;
-    const std::size_t after = at + name.size();
-    if (after == text.size() || IsSpace(text[after]) || text[after] == '/' || text[after] == '>')
-      return static_cast<std::uint8_t>(i + 1);
+    if (kRawElements[i] == read) return static_cast<std::uint8_t>(i + 1);
   }
   return 0;
 }
