@@ -1,6 +1,7 @@
 // Program entry: the command line, the application object, the default error
-// report, the main loop.
+// report, the main loop; or, for --dump, one view of a page without the window.
 #include <glibmm/exceptionhandler.h>
+#include <glibmm/main.h>
 #include <glibmm/miscutils.h>
 #include <gtk/gtk.h>
 #include <gtkmm/application.h>
@@ -32,6 +33,45 @@ std::string StartAddress(const std::string& typed) {
   return velliper::CompleteAddress(typed);
 }
 
+// --dump: the window's own view of the page, the window never shown. Writes
+// the view with LF line ends and quits the program; `status` says how it
+// ended.
+void StartDump(velliper::TVelliperMain& window, const velliper::CommandLine& line,
+               const Glib::RefPtr<Gtk::Application>& app, int& status) {
+  using namespace velliper;
+  const std::string address = *line.address;
+  auto finish = [&app, &status](int code, const std::string& message) {
+    if (!message.empty()) std::cerr << message << '\n';
+    status = code;
+    app->quit();
+  };
+  window.Tab(line.view).set_active(true);
+  window.WebBrowser1.signal_load_failed().connect(
+      [finish, address](const std::string&, const std::string& reason) {
+        finish(1, "velliper: " + address + ": " + reason);
+      });
+  window.signal_extraction_done().connect([&window, finish] {
+    // Runs before the page's document is there (the tab chosen above) are not it.
+    if (!window.WebBrowser1.HasDocument() || window.WebBrowser1.IsLoading()) return;
+    std::string text;
+    const std::string& pane = window.memSource.Text();
+    text.reserve(pane.size());
+    for (std::size_t i = 0; i < pane.size(); ++i) {
+      if (pane[i] == '\r' && i + 1 < pane.size() && pane[i + 1] == '\n') continue;
+      text += pane[i];
+    }
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout.flush();
+    finish(std::cout ? 0 : 1, std::cout ? "" : "velliper: cannot write the view");
+  });
+  Glib::signal_timeout().connect_seconds_once(
+      [finish, address, line] {
+        finish(1, "velliper: " + address + ": no page within " +
+                      std::to_string(line.timeout_seconds) + " s");
+      },
+      static_cast<unsigned>(line.timeout_seconds));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,10 +90,14 @@ int main(int argc, char** argv) {
       std::cerr << command_line.error << '\n';
       return 2;
     case CommandLine::Action::kRun:
+    case CommandLine::Action::kDump:
       break;
   }
+  const bool dump = command_line.action == CommandLine::Action::kDump;
   MainOptions options;
   if (command_line.address) options.start_page = StartAddress(*command_line.address);
+  // A dump leaves nothing of the page behind in the user's data.
+  if (dump) options.session = browser::Session::kEphemeral;
 
   // The window's class on X11, which the desktop entry names.
   Glib::set_prgname(kProgramName);
@@ -71,11 +115,16 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<TVelliperMain> window;
   bool build_failed = false;
+  int dump_status = 1;
   app->signal_activate().connect([&] {
     try {
       window = std::make_unique<TVelliperMain>(options);
       app->add_window(*window);
-      window->present();
+      if (dump) {
+        StartDump(*window, command_line, app, dump_status);
+      } else {
+        window->present();
+      }
     } catch (...) {
       std::cerr << "velliper: cannot build the main window: " << CurrentExceptionMessage() << '\n';
       build_failed = true;
@@ -85,5 +134,6 @@ int main(int argc, char** argv) {
 
   // The arguments are the program's own, read above.
   int status = app->run();
-  return build_failed ? 1 : status;
+  if (build_failed) return 1;
+  return dump ? dump_status : status;
 }

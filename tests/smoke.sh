@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The installed program answers --help, --version and a wrong command line,
-# starts with a fresh home on the page its command line names, shows its
+# writes a view of a page with --dump, starts with a fresh home on the page
+# its command line names, shows its
 # window with the class its desktop entry names, and exits with code 0 when
 # the window is closed.
 set -u
@@ -41,10 +42,28 @@ if [[ $status -ne 1 || $message != *"cannot open a display"* ]]; then
   exit 1
 fi
 
-# Opened on a page given on the command line, instead of the start page: its
-# source reaches the working folder.
 marker="smoke-page-$$"
 printf '<html><body><p>%s</p></body></html>\n' "$marker" >"$work/page.html"
+
+# One view of a page on standard output, the window never shown; a page that
+# cannot be read exits 1 with the reason.
+dumped=$("$velliper" --dump --views=text "$work/page.html" 2>"$work/dump_stderr")
+status=$?
+if [[ $status -ne 0 || $dumped != "$marker" ]]; then
+  echo "--dump: exit code $status, output: $dumped, $(cat "$work/dump_stderr")"
+  exit 1
+fi
+html=$("$velliper" --dump "$work/page.html" 2>/dev/null)
+[[ $html == *"<p>$marker</p>"* ]] || { echo "--dump of the HTML view: $html"; exit 1; }
+"$velliper" --dump --timeout=20 http://127.0.0.1:9/ >/dev/null 2>"$work/dump_stderr"
+status=$?
+if [[ $status -ne 1 || $(cat "$work/dump_stderr") != "velliper: http://127.0.0.1:9/: "* ]]; then
+  echo "--dump of a refused port: exit code $status, $(cat "$work/dump_stderr")"
+  exit 1
+fi
+
+# Opened on a page given on the command line, instead of the start page: its
+# source reaches the working folder.
 "$work/prefix/bin/velliper" "$work/page.html" 2>"$work/stderr" &
 pid=$!
 if ! "$xwin" wait Velliper 60; then
