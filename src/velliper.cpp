@@ -34,8 +34,8 @@ std::string StartAddress(const std::string& typed) {
 }
 
 // --dump: the window's own view of the page, the window never shown. Writes
-// the view with LF line ends and quits the program; `status` says how it
-// ended.
+// the view with LF line ends, or as Save writes it with --crlf, and quits the
+// program; `status` says how it ended.
 void StartDump(velliper::TVelliperMain& window, const velliper::CommandLine& line,
                const Glib::RefPtr<Gtk::Application>& app, int& status) {
   using namespace velliper;
@@ -50,15 +50,19 @@ void StartDump(velliper::TVelliperMain& window, const velliper::CommandLine& lin
       [finish, address](const std::string&, const std::string& reason) {
         finish(1, "velliper: " + address + ": " + reason);
       });
-  window.signal_extraction_done().connect([&window, finish] {
+  window.signal_extraction_done().connect([&window, finish, crlf = line.crlf] {
     // Runs before the page's document is there (the tab chosen above) are not it.
     if (!window.WebBrowser1.HasDocument() || window.WebBrowser1.IsLoading()) return;
     std::string text;
-    const std::string& pane = window.memSource.Text();
-    text.reserve(pane.size());
-    for (std::size_t i = 0; i < pane.size(); ++i) {
-      if (pane[i] == '\r' && i + 1 < pane.size() && pane[i + 1] == '\n') continue;
-      text += pane[i];
+    if (crlf) {
+      text = window.SavedText();
+    } else {
+      const std::string& pane = window.memSource.Text();
+      text.reserve(pane.size());
+      for (std::size_t i = 0; i < pane.size(); ++i) {
+        if (pane[i] == '\r' && i + 1 < pane.size() && pane[i + 1] == '\n') continue;
+        text += pane[i];
+      }
     }
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
     std::cout.flush();

@@ -44,11 +44,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (options && argument == "--") {
       options = false;
     } else if (options && (argument == "--help" || argument == "-h")) {
-      return {CommandLine::Action::kHelp, std::nullopt, "", evHTML, 30};
+      return {CommandLine::Action::kHelp, std::nullopt, "", evHTML, 30, false};
     } else if (options && argument == "--version") {
-      return {CommandLine::Action::kVersion, std::nullopt, "", evHTML, 30};
+      return {CommandLine::Action::kVersion, std::nullopt, "", evHTML, 30, false};
     } else if (options && argument == "--dump") {
       dump = true;
+    } else if (options && argument == "--crlf") {
+      line.crlf = true;
     } else if (options && is("--views")) {
       std::optional<std::string> value = value_of("--views");
       if (!value) return UsageError("--views needs a view: source, html, noscripts or text");
@@ -106,6 +108,8 @@ std::string HelpText() {
          "      --views=VIEW     the view --dump writes: source, html (the default),\n"
          "                       noscripts or text\n"
          "      --timeout=SECONDS  how long --dump waits for the page (default 30)\n"
+         "      --crlf           --dump writes the bytes the window's Save writes:\n"
+         "                       CR LF line ends, a source in its page's character set\n"
          "  -h, --help           show this help and exit\n"
          "      --version        show the version and exit\n"
          "\n"

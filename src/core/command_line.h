@@ -18,6 +18,7 @@ struct CommandLine {
   // the page.
   TExtractionView view = evHTML;
   int timeout_seconds = 30;
+  bool crlf = false;  // the bytes Save writes, instead of LF line ends
 };
 
 // Reads the arguments after the program's name: --help, --version, --dump

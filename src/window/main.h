@@ -21,6 +21,7 @@
 #include "browser/web_browser.h"
 #include "core/identity.h"
 #include "core/views.h"
+#include "output/text_encoding.h"
 #include "output/text_file_writer.h"
 #include "platform/x11_windows.h"
 #include "widgets/find_bar.h"
@@ -136,6 +137,9 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void cmdPrintClick();
   void cmdWordWrapClick();
 
+  // The bytes Save writes for the view shown.
+  std::string SavedText() const;
+
   // Prints the pane lines: through the print dialog, or (for tests, which
   // cannot use a printer) straight to a PDF file. One job at a time.
   void PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file = {});
@@ -180,6 +184,7 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   // to the path the user chose, or, with `own_folder`, into a new file put in
   // the place of the file of that name in the working folder.
   WriteResult WritePaneLines(const std::string& file, bool own_folder);
+  LineEncoder PaneEncoder() const;
   void ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
                       const std::string& character_set);
   // End a run of ShowExtraction, filling the pane or failing, unless a later

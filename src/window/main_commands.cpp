@@ -72,12 +72,22 @@ void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::str
   print_job_->Run(*this, action, export_file);
 }
 
-WriteResult TVelliperMain::WritePaneLines(const std::string& file, bool own_folder) {
+LineEncoder TVelliperMain::PaneEncoder() const {
   // A page's source goes back as the page's own bytes, every other view in UTF-8.
-  LineEncoder encoder =
-      shown_source_.bytes.empty()
-          ? LineEncoder(shown_source_.byte_order_mark)
-          : LineEncoder(shown_source_.bytes, shown_source_.character_set, memSource.Text());
+  return shown_source_.bytes.empty()
+             ? LineEncoder(shown_source_.byte_order_mark)
+             : LineEncoder(shown_source_.bytes, shown_source_.character_set, memSource.Text());
+}
+
+std::string TVelliperMain::SavedText() const {
+  LineEncoder encoder = PaneEncoder();
+  std::string out = encoder.Preamble();
+  for (std::string_view line : memSource.PaneLines()) encoder.AppendLine(line, out);
+  return out;
+}
+
+WriteResult TVelliperMain::WritePaneLines(const std::string& file, bool own_folder) {
+  LineEncoder encoder = PaneEncoder();
   // In the program's own folder a file replaces whatever is at its name; a
   // place the user chose is written as it is.
   WriteResult result = own_folder ? ReplaceTextFileIn(tempFolderFd_.get(), file,

@@ -59,7 +59,7 @@ TEST(CommandLine, ReadsTheDumpAndItsOptions) {
   } cases[] = {
       {{"--dump", "a.org"}, "", evHTML, 30},
       {{"--dump", "--views", "text", "a.org"}, "", evText, 30},
-      {{"a.org", "--views=source", "--dump", "--timeout=5"}, "", evSource, 5},
+      {{"a.org", "--views=source", "--dump", "--timeout=5", "--crlf"}, "", evSource, 5},
       {{"--dump", "--timeout", "12", "--views", "noscripts", "a.org"}, "", evHTMLNoScripts, 12},
       {{"--dump"}, "velliper: --dump needs an address; see 'velliper --help'", evHTML, 30},
       {{"--dump", "a.org", "--views"},
@@ -94,6 +94,7 @@ TEST(CommandLine, ReadsTheDumpAndItsOptions) {
     EXPECT_EQ(line.address, "a.org");
     EXPECT_EQ(line.view, c.view);
     EXPECT_EQ(line.timeout_seconds, c.seconds);
+    EXPECT_EQ(line.crlf, c.arguments.back() == "--crlf");
   }
 }
 
