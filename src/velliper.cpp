@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <gtkmm/application.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/address_completion.h"
 #include "core/command_line.h"
 #include "core/identity.h"
+#include "platform/virtual_display.h"
 #include "window/error_report.h"
 #include "window/main.h"
 
@@ -102,6 +104,16 @@ int main(int argc, char** argv) {
   if (command_line.address) options.start_page = StartAddress(*command_line.address);
   // A dump leaves nothing of the page behind in the user's data.
   if (dump) options.session = browser::Session::kEphemeral;
+
+  // A dump needs no display of the user's: one of its own where there is none.
+  platform::VirtualDisplay virtual_display;
+  if (dump && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    std::string error;
+    if (!virtual_display.Start(error)) {
+      std::cerr << "velliper: " << error << '\n';
+      return 3;
+    }
+  }
 
   // The window's class on X11, which the desktop entry names.
   Glib::set_prgname(kProgramName);

@@ -53,6 +53,16 @@ if [[ $status -ne 0 || $dumped != "$marker" ]]; then
   echo "--dump: exit code $status, output: $dumped, $(cat "$work/dump_stderr")"
   exit 1
 fi
+# Without a display, on a virtual one of its own, which ends with it.
+servers_before=$(pgrep -x Xvfb | sort)
+dumped=$(env -u DISPLAY -u WAYLAND_DISPLAY "$velliper" --dump --views=text "$work/page.html" 2>&1)
+status=$?
+if [[ $status -ne 0 || $dumped != "$marker" ]]; then
+  echo "--dump without a display: exit code $status, output: $dumped"
+  exit 1
+fi
+servers_after=$(pgrep -x Xvfb | sort)
+[[ $servers_after == "$servers_before" ]] || { echo "--dump left an X server behind"; exit 1; }
 html=$("$velliper" --dump "$work/page.html" 2>/dev/null)
 [[ $html == *"<p>$marker</p>"* ]] || { echo "--dump of the HTML view: $html"; exit 1; }
 "$velliper" --dump --timeout=20 http://127.0.0.1:9/ >/dev/null 2>"$work/dump_stderr"

@@ -104,7 +104,8 @@ std::string HelpText() {
          "http://www.example.com).\n"
          "\n"
          "      --dump           write a view of ADDRESS to standard output, with\n"
-         "                       line ends of LF, instead of opening the window\n"
+         "                       line ends of LF, instead of opening the window; with\n"
+         "                       no display, on a virtual one of its own (Xvfb)\n"
          "      --views=VIEW     the view --dump writes: source, html (the default),\n"
          "                       noscripts or text\n"
          "      --timeout=SECONDS  how long --dump waits for the page (default 30)\n"
@@ -114,7 +115,8 @@ std::string HelpText() {
          "      --version        show the version and exit\n"
          "\n"
          "Exit status: 0 when the window was closed or the view written, 1 when the\n"
-         "window could not be opened or the page not read, 2 for a wrong command line.\n";
+         "window could not be opened or the page not read, 2 for a wrong command line,\n"
+         "3 when --dump could not start its virtual display.\n";
 }
 
 std::string VersionText(const std::string& version) {
