@@ -42,7 +42,12 @@ void StartDump(velliper::TVelliperMain& window, const velliper::CommandLine& lin
                const Glib::RefPtr<Gtk::Application>& app, int& status) {
   using namespace velliper;
   const std::string address = *line.address;
-  auto finish = [&app, &status](int code, const std::string& message) {
+  // The first end counts: a page that loads again after its view was written
+  // (a script sending it elsewhere) writes nothing more.
+  auto ended = std::make_shared<bool>(false);
+  auto finish = [&app, &status, ended](int code, const std::string& message) {
+    if (*ended) return;
+    *ended = true;
     if (!message.empty()) std::cerr << message << '\n';
     status = code;
     app->quit();
@@ -52,9 +57,9 @@ void StartDump(velliper::TVelliperMain& window, const velliper::CommandLine& lin
       [finish, address](const std::string&, const std::string& reason) {
         finish(1, "velliper: " + address + ": " + reason);
       });
-  window.signal_extraction_done().connect([&window, finish, crlf = line.crlf] {
+  window.signal_extraction_done().connect([&window, finish, ended, crlf = line.crlf] {
     // Runs before the page's document is there (the tab chosen above) are not it.
-    if (!window.WebBrowser1.HasDocument() || window.WebBrowser1.IsLoading()) return;
+    if (*ended || !window.WebBrowser1.HasDocument() || window.WebBrowser1.IsLoading()) return;
     std::string text;
     if (crlf) {
       text = window.SavedText();
