@@ -14,6 +14,13 @@ CommandLine UsageError(const std::string& what) {
   return line;
 }
 
+// An answer that needs nothing else of the command line.
+CommandLine Only(CommandLine::Action action) {
+  CommandLine line;
+  line.action = action;
+  return line;
+}
+
 }  // namespace
 
 std::optional<TExtractionView> ViewNamed(const std::string& name) {
@@ -44,9 +51,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (options && argument == "--") {
       options = false;
     } else if (options && (argument == "--help" || argument == "-h")) {
-      return {CommandLine::Action::kHelp, std::nullopt, "", evHTML, 30, false};
+      return Only(CommandLine::Action::kHelp);
     } else if (options && argument == "--version") {
-      return {CommandLine::Action::kVersion, std::nullopt, "", evHTML, 30, false};
+      return Only(CommandLine::Action::kVersion);
     } else if (options && argument == "--dump") {
       dump = true;
     } else if (options && argument == "--crlf") {

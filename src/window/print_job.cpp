@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "output/print_layout.h"
+#include "text/utf8.h"
 #include "window/print_render.h"
 
 namespace velliper {
@@ -60,8 +61,7 @@ PrintJob::PrintJob(const Memo& pane) : operation_(Gtk::PrintOperation::create())
           for (unsigned count = 1; pages->next_line < pages->lines.size(); ++count) {
             const std::string_view line = pages->lines[pages->next_line];
             std::size_t end = std::min(line.size(), pages->next_byte + kPiece);
-            while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
-              ++end;
+            while (end < line.size() && IsContinuationByte(line[end])) ++end;
             pages->paging->PutText(line.substr(pages->next_byte, end - pages->next_byte));
             pages->next_byte = end;
             if (end == line.size()) {
