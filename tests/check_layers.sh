@@ -14,11 +14,12 @@ check() {  # folder, pattern, what
     fail=1
   fi
 }
-for folder in core text extract output browser widgets window; do
+for folder in core text extract output browser widgets window batch; do
   check "$folder" 'X11/' "X11 headers"
 done
-for folder in core text extract output platform browser widgets window; do
+for folder in core text extract output platform browser widgets window batch; do
   check "$folder" '\.\./|\./' "a header by a relative path"
 done
 check widgets '(\.\./)*window/' "the window"
+check batch '(\.\./)*(window|widgets)/' "the window or its widgets"
 exit $fail

@@ -27,7 +27,7 @@ check() {  # expected-status expected-stream-text description command...
     exit 1
   fi
 }
-check 0 "Usage: velliper [OPTION]... [ADDRESS]" "--help" "$velliper" --help
+check 0 "Usage: velliper [ADDRESS]" "--help" "$velliper" --help
 check 0 "velliper 1.0" "--version" "$velliper" --version
 check 2 "velliper: unknown option '--bogus'; see 'velliper --help'" "an unknown option" \
   "$velliper" --bogus
@@ -63,8 +63,14 @@ if [[ $status -ne 0 || $dumped != "$marker" ]]; then
 fi
 servers_after=$(pgrep -x Xvfb | sort)
 [[ $servers_after == "$servers_before" ]] || { echo "--dump left an X server behind"; exit 1; }
-html=$("$velliper" --dump "$work/page.html" 2>/dev/null)
+html=$("$velliper" --dump --views=html "$work/page.html" 2>/dev/null)
 [[ $html == *"<p>$marker</p>"* ]] || { echo "--dump of the HTML view: $html"; exit 1; }
+"$velliper" --dump --urls="$work/no-such-list" >/dev/null 2>"$work/dump_stderr"
+status=$?
+if [[ $status -ne 3 || $(cat "$work/dump_stderr") != "velliper: cannot read $work/no-such-list: No such file or directory" ]]; then
+  echo "--dump of a missing list: exit code $status, $(cat "$work/dump_stderr")"
+  exit 1
+fi
 "$velliper" --dump --timeout=20 http://127.0.0.1:9/ >/dev/null 2>"$work/dump_stderr"
 status=$?
 if [[ $status -ne 1 || $(cat "$work/dump_stderr") != "velliper: http://127.0.0.1:9/: "* ]]; then

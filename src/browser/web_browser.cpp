@@ -46,12 +46,22 @@ GObjectPtr<WebKitUserContentManager> FocusHandingContent() {
 
 }  // namespace
 
-WebBrowser::WebBrowser(Session session) : cancellable_(g_cancellable_new()) {
+SharedSession::SharedSession() : network_(webkit_network_session_new_ephemeral()) {}
+
+WebBrowser::WebBrowser(Session session) : WebBrowser(session, nullptr) {}
+
+WebBrowser::WebBrowser(SharedSession& session)
+    : WebBrowser(Session::kEphemeral, session.network_.get()) {}
+
+WebBrowser::WebBrowser(Session session, WebKitNetworkSession* shared)
+    : cancellable_(g_cancellable_new()) {
   RegisterAppScheme(webkit_web_context_get_default());
 
   GObjectPtr<WebKitNetworkSession> ephemeral;
   WebKitNetworkSession* network = webkit_network_session_get_default();
-  if (session == Session::kEphemeral) {
+  if (shared != nullptr) {
+    network = shared;
+  } else if (session == Session::kEphemeral) {
     ephemeral.reset(webkit_network_session_new_ephemeral());
     network = ephemeral.get();
   }
@@ -193,6 +203,23 @@ bool WebBrowser::HasDocument() const {
 std::string WebBrowser::DocumentUrl() const {
   const char* uri = webkit_web_view_get_uri(view_.get());
   return uri != nullptr ? uri : "";
+}
+
+WebBrowser::Response WebBrowser::DocumentResponse() const {
+  WebKitURIResponse* response =
+      document_resource_ ? webkit_web_resource_get_response(document_resource_.get()) : nullptr;
+  if (response == nullptr) return {};
+  const char* mime = webkit_uri_response_get_mime_type(response);
+  return {webkit_uri_response_get_status_code(response), mime != nullptr ? mime : ""};
+}
+
+void WebBrowser::SetJavaScript(bool enabled) {
+  webkit_settings_set_enable_javascript(webkit_web_view_get_settings(view_.get()), enabled);
+}
+
+void WebBrowser::SetUserAgent(const std::string& agent) {
+  webkit_settings_set_user_agent(webkit_web_view_get_settings(view_.get()),
+                                 (agent + " " + kUserAgentToken).c_str());
 }
 
 bool WebBrowser::DocumentIsHtml() const {

@@ -51,6 +51,20 @@ struct SourceSave {
   enum class Status { kSaved, kNoDocument, kNotHtml, kNotSaved };
   Status status = Status::kSaved;
   std::string character_set;  // as the engine determined it; may be empty
+  std::string bytes;          // of ReadSource: the page as received
+};
+
+// Whether the document has an element that a selector matches.
+enum class ElementQuery { kFound, kMissing, kInvalid, kNoDocument };
+
+// A network session that browsers share, nothing of it written to disk.
+class SharedSession {
+ public:
+  SharedSession();
+
+ private:
+  friend class WebBrowser;
+  platform::GObjectPtr<WebKitNetworkSession> network_;
 };
 
 // The web engine host: owns the web view, its settings and every signal the
@@ -69,6 +83,7 @@ class WebBrowser {
   static constexpr int kReadPieceUnits = 1 << 20;
 
   explicit WebBrowser(Session session);
+  explicit WebBrowser(SharedSession& session);
   // A browser for a window that a page of `opener` asks for: it shares the
   // opener's session and process, so that the page reaches it as its opener.
   explicit WebBrowser(WebBrowser& opener);
@@ -78,6 +93,12 @@ class WebBrowser {
 
   Gtk::Widget& widget() { return *widget_; }
   WebKitWebView* view() const { return view_.get(); }
+
+  // Whether the pages' own scripts run (the program's reads run all the
+  // same), and the user agent in place of the engine's, the program's token
+  // added.
+  void SetJavaScript(bool enabled);
+  void SetUserAgent(const std::string& agent);
 
   void Navigate(const std::string& address);
   // Throw when there is no earlier, or later, page.
@@ -105,6 +126,18 @@ class WebBrowser {
   // Writes the main resource's bytes (the page as received) to the file
   // `name` in the folder that `folder` holds open, mode 0600.
   void SaveSource(int folder, const std::string& name, std::function<void(SourceSave)> done);
+  // The same bytes in the answer.
+  void ReadSource(std::function<void(SourceSave)> done);
+  // Whether an element matches `selector`; for kInvalid, the engine's message.
+  void HasElement(const std::string& selector, std::function<void(ElementQuery, std::string)> done);
+
+  // The response that brought the document: its HTTP status (0 where there
+  // was none, as for a file) and its MIME type.
+  struct Response {
+    unsigned int status = 0;
+    std::string mime_type;
+  };
+  Response DocumentResponse() const;
 
   // The title of the page shown.
   std::string Title() const;
@@ -189,6 +222,9 @@ class WebBrowser {
   struct Pending;
   struct PendingRead;
   struct PendingSave;
+  struct PendingQuery;
+
+  WebBrowser(Session session, WebKitNetworkSession* shared);
 
   // Takes the view, and connects every signal of the engine the program
   // listens to, each to its handler below; the destructor disconnects them.
@@ -236,6 +272,7 @@ class WebBrowser {
   static void OnPieceRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnCharsetRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnSourceData(GObject* resource, GAsyncResult* result, gpointer pending);
+  static void OnElementQuery(GObject* view, GAsyncResult* result, gpointer pending);
 
   // The engine's objects.
   platform::GObjectPtr<WebKitWebView> view_;

@@ -114,16 +114,22 @@ struct WebBrowser::PendingSave : Pending {
   PendingSave(WebBrowser* browser, int in_folder, std::string file,
               WebKitWebResource* main_resource, std::function<void(SourceSave)> on_done)
       : Pending(browser),
-        folder(::fcntl(in_folder, F_DUPFD_CLOEXEC, 0)),
+        folder(in_folder >= 0 ? ::fcntl(in_folder, F_DUPFD_CLOEXEC, 0) : -1),
         name(std::move(file)),
         resource(WEBKIT_WEB_RESOURCE(g_object_ref(main_resource))),
         done(std::move(on_done)) {}
 
-  UniqueFd folder;  // a copy of the caller's, for as long as the save takes
+  UniqueFd folder;  // a copy of the caller's, for as long as the save takes; -1 for a read
   std::string name;
   std::string character_set;
   GObjectPtr<WebKitWebResource> resource;
   std::function<void(SourceSave)> done;
+};
+
+struct WebBrowser::PendingQuery : Pending {
+  PendingQuery(WebBrowser* browser, std::function<void(ElementQuery, std::string)> on_done)
+      : Pending(browser), done(std::move(on_done)) {}
+  std::function<void(ElementQuery, std::string)> done;
 };
 
 void WebBrowser::CancelReads() {
@@ -199,10 +205,14 @@ void WebBrowser::OnPieceRead(GObject* view, GAsyncResult* result, gpointer data)
   self->ReadNextPiece(std::move(pending));
 }
 
+void WebBrowser::ReadSource(std::function<void(SourceSave)> done) {
+  SaveSource(-1, {}, std::move(done));
+}
+
 void WebBrowser::SaveSource(int folder, const std::string& name,
                             std::function<void(SourceSave)> done) {
   if (!HasDocument() || !document_resource_) {
-    done({SourceSave::Status::kNoDocument, {}});
+    done({SourceSave::Status::kNoDocument, {}, {}});
     return;
   }
   // The committed page's own: a download since then is the view's main
@@ -211,7 +221,7 @@ void WebBrowser::SaveSource(int folder, const std::string& name,
   WebKitWebResource* resource = document_resource_.get();
   const char* resource_uri = webkit_web_resource_get_uri(resource);
   if (resource_uri == nullptr || DocumentUrl() != resource_uri) {
-    done({SourceSave::Status::kNotSaved, {}});
+    done({SourceSave::Status::kNotSaved, {}, {}});
     return;
   }
   auto pending = std::make_unique<PendingSave>(this, folder, name, resource, std::move(done));
@@ -226,11 +236,11 @@ void WebBrowser::OnCharsetRead(GObject* view, GAsyncResult* result, gpointer dat
   if (pending->Stale(answer.error.get())) return;
   WebBrowser* self = pending->self;
   if (answer.error) {
-    pending->done({SourceSave::Status::kNotSaved, {}});
+    pending->done({SourceSave::Status::kNotSaved, {}, {}});
     return;
   }
   if (!jsc_value_is_string(answer.value.get())) {
-    pending->done({SourceSave::Status::kNotHtml, {}});
+    pending->done({SourceSave::Status::kNotHtml, {}, {}});
     return;
   }
   GMallocPtr<> charset(jsc_value_to_string(answer.value.get()));
@@ -249,11 +259,39 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
   if (pending->Stale(error.get())) return;
   // The engine hands back one NUL byte for a page of no bytes.
   if (length == 1 && bytes && bytes.get()[0] == 0) length = 0;
-  bool saved =
-      !error && WritePrivateFile(pending->folder.get(), pending->name, bytes.get(), length);
-  bytes.reset();  // the page's bytes are in the file now; the reader needs the memory
-  pending->done({saved ? SourceSave::Status::kSaved : SourceSave::Status::kNotSaved,
-                 std::move(pending->character_set)});
+  SourceSave answer{SourceSave::Status::kNotSaved, std::move(pending->character_set), {}};
+  if (!error && pending->folder.get() < 0) {
+    answer.status = SourceSave::Status::kSaved;
+    answer.bytes.assign(reinterpret_cast<const char*>(bytes.get()), length);
+  } else if (!error &&
+             WritePrivateFile(pending->folder.get(), pending->name, bytes.get(), length)) {
+    answer.status = SourceSave::Status::kSaved;
+  }
+  bytes.reset();  // the page's bytes are in the file or the answer now; the reader needs the memory
+  pending->done(std::move(answer));
+}
+
+void WebBrowser::HasElement(const std::string& selector,
+                            std::function<void(ElementQuery, std::string)> done) {
+  if (!HasDocument()) return done(ElementQuery::kNoDocument, {});
+  auto pending = std::make_unique<PendingQuery>(this, std::move(done));
+  // The selector goes in as an argument: no text of it becomes script.
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&builder, "{sv}", "selector", g_variant_new_string(selector.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      view_.get(), "return document.querySelector(selector) !== null;", -1,
+      g_variant_builder_end(&builder), kScriptWorld, nullptr, cancellable_.get(), OnElementQuery,
+      pending.release());
+}
+
+void WebBrowser::OnElementQuery(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingQuery> pending(static_cast<PendingQuery*>(data));
+  ScriptAnswer answer = FinishCall(view, result);
+  if (pending->Stale(answer.error.get())) return;
+  if (answer.error) return pending->done(ElementQuery::kInvalid, answer.error->message);
+  pending->done(
+      jsc_value_to_boolean(answer.value.get()) ? ElementQuery::kFound : ElementQuery::kMissing, {});
 }
 
 }  // namespace velliper::browser

@@ -1,11 +1,15 @@
 #include "core/command_line.h"
 
-#include "core/identity.h"
-
+#include <algorithm>
+#include <charconv>
 #include <stdexcept>
+
+#include "core/identity.h"
 
 namespace velliper {
 namespace {
+
+constexpr const char* kViewNames[] = {"source", "html", "noscripts", "text"};
 
 CommandLine UsageError(const std::string& what) {
   CommandLine line;
@@ -21,88 +25,168 @@ CommandLine Only(CommandLine::Action action) {
   return line;
 }
 
+// A whole decimal number from `low` to `high`, or nothing.
+std::optional<int> NumberIn(const std::string& text, int low, int high) {
+  int number = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty() || number < low ||
+      number > high) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+// The views of a comma-separated list, each once; or the usage error.
+std::optional<std::string> ReadViews(const std::string& list, std::vector<TExtractionView>& views) {
+  views.clear();
+  std::size_t begin = 0;
+  while (begin <= list.size()) {
+    std::size_t end = std::min(list.find(',', begin), list.size());
+    const std::string name = list.substr(begin, end - begin);
+    std::optional<TExtractionView> view = ViewNamed(name);
+    if (!view) return "no view is called '" + name + "' (source, html, noscripts, text)";
+    if (std::find(views.begin(), views.end(), *view) != views.end()) {
+      return "--views names '" + name + "' twice";
+    }
+    views.push_back(*view);
+    begin = end + 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<TExtractionView> ViewNamed(const std::string& name) {
-  if (name == "source") return evSource;
-  if (name == "html") return evHTML;
-  if (name == "noscripts") return evHTMLNoScripts;
-  if (name == "text") return evText;
+  for (int view = evSource; view <= evText; ++view) {
+    if (name == kViewNames[view]) return static_cast<TExtractionView>(view);
+  }
   return std::nullopt;
+}
+
+const char* ViewName(TExtractionView view) {
+  return kViewNames[view];
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
+  DumpOptions& dump = line.dump;
   bool options = true;
-  bool dump = false;
+  bool dumping = false;
+  std::vector<std::string> addresses;
+  // Options of --dump that were given, for the error when --dump is not.
+  std::optional<std::string> dump_option;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    // An option of a value: --name VALUE or --name=VALUE.
-    auto value_of = [&](const std::string& name) -> std::optional<std::string> {
-      if (argument == name) {
-        if (i + 1 == arguments.size()) return std::nullopt;
-        return arguments[++i];
-      }
-      return argument.substr(name.size() + 1);
+    const std::string name = argument.substr(0, argument.find('='));
+    // An option's value: --name VALUE or --name=VALUE.
+    auto value = [&]() -> std::optional<std::string> {
+      if (argument.size() > name.size()) return argument.substr(name.size() + 1);
+      if (i + 1 == arguments.size()) return std::nullopt;
+      return arguments[++i];
     };
-    auto is = [&](const std::string& name) {
-      return argument == name || argument.rfind(name + "=", 0) == 0;
+    // A number of an option, from `low` to `high`.
+    auto number = [&](int low, int high, const std::string& what) -> std::optional<int> {
+      std::optional<std::string> text = value();
+      std::optional<int> read = text ? NumberIn(*text, low, high) : std::nullopt;
+      if (!read) throw std::invalid_argument(name + " needs " + what);
+      return read;
     };
-    if (options && argument == "--") {
-      options = false;
-    } else if (options && (argument == "--help" || argument == "-h")) {
-      return Only(CommandLine::Action::kHelp);
-    } else if (options && argument == "--version") {
-      return Only(CommandLine::Action::kVersion);
-    } else if (options && argument == "--dump") {
-      dump = true;
-    } else if (options && argument == "--crlf") {
-      line.crlf = true;
-    } else if (options && is("--views")) {
-      std::optional<std::string> value = value_of("--views");
-      if (!value) return UsageError("--views needs a view: source, html, noscripts or text");
-      std::optional<TExtractionView> view = ViewNamed(*value);
-      if (!view) {
-        return UsageError(value->find(',') != std::string::npos
-                              ? "--views takes one view in this version, not '" + *value + "'"
-                              : "no view is called '" + *value +
-                                    "' (source, html, noscripts, text)");
-      }
-      line.view = *view;
-    } else if (options && is("--timeout")) {
-      std::optional<std::string> value = value_of("--timeout");
-      int seconds = 0;
-      std::size_t used = 0;
-      try {
-        seconds = value ? std::stoi(*value, &used) : 0;
-      } catch (const std::exception&) {
-        seconds = 0;
-      }
-      if (!value || used != value->size() || seconds <= 0) {
-        return UsageError("--timeout needs a number of seconds above 0");
-      }
-      line.timeout_seconds = seconds;
-    } else if (options && argument.size() > 1 && argument[0] == '-') {
-      return UsageError("unknown option '" + argument + "'");
-    } else if (line.address) {
-      return UsageError("one address at most, not also '" + argument + "'");
-    } else if (argument.empty()) {
-      return UsageError("an empty address");
-    } else {
-      line.address = argument;
+    if (!options || argument.size() < 2 || argument[0] != '-') {
+      if (argument.empty()) return UsageError("an empty address");
+      addresses.push_back(argument);
+      continue;
     }
+    if (argument == "--") {
+      options = false;
+      continue;
+    }
+    if (argument == "--help" || argument == "-h") return Only(CommandLine::Action::kHelp);
+    if (argument == "--version") return Only(CommandLine::Action::kVersion);
+    if (argument == "--dump") {
+      dumping = true;
+      continue;
+    }
+    try {
+      if (argument == "--crlf") {
+        dump.crlf = true;
+      } else if (argument == "--quiet" || argument == "-q") {
+        dump.quiet = true;
+      } else if (name == "--views") {
+        std::optional<std::string> list = value();
+        if (!list)
+          throw std::invalid_argument("--views needs a list of source, html, noscripts, text");
+        if (std::optional<std::string> error = ReadViews(*list, dump.views)) {
+          throw std::invalid_argument(*error);
+        }
+      } else if (name == "--urls") {
+        dump.urls_file = value();
+        if (!dump.urls_file || dump.urls_file->empty()) {
+          throw std::invalid_argument("--urls needs a file, or - for standard input");
+        }
+      } else if (name == "--out") {
+        dump.out_dir = value();
+        if (!dump.out_dir || dump.out_dir->empty())
+          throw std::invalid_argument("--out needs a folder");
+      } else if (name == "--timeout") {
+        dump.timeout_seconds = *number(1, 24 * 3600, "a number of seconds from 1 to 86400");
+      } else if (name == "--settle") {
+        dump.settle_ms = *number(0, 600000, "a number of milliseconds from 0 to 600000");
+      } else if (name == "--wait-for") {
+        std::optional<std::string> selector = value();
+        if (!selector || selector->empty())
+          throw std::invalid_argument("--wait-for needs a selector");
+        dump.wait_for = *selector;
+      } else if (name == "--javascript") {
+        std::optional<std::string> state = value();
+        if (state != "on" && state != "off")
+          throw std::invalid_argument("--javascript takes on or off");
+        dump.javascript = state == "on";
+      } else if (name == "--user-agent") {
+        dump.user_agent = value();
+        if (!dump.user_agent) throw std::invalid_argument("--user-agent needs a text");
+      } else if (name == "--jobs" || name == "-j") {
+        dump.jobs = *number(1, 256, "a number of pages at once from 1 to 256");
+      } else if (name == "--renew") {
+        dump.renew = *number(1, 1000000, "a number of pages from 1 to 1000000");
+      } else if (name == "--shard") {
+        std::optional<std::string> shard = value();
+        std::size_t slash = shard ? shard->find('/') : std::string::npos;
+        std::optional<int> count = slash != std::string::npos
+                                       ? NumberIn(shard->substr(slash + 1), 1, 1 << 30)
+                                       : std::nullopt;
+        std::optional<int> index =
+            count ? NumberIn(shard->substr(0, slash), 0, *count - 1) : std::nullopt;
+        if (!index) throw std::invalid_argument("--shard needs I/N, with I from 0 to N-1");
+        dump.shard_index = *index;
+        dump.shard_count = *count;
+      } else {
+        return UsageError("unknown option '" + argument + "'");
+      }
+    } catch (const std::invalid_argument& error) {
+      return UsageError(error.what());
+    }
+    dump_option = name;
   }
-  if (dump) {
-    if (!line.address) return UsageError("--dump needs an address");
-    line.action = CommandLine::Action::kDump;
+  if (!dumping) {
+    if (dump_option) return UsageError(*dump_option + " belongs to --dump");
+    if (addresses.size() > 1)
+      return UsageError("one address at most, not also '" + addresses[1] + "'");
+    if (!addresses.empty()) line.address = addresses.front();
+    return line;
   }
+  if (addresses.empty() && !dump.urls_file) return UsageError("--dump needs an address, or --urls");
+  if (!addresses.empty() && dump.urls_file) {
+    return UsageError("--dump takes addresses or --urls, not both");
+  }
+  dump.addresses = std::move(addresses);
+  line.action = CommandLine::Action::kDump;
   return line;
 }
 
 std::string HelpText() {
   const std::string name = kProgramName;
-  return "Usage: " + name +
-         " [OPTION]... [ADDRESS]\n"
+  return "Usage: " + name + " [ADDRESS]\n" + "  or:  " + name + " --dump [OPTION]... ADDRESS...\n" +
+         "  or:  " + name + " --dump [OPTION]... --urls FILE\n" +
          "Browse web pages and read each one's source, its live HTML, that HTML\n"
          "without its scripts, and its text.\n"
          "\n"
@@ -110,20 +194,50 @@ std::string HelpText() {
          "name completed as the address box completes it (example becomes\n"
          "http://www.example.com).\n"
          "\n"
-         "      --dump           write a view of ADDRESS to standard output, with\n"
-         "                       line ends of LF, instead of opening the window; with\n"
-         "                       no display, on a virtual one of its own (Xvfb)\n"
-         "      --views=VIEW     the view --dump writes: source, html (the default),\n"
-         "                       noscripts or text\n"
-         "      --timeout=SECONDS  how long --dump waits for the page (default 30)\n"
-         "      --crlf           --dump writes the bytes the window's Save writes:\n"
-         "                       CR LF line ends, a source in its page's character set\n"
+         "With --dump the window is never opened: each page is loaded, its scripts\n"
+         "run, and its views are read. One ADDRESS and one view: that view's text goes\n"
+         "to standard output. Otherwise one JSON object per page goes there, one per\n"
+         "line, in the order of the addresses: id, url, final_url, status, mime_type,\n"
+         "charset, views, error, load_ms, total_ms. With no display, --dump runs on a\n"
+         "virtual one of its own (Xvfb).\n"
+         "\n"
+         "      --dump           read pages instead of opening the window\n"
+         "      --urls=FILE      the addresses, one per line (- for standard input);\n"
+         "                       blank lines and lines beginning with # are skipped;\n"
+         "                       a line may be a JSON object with \"url\" and \"id\"\n"
+         "      --views=LIST     the views to read, of source, html, noscripts, text\n"
+         "                       (default: all four)\n"
+         "      --out=DIR        a folder per page in DIR (named by its id, or a hash\n"
+         "                       of its address) with its views under the window's\n"
+         "                       file names, and DIR/index.jsonl with the records;\n"
+         "                       pages already complete in DIR are skipped\n"
+         "      --crlf           the bytes the window's Save writes: CR LF line ends,\n"
+         "                       a source in its page's character set (default: LF;\n"
+         "                       texts in records are always UTF-8)\n"
+         "      --timeout=SECONDS  the most a page may take (default 30)\n"
+         "      --settle=MS      wait this long after the load before reading\n"
+         "      --wait-for=SELECTOR  read once an element matches SELECTOR\n"
+         "      --javascript=on|off  whether the pages' scripts run (default on)\n"
+         "      --user-agent=TEXT  the user agent, to which Velliper's own token is added\n"
+         "  -j, --jobs=N         pages read at once (default: one per core, at most 8,\n"
+         "                       and at most one per GB of free memory)\n"
+         "      --renew=N        pages a web view reads before a new one, with a new\n"
+         "                       page process, takes over (default 50)\n"
+         "      --shard=I/N      only the addresses numbered I modulo N, counting the\n"
+         "                       addresses of the list from 0\n"
+         "  -q, --quiet          no progress line on standard error\n"
          "  -h, --help           show this help and exit\n"
          "      --version        show the version and exit\n"
          "\n"
-         "Exit status: 0 when the window was closed or the view written, 1 when the\n"
-         "window could not be opened or the page not read, 2 for a wrong command line,\n"
-         "3 when --dump could not start its virtual display.\n";
+         "The error of a record is null, or an object of a kind and a message; the\n"
+         "kinds: invalid-address, network, timeout, http-error (a status of 400 or\n"
+         "more; the views are read all the same), not-html, no-document, page-crashed,\n"
+         "wait-for, duplicate (the same folder as an earlier page), write-failed.\n"
+         "\n"
+         "Exit status: 0 when the window was closed or every page read; 1 when the\n"
+         "window could not be opened or some pages failed (each in its record); 2 for\n"
+         "a wrong command line; 3 when --dump could not start or had to stop (no\n"
+         "display, no FILE, DIR not writable, standard output or the disk failing).\n";
 }
 
 std::string VersionText(const std::string& version) {

@@ -8,26 +8,49 @@
 
 namespace velliper {
 
+// What --dump was asked for: the pages, the views, where they go, and how
+// each page is read.
+struct DumpOptions {
+  std::vector<std::string> addresses;    // as typed on the command line
+  std::optional<std::string> urls_file;  // --urls: a file of addresses, "-" for standard input
+  std::vector<TExtractionView> views = {evSource, evHTML, evHTMLNoScripts, evText};
+  std::optional<std::string> out_dir;  // --out: a folder per page, and an index
+  int timeout_seconds = 30;
+  int settle_ms = 0;                      // after the load, before the read
+  std::string wait_for;                   // a CSS selector to wait for; empty for none
+  bool javascript = true;                 // whether the page's scripts run
+  std::optional<std::string> user_agent;  // in place of the engine's own
+  int jobs = 0;                           // pages at once; 0 for the machine's default
+  int renew = 50;                         // pages a web view reads before a new one takes over
+  int shard_index = 0;                    // --shard I/N: the addresses numbered I modulo N
+  int shard_count = 1;
+  bool quiet = false;  // no progress on standard error
+  bool crlf = false;   // the bytes the window's Save writes, instead of LF line ends
+
+  // One address and one view, and no folder: that view's text alone goes to
+  // standard output, not a record.
+  bool TextAlone() const {
+    return addresses.size() == 1 && !urls_file && views.size() == 1 && !out_dir;
+  }
+};
+
 // What the program was asked for on its command line.
 struct CommandLine {
   enum class Action { kRun, kDump, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
   std::optional<std::string> address;  // to open instead of the start page, as typed
   std::string error;                   // for a usage error: one line, naming what was wrong
-  // --dump: the view written to standard output, and how long to wait for
-  // the page.
-  TExtractionView view = evHTML;
-  int timeout_seconds = 30;
-  bool crlf = false;  // the bytes Save writes, instead of LF line ends
+  DumpOptions dump;
 };
 
 // Reads the arguments after the program's name: --help, --version, --dump
-// with --views and --timeout, and at most one address (exactly one for
-// --dump); "--" ends the options. An option's value follows it, or "=".
+// and its options, and the addresses (at most one without --dump); "--" ends
+// the options. An option's value follows it, or "=".
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The view of a name of --views: source, html, noscripts, text.
+// The view of a name of --views: source, html, noscripts, text; and back.
 std::optional<TExtractionView> ViewNamed(const std::string& name);
+const char* ViewName(TExtractionView view);
 // The text --help and --version print.
 std::string HelpText();
 std::string VersionText(const std::string& version);

@@ -10,4 +10,22 @@ std::vector<std::string_view> PaneLines(const TextRows& rows) {
   return lines;
 }
 
+std::string JoinLines(const std::vector<std::string_view>& lines, std::string_view line_end) {
+  std::size_t size = 0;
+  for (std::string_view line : lines) size += line.size() + line_end.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view line : lines) {
+    out += line;
+    out += line_end;
+  }
+  return out;
+}
+
+std::string EncodeLines(const std::vector<std::string_view>& lines, LineEncoder encoder) {
+  std::string out = encoder.Preamble();
+  for (std::string_view line : lines) encoder.AppendLine(line, out);
+  return out;
+}
+
 }  // namespace velliper

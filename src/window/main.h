@@ -137,9 +137,6 @@ class TVelliperMain : public Gtk::ApplicationWindow {
   void cmdPrintClick();
   void cmdWordWrapClick();
 
-  // The bytes Save writes for the view shown.
-  std::string SavedText() const;
-
   // Prints the pane lines: through the print dialog, or (for tests, which
   // cannot use a printer) straight to a PDF file. One job at a time.
   void PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file = {});

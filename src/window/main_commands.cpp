@@ -79,13 +79,6 @@ LineEncoder TVelliperMain::PaneEncoder() const {
              : LineEncoder(shown_source_.bytes, shown_source_.character_set, memSource.Text());
 }
 
-std::string TVelliperMain::SavedText() const {
-  LineEncoder encoder = PaneEncoder();
-  std::string out = encoder.Preamble();
-  for (std::string_view line : memSource.PaneLines()) encoder.AppendLine(line, out);
-  return out;
-}
-
 WriteResult TVelliperMain::WritePaneLines(const std::string& file, bool own_folder) {
   LineEncoder encoder = PaneEncoder();
   // In the program's own folder a file replaces whatever is at its name; a

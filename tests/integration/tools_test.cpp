@@ -286,7 +286,6 @@ TEST_F(ToolsTest, SaveWritesASourceInItsPagesCharacterSet) {
     std::string crlf;
     for (char c : page.bytes) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(ReadAll(path), crlf) << page.path;
-    EXPECT_EQ(window_->SavedText(), crlf) << page.path << ": what --dump --crlf writes";
   }
 
   const int before = shown;
@@ -299,7 +298,6 @@ TEST_F(ToolsTest, SaveWritesASourceInItsPagesCharacterSet) {
   EXPECT_EQ(
       ReadAll(path),
       "P\xC5\x99\xC3\xADli\xC5\xA1 \xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88\r\n");
-  EXPECT_EQ(window_->SavedText(), ReadAll(path));
 }
 
 // A response to be saved rather than shown asks where to, proposing the

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,50 +52,95 @@ TEST(CommandLine, ReadsOptionsAndOneAddress) {
 }
 
 TEST(CommandLine, ReadsTheDumpAndItsOptions) {
+  const std::vector<TExtractionView> all = {evSource, evHTML, evHTMLNoScripts, evText};
   struct Case {
     std::vector<std::string> arguments;
-    std::string error;  // empty: a dump of `view` within `seconds`
-    TExtractionView view;
-    int seconds;
+    std::string error;  // empty: a dump as `check` says
+    std::function<bool(const DumpOptions&)> check;
   } cases[] = {
-      {{"--dump", "a.org"}, "", evHTML, 30},
-      {{"--dump", "--views", "text", "a.org"}, "", evText, 30},
-      {{"a.org", "--views=source", "--dump", "--timeout=5", "--crlf"}, "", evSource, 5},
-      {{"--dump", "--timeout", "12", "--views", "noscripts", "a.org"}, "", evHTMLNoScripts, 12},
-      {{"--dump"}, "velliper: --dump needs an address; see 'velliper --help'", evHTML, 30},
+      {{"--dump", "a.org"},
+       "",
+       [&](const DumpOptions& d) {
+         return d.addresses == std::vector<std::string>{"a.org"} && d.views == all &&
+                d.timeout_seconds == 30 && !d.crlf && d.jobs == 0 && d.shard_count == 1 &&
+                d.javascript && !d.TextAlone();
+       }},
+      {{"--dump", "--views", "text", "a.org"},
+       "",
+       [](const DumpOptions& d) { return d.views == std::vector{evText} && d.TextAlone(); }},
+      {{"--dump", "--views=text,source", "a.org", "b.org"},
+       "",
+       [](const DumpOptions& d) {
+         return d.views == std::vector{evText, evSource} && d.addresses.size() == 2 &&
+                !d.TextAlone();
+       }},
+      {{"--dump", "--urls=-", "--views=html", "--out", "dir", "--crlf", "-q"},
+       "",
+       [](const DumpOptions& d) {
+         return d.urls_file == "-" && d.out_dir == "dir" && d.crlf && d.quiet && !d.TextAlone();
+       }},
+      {{"--dump", "--timeout", "12", "--settle=250", "--wait-for", "#done", "a"},
+       "",
+       [](const DumpOptions& d) {
+         return d.timeout_seconds == 12 && d.settle_ms == 250 && d.wait_for == "#done";
+       }},
+      {{"--dump", "--javascript=off", "--user-agent", "Bot/1", "-j", "4", "--renew=7", "a"},
+       "",
+       [](const DumpOptions& d) {
+         return !d.javascript && d.user_agent == "Bot/1" && d.jobs == 4 && d.renew == 7;
+       }},
+      {{"--dump", "--shard=2/3", "a"},
+       "",
+       [](const DumpOptions& d) { return d.shard_index == 2 && d.shard_count == 3; }},
+      {{"--dump"}, "velliper: --dump needs an address, or --urls; see 'velliper --help'", {}},
+      {{"--dump", "--urls", "list", "a"},
+       "velliper: --dump takes addresses or --urls, not both; see 'velliper --help'",
+       {}},
+      {{"--views=text", "a"}, "velliper: --views belongs to --dump; see 'velliper --help'", {}},
       {{"--dump", "a.org", "--views"},
-       "velliper: --views needs a view: source, html, noscripts or text; see 'velliper --help'",
-       evHTML,
-       30},
-      {{"--dump", "--views=dom", "a.org"},
+       "velliper: --views needs a list of source, html, noscripts, text; see 'velliper --help'",
+       {}},
+      {{"--dump", "--views=html,dom", "a"},
        "velliper: no view is called 'dom' (source, html, noscripts, text); see 'velliper --help'",
-       evHTML,
-       30},
-      {{"--dump", "--views=html,text", "a.org"},
-       "velliper: --views takes one view in this version, not 'html,text'; see 'velliper --help'",
-       evHTML,
-       30},
-      {{"--dump", "--timeout=0", "a.org"},
-       "velliper: --timeout needs a number of seconds above 0; see 'velliper --help'",
-       evHTML,
-       30},
-      {{"--dump", "--timeout=5s", "a.org"},
-       "velliper: --timeout needs a number of seconds above 0; see 'velliper --help'",
-       evHTML,
-       30},
+       {}},
+      {{"--dump", "--views=html,", "a"},
+       "velliper: no view is called '' (source, html, noscripts, text); see 'velliper --help'",
+       {}},
+      {{"--dump", "--views=text,text", "a"},
+       "velliper: --views names 'text' twice; see 'velliper --help'",
+       {}},
+      {{"--dump", "--timeout=0", "a"},
+       "velliper: --timeout needs a number of seconds from 1 to 86400; see 'velliper --help'",
+       {}},
+      {{"--dump", "--timeout=5s", "a"},
+       "velliper: --timeout needs a number of seconds from 1 to 86400; see 'velliper --help'",
+       {}},
+      {{"--dump", "--jobs=0", "a"},
+       "velliper: --jobs needs a number of pages at once from 1 to 256; see 'velliper --help'",
+       {}},
+      {{"--dump", "--shard=3/3", "a"},
+       "velliper: --shard needs I/N, with I from 0 to N-1; see 'velliper --help'",
+       {}},
+      {{"--dump", "--shard=1", "a"},
+       "velliper: --shard needs I/N, with I from 0 to N-1; see 'velliper --help'",
+       {}},
+      {{"--dump", "--javascript=no", "a"},
+       "velliper: --javascript takes on or off; see 'velliper --help'",
+       {}},
+      {{"--dump", "--urls="},
+       "velliper: --urls needs a file, or - for standard input; see 'velliper --help'",
+       {}},
   };
   for (const Case& c : cases) {
     const CommandLine line = ParseCommandLine(c.arguments);
-    EXPECT_EQ(line.error, c.error) << c.arguments.back();
+    const std::string shown = c.arguments.back();
+    EXPECT_EQ(line.error, c.error) << shown;
     if (!c.error.empty()) {
-      EXPECT_EQ(line.action, Action::kUsageError);
+      EXPECT_EQ(line.action, Action::kUsageError) << shown;
       continue;
     }
-    EXPECT_EQ(line.action, Action::kDump);
-    EXPECT_EQ(line.address, "a.org");
-    EXPECT_EQ(line.view, c.view);
-    EXPECT_EQ(line.timeout_seconds, c.seconds);
-    EXPECT_EQ(line.crlf, c.arguments.back() == "--crlf");
+    EXPECT_EQ(line.action, Action::kDump) << shown;
+    EXPECT_TRUE(c.check(line.dump)) << shown;
   }
 }
 

@@ -1,0 +1,276 @@
+// The run of --dump: the list of pages, a reader per job, the records in
+// the order of the list, the folder of --out, progress, and the end.
+#include "batch/dump_run.h"
+
+#include <fcntl.h>
+#include <glib-unix.h>
+#include <glibmm/main.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "batch/out_folder.h"
+#include "batch/page_list.h"
+#include "batch/page_reader.h"
+#include "batch/progress.h"
+#include "core/file_io.h"
+#include "core/identity.h"
+#include "platform/start_address.h"
+
+namespace velliper {
+namespace {
+
+std::string Message(const std::string& text) {
+  return std::string(kProgramName) + ": " + text;
+}
+
+// The list of --urls, or the arguments; false with `error`.
+bool ReadPages(const DumpOptions& options, std::vector<PageRequest>& pages, std::string& error) {
+  if (!options.urls_file) {
+    pages = PagesOfArguments(options.addresses);
+    return true;
+  }
+  std::string list;
+  const bool standard_input = *options.urls_file == "-";
+  UniqueFd file(standard_input ? ::dup(STDIN_FILENO)
+                               : ::open(options.urls_file->c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0 || !ReadToEnd(SystemFileCalls(), file.get(), list)) {
+    error = "cannot read " + (standard_input ? std::string("standard input") : *options.urls_file) +
+            ": " + std::strerror(errno);
+    return false;
+  }
+  pages = PagesOfList(list);
+  return true;
+}
+
+class DumpRun {
+ public:
+  explicit DumpRun(const DumpOptions& options) : options_(options) {}
+  int Run();
+
+ private:
+  // A record to write without reading its page, or a page to read.
+  void Prepare(PageRequest& page);
+  void Next(PageReader& reader);
+  void Done(std::size_t slot, PageRecord record);
+  // Writes the records that are ready, in order.
+  void Flush();
+  bool Write(const PageRecord& record);
+  bool WriteOut(const std::string& bytes);
+  void ShowProgress(bool last);
+  void Stop(const std::string& message);
+  bool Finished() const { return next_write_ == slots_; }
+
+  const DumpOptions& options_;
+  std::optional<OutFolder> out_;
+  std::set<std::string> complete_;  // folders of pages an earlier run completed
+  std::set<std::string> used_;      // folders of this run's pages
+  // The pages to read, by slot: the place of their record in the output.
+  std::vector<std::pair<std::size_t, PageRecord>> to_read_;
+  std::size_t next_read_ = 0;
+  std::map<std::size_t, PageRecord> ready_;  // records that wait for an earlier one
+  std::size_t slots_ = 0;
+  std::size_t next_write_ = 0;
+  std::size_t failed_ = 0;
+  bool progress_ = false;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  int status_ = kDumpAllRead;
+  Glib::RefPtr<Glib::MainLoop> loop_;
+};
+
+int DumpRun::Run() {
+  std::vector<PageRequest> pages;
+  std::string error;
+  if (!ReadPages(options_, pages, error)) {
+    std::cerr << Message(error) << '\n';
+    return kDumpStopped;
+  }
+  pages = PagesOfShard(std::move(pages), options_.shard_index, options_.shard_count);
+  if (options_.out_dir) {
+    out_.emplace();
+    if (!out_->Open(*options_.out_dir, error) || !out_->Resume(complete_, error)) {
+      std::cerr << Message(error) << '\n';
+      return kDumpStopped;
+    }
+  }
+  progress_ = !options_.quiet && !options_.TextAlone() && ::isatty(STDERR_FILENO) == 1;
+  for (PageRequest& page : pages) Prepare(page);
+
+  loop_ = Glib::MainLoop::create();
+  // Ended by a signal, the run keeps every record it wrote whole.
+  std::vector<guint> signal_sources;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    signal_sources.push_back(g_unix_signal_add(
+        signal,
+        [](gpointer run) {
+          static_cast<DumpRun*>(run)->Stop("stopped by a signal");
+          return gboolean(G_SOURCE_CONTINUE);
+        },
+        this));
+  }
+  sigc::connection progress;
+  if (progress_) {
+    progress = Glib::signal_timeout().connect(
+        [this] {
+          ShowProgress(false);
+          return true;
+        },
+        250);
+  }
+
+  // Records that need no page go out first, up to the first page to read.
+  Flush();
+  std::vector<std::unique_ptr<PageReader>> readers;
+  if (!Finished() && status_ != kDumpStopped) {
+    browser::SharedSession session;
+    const int jobs = options_.jobs > 0 ? options_.jobs : DefaultJobs();
+    const std::size_t count = std::min(static_cast<std::size_t>(jobs), to_read_.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      readers.push_back(std::make_unique<PageReader>(session, options_));
+    }
+    for (auto& reader : readers) Next(*reader);
+    loop_->run();
+    // The readers' page processes end with their views, before the session.
+    readers.clear();
+  }
+  progress.disconnect();
+  for (guint source : signal_sources) g_source_remove(source);
+  if (progress_) ShowProgress(true);
+  return status_;
+}
+
+void DumpRun::Prepare(PageRequest& page) {
+  PageRecord record;
+  record.id = page.id;
+  record.url = page.address;
+  if (out_) {
+    record.folder = FolderName(page);
+    // Complete in an earlier run: not read again, nor written.
+    if (complete_.count(record.folder) != 0) return;
+  }
+  const std::size_t slot = slots_++;
+  auto done = [&](PageError error, std::string message) {
+    record.error = error;
+    record.message = std::move(message);
+    ready_.emplace(slot, std::move(record));
+  };
+  if (out_ && !used_.insert(record.folder).second) {
+    return done(PageError::kDuplicate, "the folder " + record.folder + " is an earlier page's");
+  }
+  if (!page.error.empty()) return done(PageError::kInvalidAddress, page.error);
+  const std::string url = platform::StartAddress(page.address);
+  const bool blank =
+      std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+  if (blank || !g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) {
+    return done(PageError::kInvalidAddress, "'" + page.address + "' is no address");
+  }
+  record.url = url;
+  to_read_.emplace_back(slot, std::move(record));
+}
+
+void DumpRun::Next(PageReader& reader) {
+  if (status_ == kDumpStopped || next_read_ == to_read_.size()) return;
+  auto& [slot, record] = to_read_[next_read_++];
+  reader.Read(std::move(record), [this, &reader, slot = slot](PageRecord read) {
+    Done(slot, std::move(read));
+    Next(reader);
+  });
+}
+
+void DumpRun::Done(std::size_t slot, PageRecord record) {
+  ready_.emplace(slot, std::move(record));
+  Flush();
+}
+
+void DumpRun::Flush() {
+  if (status_ == kDumpStopped) return;
+  for (auto ready = ready_.find(next_write_); ready != ready_.end();
+       ready = ready_.find(next_write_)) {
+    if (!Write(ready->second)) return;
+    ready_.erase(ready);
+    ++next_write_;
+  }
+  if (Finished() && loop_) loop_->quit();
+}
+
+bool DumpRun::Write(const PageRecord& record) {
+  std::string error;
+  const bool failed = record.error != PageError::kNone;
+  if (failed) {
+    ++failed_;
+    status_ = kDumpSomeFailed;
+    if (progress_) std::cerr << "\r\033[K";
+    std::cerr << Message(record.url + ": " + record.message) << '\n';
+  }
+  // A page's folder is another page's for a duplicate.
+  if (out_ && record.error != PageError::kDuplicate && !out_->WritePage(record, error)) {
+    Stop(error);
+    return false;
+  }
+  if (options_.TextAlone()) {
+    return record.views.empty() || WriteOut(record.views.front().FileBytes());
+  }
+  return WriteOut(RecordLine(record, out_ ? RecordViews::kFiles : RecordViews::kTexts));
+}
+
+bool DumpRun::WriteOut(const std::string& bytes) {
+  if (WriteAll(SystemFileCalls(), STDOUT_FILENO, bytes.data(), bytes.size())) return true;
+  Stop(std::string("cannot write to standard output: ") + std::strerror(errno));
+  return false;
+}
+
+void DumpRun::ShowProgress(bool last) {
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  std::cerr << "\r\033[K"
+            << ProgressLine(next_write_ - failed_, failed_, slots_ - next_write_, seconds)
+            << (last ? "\n" : "") << std::flush;
+}
+
+void DumpRun::Stop(const std::string& message) {
+  if (status_ == kDumpStopped) return;
+  status_ = kDumpStopped;
+  if (progress_) std::cerr << "\r\033[K";
+  std::cerr << Message(message + "; " + std::to_string(slots_ - next_write_) + " pages not written")
+            << '\n';
+  if (loop_) loop_->quit();
+}
+
+}  // namespace
+
+int DefaultJobs() {
+  const long cores = std::max(1u, std::thread::hardware_concurrency());
+  long available_gb = 8;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string name;
+  long kilobytes = 0;
+  while (meminfo >> name >> kilobytes) {
+    if (name == "MemAvailable:") {
+      available_gb = kilobytes / (1024 * 1024);
+      break;
+    }
+    meminfo.ignore(64, '\n');
+  }
+  return static_cast<int>(std::max(1L, std::min({8L, cores, available_gb})));
+}
+
+int RunDump(const DumpOptions& options) {
+  // A reader of the output that goes away is a write that fails, not an end.
+  std::signal(SIGPIPE, SIG_IGN);
+  DumpRun run(options);
+  return run.Run();
+}
+
+}  // namespace velliper

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/command_line.h"
+
+namespace velliper {
+
+// Exit statuses of --dump.
+enum DumpStatus {
+  kDumpAllRead = 0,
+  kDumpSomeFailed = 1,
+  kDumpStopped = 3,  // could not start, or had to stop
+};
+
+// Reads the pages of `options` to the end, on the main loop, with GTK
+// initialised; returns the exit status. Messages go to standard error.
+int RunDump(const DumpOptions& options);
+
+// Pages at once when --jobs is not given: one per core, at most 8, and at
+// most one per GB of memory available.
+int DefaultJobs();
+
+}  // namespace velliper

@@ -1,0 +1,112 @@
+#include "batch/page_list.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace velliper {
+namespace {
+
+std::string_view Trimmed(std::string_view text) {
+  const char* blank = " \t\r\n\f\v";
+  const std::size_t begin = text.find_first_not_of(blank);
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(blank) - begin + 1);
+}
+
+// A JSON line into the page, or the reason it gives none.
+void ReadJsonLine(std::string_view line, PageRequest& page) {
+  // The line itself stands for the page until it gives an address.
+  page.address = line;
+  const nlohmann::json object = nlohmann::json::parse(line, nullptr, false);
+  if (object.is_discarded() || !object.is_object()) {
+    page.error = "line " + std::to_string(page.line) + " is no JSON object";
+    return;
+  }
+  auto url = object.find("url");
+  if (url == object.end() || !url->is_string() || url->get<std::string>().empty()) {
+    page.error = "line " + std::to_string(page.line) + " has no \"url\" string";
+    return;
+  }
+  page.address = url->get<std::string>();
+  auto id = object.find("id");
+  if (id == object.end() || id->is_null()) return;
+  if (id->is_string()) {
+    page.id = id->get<std::string>();
+  } else if (id->is_number_integer()) {
+    page.id = id->dump();
+  } else {
+    page.error = "line " + std::to_string(page.line) + " has an \"id\" that is no string or number";
+  }
+}
+
+bool PlainName(const std::string& name) {
+  if (name.empty() || name.size() > 100 || name[0] == '.') return false;
+  for (char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<PageRequest> PagesOfArguments(const std::vector<std::string>& addresses) {
+  std::vector<PageRequest> pages;
+  for (const std::string& address : addresses) {
+    PageRequest page;
+    page.number = pages.size();
+    page.address = address;
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+std::vector<PageRequest> PagesOfList(std::string_view list) {
+  std::vector<PageRequest> pages;
+  std::size_t line_number = 0;
+  while (!list.empty()) {
+    const std::size_t end = list.find('\n');
+    std::string_view line = Trimmed(list.substr(0, end));
+    list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+    ++line_number;
+    if (line.empty() || line[0] == '#') continue;
+    PageRequest page;
+    page.number = pages.size();
+    page.line = line_number;
+    if (line[0] == '{') {
+      ReadJsonLine(line, page);
+    } else {
+      page.address = line;
+    }
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+std::vector<PageRequest> PagesOfShard(std::vector<PageRequest> pages, int index, int count) {
+  std::vector<PageRequest> shard;
+  for (PageRequest& page : pages) {
+    if (page.number % static_cast<std::size_t>(count) == static_cast<std::size_t>(index)) {
+      shard.push_back(std::move(page));
+    }
+  }
+  return shard;
+}
+
+std::string FolderName(const PageRequest& page) {
+  if (page.id && PlainName(*page.id)) return *page.id;
+  // FNV-1a: short, stable across runs and machines.
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (unsigned char c : page.id ? *page.id : page.address) {
+    hash ^= c;
+    hash *= 0x100000001b3ULL;
+  }
+  char name[18];
+  std::snprintf(name, sizeof name, "h%016llx", static_cast<unsigned long long>(hash));
+  return name;
+}
+
+}  // namespace velliper

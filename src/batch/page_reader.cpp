@@ -1,0 +1,212 @@
+#include "batch/page_reader.h"
+
+#include <glibmm/main.h>
+
+#include <algorithm>
+
+namespace velliper {
+namespace {
+
+// How often --wait-for looks for its element.
+constexpr unsigned int kWaitForPollMs = 100;
+
+// Runs `run` once after `ms` milliseconds, unless the connection is cut first.
+sigc::connection After(unsigned int ms, std::function<void()> run) {
+  return Glib::signal_timeout().connect(
+      [run = std::move(run)] {
+        run();
+        return false;
+      },
+      ms);
+}
+
+}  // namespace
+
+PageReader::PageReader(browser::SharedSession& session, const DumpOptions& options)
+    : session_(session), options_(options) {
+  NewBrowser();
+}
+
+PageReader::~PageReader() {
+  timeout_.disconnect();
+  wait_.disconnect();
+  for (sigc::connection& connection : browser_signals_) connection.disconnect();
+}
+
+void PageReader::NewBrowser() {
+  for (sigc::connection& connection : browser_signals_) connection.disconnect();
+  browser_signals_.clear();
+  browser_.reset();
+  browser_ = std::make_unique<browser::WebBrowser>(session_);
+  browser_->SetJavaScript(options_.javascript);
+  if (options_.user_agent) browser_->SetUserAgent(*options_.user_agent);
+  // Nobody is there to answer a page's dialog: each is dismissed, and the
+  // page's next ones with it.
+  browser_->SetScriptDialogHandler(
+      [](const browser::WebBrowser::ScriptDialog&, browser::WebBrowser::ScriptDialogAnswer answer) {
+        answer(false, {}, true);
+      });
+  browser_signals_.push_back(browser_->signal_document_complete().connect([this] {
+    if (phase_ == Phase::kLoading) Loaded();
+  }));
+  browser_signals_.push_back(
+      browser_->signal_load_failed().connect([this](const std::string&, const std::string& reason) {
+        if (phase_ != Phase::kIdle) Finish(PageError::kNetwork, reason);
+      }));
+  browser_signals_.push_back(browser_->signal_page_stopped().connect([this] {
+    renew_now_ = true;
+    if (phase_ != Phase::kIdle) Finish(PageError::kPageCrashed, "the page's process ended");
+  }));
+  pages_ = 0;
+  renew_now_ = false;
+}
+
+void PageReader::Read(PageRecord record, std::function<void(PageRecord)> done) {
+  if (renew_now_ || pages_ >= options_.renew) NewBrowser();
+  ++pages_;
+  record_ = std::move(record);
+  done_ = std::move(done);
+  start_ = std::chrono::steady_clock::now();
+  phase_ = Phase::kLoading;
+  timeout_ = After(static_cast<unsigned int>(options_.timeout_seconds) * 1000, [this] {
+    if (phase_ == Phase::kWaiting) {
+      return Finish(PageError::kTimeout, "no element matched " + options_.wait_for + " within " +
+                                             std::to_string(options_.timeout_seconds) + " s");
+    }
+    Finish(PageError::kTimeout,
+           "not read within " + std::to_string(options_.timeout_seconds) + " s");
+  });
+  browser_->Navigate(record_.url);
+}
+
+void PageReader::Loaded() {
+  // A load that ended in no document (a download, a load the page stopped).
+  if (!browser_->HasDocument()) return Finish(PageError::kNoDocument, "the load gave no document");
+  record_.load_ms = MillisecondsSinceStart();
+  phase_ = Phase::kSettling;
+  if (options_.settle_ms == 0) return WaitForElement();
+  wait_ = After(static_cast<unsigned int>(options_.settle_ms), [this] { WaitForElement(); });
+}
+
+void PageReader::WaitForElement() {
+  if (options_.wait_for.empty()) return ReadViews();
+  phase_ = Phase::kWaiting;
+  browser_->HasElement(options_.wait_for, [this](browser::ElementQuery found, std::string error) {
+    switch (found) {
+      case browser::ElementQuery::kFound:
+        return ReadViews();
+      case browser::ElementQuery::kMissing:
+        wait_ = After(kWaitForPollMs, [this] { WaitForElement(); });
+        return;
+      case browser::ElementQuery::kInvalid:
+        return Finish(PageError::kWaitFor, error);
+      case browser::ElementQuery::kNoDocument:
+        return Finish(PageError::kNoDocument, "the page went away while waiting");
+    }
+  });
+}
+
+bool PageReader::Wants(TExtractionView view) const {
+  return std::find(options_.views.begin(), options_.views.end(), view) != options_.views.end();
+}
+
+void PageReader::ReadViews() {
+  phase_ = Phase::kReading;
+  record_.final_url = browser_->DocumentUrl();
+  const browser::WebBrowser::Response response = browser_->DocumentResponse();
+  record_.status = response.status;
+  record_.mime_type = response.mime_type;
+  // The source is read for its character set also when its view is not asked for.
+  browser_->ReadSource([this](browser::SourceSave source) {
+    using Status = browser::SourceSave::Status;
+    if (source.status == Status::kNotHtml) {
+      return Finish(PageError::kNotHtml, "the document is not an HTML document");
+    }
+    if (source.status != Status::kSaved) {
+      return Finish(PageError::kNoDocument, "the page's source could not be read");
+    }
+    record_.charset = source.character_set;
+    if (Wants(evSource)) {
+      record_.views.push_back(
+          SourceOutput(std::move(source.bytes), source.character_set, options_.crlf));
+    }
+    ReadElements(0);
+  });
+}
+
+void PageReader::ReadElements(std::size_t next) {
+  // outerHTML once for both views made of it, then outerText.
+  const bool html = Wants(evHTML) || Wants(evHTMLNoScripts);
+  if (next == 0 && !html) return ReadElements(1);
+  if (next == 1 && !Wants(evText)) return ReadElements(2);
+  if (next == 2) {
+    if (record_.status >= 400) {
+      return Finish(PageError::kHttpError, "HTTP status " + std::to_string(record_.status));
+    }
+    return Finish(PageError::kNone, {});
+  }
+  const auto property =
+      next == 0 ? browser::RootProperty::kOuterHtml : browser::RootProperty::kOuterText;
+  browser_->ReadRootElement(property, [this, next](browser::RootRead read) {
+    using Status = browser::RootRead::Status;
+    switch (read.status) {
+      case Status::kOk:
+      case Status::kNullRoot:
+        break;
+      case Status::kNotHtml:
+        return Finish(PageError::kNotHtml, "the document is not an HTML document");
+      case Status::kNoDocument:
+        return Finish(PageError::kNoDocument, "the page went away while it was read");
+      case Status::kFailed:
+        return Finish(PageError::kNoDocument, read.error);
+    }
+    if (next == 0) {
+      if (Wants(evHTMLNoScripts)) {
+        record_.views.push_back(ElementOutput(evHTMLNoScripts, read.text, options_.crlf));
+      }
+      if (Wants(evHTML)) {
+        record_.views.push_back(ElementOutput(evHTML, std::move(read.text), options_.crlf));
+      }
+    } else {
+      record_.views.push_back(ElementOutput(evText, std::move(read.text), options_.crlf));
+    }
+    ReadElements(next + 1);
+  });
+}
+
+void PageReader::Finish(PageError error, std::string message) {
+  if (phase_ == Phase::kIdle) return;
+  phase_ = Phase::kIdle;
+  timeout_.disconnect();
+  wait_.disconnect();
+  browser_->CancelReads();
+  if (error != PageError::kNone && error != PageError::kHttpError) {
+    browser_->Stop();
+    record_.views.clear();
+  }
+  record_.error = error;
+  record_.message = std::move(message);
+  record_.total_ms = MillisecondsSinceStart();
+  // The views in the order they were asked for.
+  std::stable_sort(record_.views.begin(), record_.views.end(),
+                   [this](const ViewOutput& a, const ViewOutput& b) {
+                     auto place = [this](TExtractionView view) {
+                       return std::find(options_.views.begin(), options_.views.end(), view);
+                     };
+                     return place(a.view) < place(b.view);
+                   });
+  // From the main loop: the next page may begin in `done`, which is no
+  // place for it inside the engine's signal.
+  auto finished = std::make_shared<PageRecord>(std::move(record_));
+  record_ = {};
+  Glib::signal_idle().connect_once(
+      [done = std::move(done_), finished] { done(std::move(*finished)); });
+}
+
+std::int64_t PageReader::MillisecondsSinceStart() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start_)
+      .count();
+}
+
+}  // namespace velliper

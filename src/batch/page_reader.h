@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sigc++/connection.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "batch/page_record.h"
+#include "browser/web_browser.h"
+#include "core/command_line.h"
+
+namespace velliper {
+
+// A web view of its own, without a window, that reads one page at a time:
+// it loads the page, waits as the options say, and reads the views asked
+// for. A new view, with a new page process, takes over after `renew` pages
+// and after a page's process ended.
+class PageReader {
+ public:
+  PageReader(browser::SharedSession& session, const DumpOptions& options);
+  ~PageReader();
+  PageReader(const PageReader&) = delete;
+  PageReader& operator=(const PageReader&) = delete;
+
+  // Loads `record.url` and hands the record, filled in, to `done` from the
+  // main loop, once: whatever happens, within the timeout.
+  void Read(PageRecord record, std::function<void(PageRecord)> done);
+
+ private:
+  enum class Phase { kIdle, kLoading, kSettling, kWaiting, kReading };
+
+  void NewBrowser();
+  void Loaded();
+  void WaitForElement();
+  void ReadViews();
+  void ReadElements(std::size_t next);
+  // Ends the page under way with `error` (kNone: read whole).
+  void Finish(PageError error, std::string message);
+  std::int64_t MillisecondsSinceStart() const;
+  bool Wants(TExtractionView view) const;
+
+  browser::SharedSession& session_;
+  const DumpOptions& options_;
+  std::unique_ptr<browser::WebBrowser> browser_;
+  int pages_ = 0;           // read by this browser
+  bool renew_now_ = false;  // its page's process ended
+  std::vector<sigc::connection> browser_signals_;
+
+  // The page under way.
+  Phase phase_ = Phase::kIdle;
+  PageRecord record_;
+  std::function<void(PageRecord)> done_;
+  std::chrono::steady_clock::time_point start_;
+  sigc::connection timeout_;
+  sigc::connection wait_;  // --settle, or the next look for --wait-for
+};
+
+}  // namespace velliper

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/views.h"
+
+namespace velliper {
+
+// A view of a page as --dump writes it, made by the steps that fill the
+// window's pane, with word wrap off: its text lines, each with LF, or with
+// CR LF as Save writes them.
+struct ViewOutput {
+  TExtractionView view = evSource;
+  std::string text;                 // UTF-8: for a record
+  std::optional<std::string> file;  // the bytes of its file, where they are not `text`
+  const std::string& FileBytes() const { return file ? *file : text; }
+};
+
+// The source view of the page's bytes in `character_set`.
+ViewOutput SourceOutput(std::string bytes, const std::string& character_set, bool crlf);
+// A view of the root element (`evHTML`, `evHTMLNoScripts`, `evText`) from the
+// engine's answer: outerHTML, or outerText for the text view.
+ViewOutput ElementOutput(TExtractionView view, std::string answer, bool crlf);
+
+}  // namespace velliper
