@@ -214,7 +214,9 @@ WebBrowser::Response WebBrowser::DocumentResponse() const {
 }
 
 void WebBrowser::SetJavaScript(bool enabled) {
-  webkit_settings_set_enable_javascript(webkit_web_view_get_settings(view_.get()), enabled);
+  // Off for the page's markup only: the program's reads are scripts too. The
+  // engine then drops the page's script elements and handlers as it parses.
+  webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(view_.get()), enabled);
 }
 
 void WebBrowser::SetUserAgent(const std::string& agent) {

@@ -95,8 +95,8 @@ class WebBrowser {
   WebKitWebView* view() const { return view_.get(); }
 
   // Whether the pages' own scripts run (the program's reads run all the
-  // same), and the user agent in place of the engine's, the program's token
-  // added.
+  // same; without them a page's document holds none of its scripts), and the
+  // user agent in place of the engine's, the program's token added.
   void SetJavaScript(bool enabled);
   void SetUserAgent(const std::string& agent);
 

@@ -4,17 +4,20 @@
 // the test fills itself.
 #include <arpa/inet.h>
 #include <gdkmm/clipboard.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 #include <gtkmm/filechooserdialog.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/text.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +45,30 @@ inline int ClosedPort() {
 
 inline test::LoopbackServer::Response Html(std::string body, std::string type = "text/html") {
   return {200, std::move(type), std::move(body), "", false};
+}
+
+// A program registered for HTML and text as the default program, in
+// `folder`, that writes what it was given to `record`, one a line.
+inline void RegisterTestViewer(const std::string& folder, const std::string& record) {
+  std::string data = std::getenv("XDG_DATA_HOME");
+  std::string config = std::getenv("XDG_CONFIG_HOME");
+  std::string viewer = folder + "/viewer.sh";
+  std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >> '" << record << "'\n";
+  chmod(viewer.c_str(), 0755);
+  std::filesystem::create_directories(data + "/applications");
+  std::ofstream(data + "/applications/velliper-test-viewer.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test viewer\nExec=" << viewer
+      << " %f\nMimeType=text/html;text/plain;\n";
+  std::filesystem::create_directories(config);
+  std::ofstream(config + "/mimeapps.list")
+      << "[Default Applications]\ntext/html=velliper-test-viewer.desktop\n"
+         "text/plain=velliper-test-viewer.desktop\n";
+  ASSERT_TRUE(test::WaitUntil([] {
+    GAppInfo* app = g_app_info_get_default_for_type("text/html", FALSE);
+    bool ours = app && std::string(g_app_info_get_id(app)) == "velliper-test-viewer.desktop";
+    if (app) g_object_unref(app);
+    return ours;
+  }));
 }
 
 class PageWindowTest : public testing::Test {

@@ -37,29 +37,7 @@ using test::WaitUntil;
 
 class ToolsTest : public HangingWindowTest {
  protected:
-  // A program registered for HTML and text that writes what it was given to
-  // `record`, one a line, as the default program.
-  void RegisterViewer(const std::string& record) {
-    std::string data = std::getenv("XDG_DATA_HOME");
-    std::string config = std::getenv("XDG_CONFIG_HOME");
-    std::string viewer = root_ + "/viewer.sh";
-    std::ofstream(viewer) << "#!/bin/sh\necho \"$1\" >> '" << record << "'\n";
-    chmod(viewer.c_str(), 0755);
-    fs::create_directories(data + "/applications");
-    std::ofstream(data + "/applications/velliper-test-viewer.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Test viewer\nExec=" << viewer
-        << " %f\nMimeType=text/html;text/plain;\n";
-    fs::create_directories(config);
-    std::ofstream(config + "/mimeapps.list")
-        << "[Default Applications]\ntext/html=velliper-test-viewer.desktop\n"
-           "text/plain=velliper-test-viewer.desktop\n";
-    ASSERT_TRUE(WaitUntil([] {
-      GAppInfo* app = g_app_info_get_default_for_type("text/html", FALSE);
-      bool ours = app && std::string(g_app_info_get_id(app)) == "velliper-test-viewer.desktop";
-      if (app) g_object_unref(app);
-      return ours;
-    }));
-  }
+  void RegisterViewer(const std::string& record) { RegisterTestViewer(root_, record); }
 };
 
 TEST_F(ToolsTest, CopyPutsTheSelectionOrTheWholeTextOnTheClipboard) {

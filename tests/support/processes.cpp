@@ -9,7 +9,8 @@
 
 namespace velliper::test {
 
-std::vector<pid_t> DescendantsNamed(const std::string& name) {
+std::vector<pid_t> DescendantsNamed(const std::string& name, pid_t root) {
+  if (root == 0) root = getpid();
   auto parent_of = [](pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
@@ -31,7 +32,7 @@ std::vector<pid_t> DescendantsNamed(const std::string& name) {
     std::string command((std::istreambuf_iterator<char>(cmdline)), {});
     if (command.find(name) == std::string::npos) continue;
     for (pid_t up = parent_of(pid); up > 1; up = parent_of(up)) {
-      if (up == getpid()) {
+      if (up == root) {
         found.push_back(pid);
         break;
       }

@@ -7,7 +7,8 @@
 
 namespace velliper::test {
 
-// The processes that descend from this one and whose command line holds `name`.
-std::vector<pid_t> DescendantsNamed(const std::string& name);
+// The processes that descend from `root` (this one when not given) and whose
+// command line holds `name`.
+std::vector<pid_t> DescendantsNamed(const std::string& name, pid_t root = 0);
 
 }  // namespace velliper::test

@@ -1,0 +1,375 @@
+// The program's --dump, run as a program against pages of the loopback
+// server: its views beside the window's own, its records, a run cut short
+// and resumed, shards side by side, and no process left behind.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/views.h"
+#include "integration/fixtures.h"
+#include "support/processes.h"
+#include "support/temp_folder.h"
+
+namespace velliper {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using test::ReadAll;
+using test::WaitUntil;
+
+// A run of the program, its output read as it comes, while the test's own
+// main context (and the server in it) goes on.
+class DumpProcess {
+ public:
+  explicit DumpProcess(const std::vector<std::string>& arguments, bool display = true) {
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(
+        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
+    if (!display) {
+      g_subprocess_launcher_unsetenv(launcher, "DISPLAY");
+      g_subprocess_launcher_unsetenv(launcher, "WAYLAND_DISPLAY");
+    }
+    std::vector<const char*> argv{VELLIPER_PROGRAM, "--dump"};
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    GError* error = nullptr;
+    process_ = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
+    g_object_unref(launcher);
+    if (process_ == nullptr) {
+      ADD_FAILURE() << error->message;
+      g_error_free(error);
+      return;
+    }
+    g_subprocess_communicate_async(process_, nullptr, nullptr, &DumpProcess::Done, this);
+  }
+  ~DumpProcess() {
+    if (process_ == nullptr) return;
+    if (!finished_) {
+      g_subprocess_force_exit(process_);
+      WaitUntil([&] { return finished_; });
+    }
+    g_object_unref(process_);
+  }
+  DumpProcess(const DumpProcess&) = delete;
+  DumpProcess& operator=(const DumpProcess&) = delete;
+
+  pid_t Pid() const { return std::stoi(g_subprocess_get_identifier(process_)); }
+  void Kill() { g_subprocess_force_exit(process_); }
+  // Waits for the end; the exit status, or -1 when it was ended by a signal.
+  int Wait() {
+    EXPECT_TRUE(WaitUntil([&] { return finished_; }, std::chrono::seconds(120)));
+    if (!finished_ || !g_subprocess_get_if_exited(process_)) return -1;
+    return g_subprocess_get_exit_status(process_);
+  }
+  const std::string& Out() const { return out_; }
+  const std::string& Err() const { return err_; }
+  // Standard output as records, one a line.
+  std::vector<json> Records() const {
+    std::vector<json> records;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = out_.find('\n', begin)) != std::string::npos; begin = end + 1) {
+      records.push_back(json::parse(out_.substr(begin, end - begin)));
+    }
+    EXPECT_EQ(begin, out_.size()) << "a record without its line end";
+    return records;
+  }
+
+ private:
+  static void Done(GObject* process, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<DumpProcess*>(data);
+    GBytes* out = nullptr;
+    GBytes* err = nullptr;
+    g_subprocess_communicate_finish(G_SUBPROCESS(process), result, &out, &err, nullptr);
+    auto take = [](GBytes* bytes, std::string& into) {
+      if (bytes == nullptr) return;
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+      into.assign(data, size);
+      g_bytes_unref(bytes);
+    };
+    take(out, self->out_);
+    take(err, self->err_);
+    self->finished_ = true;
+  }
+
+  GSubprocess* process_ = nullptr;
+  bool finished_ = false;
+  std::string out_;
+  std::string err_;
+};
+
+class DumpTest : public PageWindowTest {
+ protected:
+  DumpTest() {
+    root_ = std::string(std::getenv("HOME")) + "/dump";
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+
+  // A list file of the given lines.
+  std::string List(const std::vector<std::string>& lines, const std::string& name = "list") {
+    const std::string path = root_ + "/" + name;
+    std::ofstream file(path);
+    for (const std::string& line : lines) file << line << '\n';
+    return path;
+  }
+
+  std::vector<std::string> IndexLines(const std::string& folder) {
+    std::vector<std::string> lines;
+    std::ifstream index(folder + "/index.jsonl");
+    for (std::string line; std::getline(index, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::string root_;
+};
+
+// Each view of --dump --crlf is the file the window writes for that view of
+// the same page, byte for byte.
+
+TEST_F(DumpTest, ViewFilesAreTheWindowsOwn) {
+  const std::map<std::string, std::string> pages = {
+      {"/utf8",
+       "<html><head><meta charset=\"utf-8\"><title>\xC3\x9C</title></head>\r\n<body>\r"
+       "<p>Gr\xC3\xBC\xC3\x9F\x65, \xE6\x97\xA5\xE6\x9C\xAC \xE2\x80\x94 \xE2\x80\x9Cq\xE2\x80\x9D"
+       "</p>\n\n<p>tab\there</p></body></html>\n"},
+      {"/cp1250",
+       "<html><head><meta charset=\"windows-1250\"></head>\n"
+       "<body><p>P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2</p></body></html>\n"},
+      {"/written",
+       "<html><body><p>before</p><script>document.write('<p>written ' + (1 + 1) + '</p>');"
+       "document.body.appendChild(document.createElement('hr'));</script></body></html>"},
+      {"/scripts",
+       "<html><head><script>var s = '</scr' + 'ipt>';</script><style>p{}</style></head>\n"
+       "<body onload=\"void 0\"><p>one</p><script type=\"module\">let a = 1;</script>\n"
+       "<noscript>none</noscript><p>two</p></body></html>\n"},
+  };
+  std::vector<std::string> lines;
+  for (const auto& [path, body] : pages) {
+    server_.Serve(path, Html(body));
+    lines.push_back(json{{"url", server_.Url(path)}, {"id", path.substr(1)}}.dump());
+  }
+  const std::string out = root_ + "/out";
+  DumpProcess dump({"--crlf", "--quiet", "--out=" + out, "--urls=" + List(lines)});
+  ASSERT_EQ(dump.Wait(), 0) << dump.Err();
+
+  ASSERT_NO_FATAL_FAILURE(RegisterTestViewer(root_, root_ + "/opened"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  window_->cmdWordWrapClick();  // Save's lines are then the text's own lines
+  const std::string working = std::string(std::getenv("XDG_CACHE_HOME")) + "/VelliperFiles/";
+  for (const auto& [path, body] : pages) {
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url(path)));
+    for (int view = evSource; view <= evText; ++view) {
+      View(view);
+      const std::string name = ViewFileFor(static_cast<TExtractionView>(view)).name;
+      window_->cmdPreviewClick();
+      EXPECT_EQ(ReadAll(out + path + "/" + name), ReadAll(working + name)) << path << " " << name;
+    }
+  }
+}
+
+// One run over good pages and every kind of failure: a record per line, in
+// the list's order, each failure with its kind, and the good pages read.
+
+TEST_F(DumpTest, ARunRecordsEveryPageInOrder) {
+  server_.Serve("/one", Html("<html><body><p>one</p><script>document.body.insertAdjacentHTML("
+                             "'beforeend', '<p>by script</p>')</script></body></html>"));
+  server_.Serve("/missing",
+                {404, "text/html", "<html><body>no such page</body></html>", "", false});
+  server_.Serve("/crash", {200, "text/html", "", "", true});
+  server_.Serve("/feed",
+                Html("<?xml version=\"1.0\"?><feed><title>x</title></feed>", "application/xml"));
+  server_.Serve("/two", Html("<html><body>two</body></html>"));
+  const std::string list =
+      List({"# pages", server_.Url("/one"), "", server_.Url("/hang"), server_.Url("/missing"),
+            "not an address", "{\"id\": 1}", server_.Url("/crash"), server_.Url("/feed"),
+            "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", server_.Url("/two")});
+  DumpProcess dump({"--jobs=1", "--timeout=4", "--views=text,html", "--urls=" + list});
+  // The page of /crash loses its process while it loads.
+  ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/crash") > 0; }, 60s)) << dump.Err();
+  for (pid_t pid : test::DescendantsNamed("WebKitWebProcess", dump.Pid())) kill(pid, SIGKILL);
+  ASSERT_EQ(dump.Wait(), 1) << dump.Err();
+
+  const std::vector<json> records = dump.Records();
+  const std::vector<std::string> kinds = {"",
+                                          "timeout",
+                                          "http-error",
+                                          "invalid-address",
+                                          "invalid-address",
+                                          "page-crashed",
+                                          "not-html",
+                                          "network",
+                                          ""};
+  ASSERT_EQ(records.size(), kinds.size()) << dump.Out();
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const json& error = records[i]["error"];
+    EXPECT_EQ(error.is_null() ? "" : error["kind"].get<std::string>(), kinds[i]) << records[i];
+    if (!error.is_null()) {
+      EXPECT_FALSE(error["message"].get<std::string>().empty());
+    }
+  }
+  EXPECT_EQ(records[0]["url"], server_.Url("/one"));
+  EXPECT_EQ(records[0]["status"], 200);
+  EXPECT_EQ(records[0]["mime_type"], "text/html");
+  EXPECT_EQ(records[0]["views"]["text"], "one\n\nby script\n");
+  EXPECT_NE(records[0]["views"]["html"].get<std::string>().find("<p>by script</p>"),
+            std::string::npos);
+  EXPECT_EQ(records[0]["views"].size(), 2u);
+  EXPECT_EQ(records[2]["status"], 404);
+  EXPECT_EQ(records[2]["views"]["text"], "no such page\n");  // read all the same
+  EXPECT_EQ(records[3]["url"], "not an address");
+  EXPECT_EQ(records[8]["views"]["text"], "two\n");
+  EXPECT_NE(dump.Err().find("not read within 4 s"), std::string::npos) << dump.Err();
+}
+
+// A run killed half-way, run again with the same folder, ends with every
+// page there once and complete, and reads only the pages it had not.
+
+TEST_F(DumpTest, ARunCutShortResumes) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 6; ++i) {
+    const std::string path = "/r" + std::to_string(i);
+    server_.Serve(path, i == 3 ? test::LoopbackServer::Response{200, "text/html", "", "", true}
+                               : Html("<html><body>page " + std::to_string(i) + "</body></html>"));
+    lines.push_back(server_.Url(path));
+  }
+  const std::string list = List(lines);
+  const std::string out = root_ + "/out";
+  {
+    DumpProcess first(
+        {"--jobs=1", "--timeout=60", "--views=text", "--out=" + out, "--urls=" + list});
+    ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/r3") > 0; }, 60s)) << first.Err();
+    first.Kill();
+    EXPECT_EQ(first.Wait(), -1);
+  }
+  EXPECT_EQ(IndexLines(out).size(), 3u);
+  // What a kill at a worse moment leaves: half a line, a folder without its record.
+  std::ofstream(out + "/index.jsonl", std::ios::app) << "{\"id\":null,\"url\":";
+  fs::create_directories(out + "/half");
+  std::ofstream(out + "/half/ExtractedText.txt") << "part";
+
+  server_.Serve("/r3", Html("<html><body>page 3</body></html>"));
+  DumpProcess second({"--jobs=2", "--views=text", "--out=" + out, "--urls=" + list});
+  ASSERT_EQ(second.Wait(), 0) << second.Err();
+  EXPECT_EQ(second.Records().size(), 3u) << second.Out();
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(server_.RequestsOf("/r" + std::to_string(i)), i == 3 ? 2 : 1) << i;
+  }
+
+  std::multiset<std::string> urls;
+  for (const std::string& line : IndexLines(out)) {
+    const json record = json::parse(line);
+    urls.insert(record["url"].get<std::string>());
+    const std::string folder = out + "/" + record["folder"].get<std::string>();
+    EXPECT_EQ(ReadAll(folder + "/record.json"), line + "\n");
+    const std::string page = record["url"].get<std::string>().substr(lines[0].size() - 1);
+    EXPECT_EQ(ReadAll(folder + "/ExtractedText.txt"), "page " + page + "\n");
+  }
+  EXPECT_EQ(urls, std::multiset<std::string>(lines.begin(), lines.end()));
+}
+
+// Three shards run at once cover the list, no page twice.
+
+TEST_F(DumpTest, ShardsCoverTheListOnce) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 7; ++i) {
+    const std::string path = "/s" + std::to_string(i);
+    server_.Serve(path, Html("<html><body>" + path + "</body></html>"));
+    lines.push_back(server_.Url(path));
+  }
+  const std::string list = List(lines);
+  std::vector<std::unique_ptr<DumpProcess>> shards;
+  for (int i = 0; i < 3; ++i) {
+    shards.push_back(std::make_unique<DumpProcess>(std::vector<std::string>{
+        "--views=text", "--shard=" + std::to_string(i) + "/3",
+        "--out=" + root_ + "/shard" + std::to_string(i), "--urls=" + list}));
+  }
+  std::multiset<std::string> urls;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(shards[i]->Wait(), 0) << shards[i]->Err();
+    for (const std::string& line : IndexLines(root_ + "/shard" + std::to_string(i))) {
+      urls.insert(json::parse(line)["url"].get<std::string>());
+    }
+  }
+  EXPECT_EQ(urls, std::multiset<std::string>(lines.begin(), lines.end()));
+  EXPECT_EQ(shards[0]->Records().size(), 3u);
+}
+
+// Without a display the run makes its own; when it ends, nothing of it is
+// left: no X server, no page process.
+
+TEST_F(DumpTest, ARunWithoutADisplayLeavesNoProcessBehind) {
+  // What the run leaves behind becomes this process's child, to be seen.
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  auto left = [] {
+    std::vector<pid_t> pids = test::DescendantsNamed("WebKit");
+    for (pid_t pid : test::DescendantsNamed("Xvfb")) pids.push_back(pid);
+    std::sort(pids.begin(), pids.end());
+    return pids;
+  };
+  const std::vector<pid_t> before = left();
+  server_.Serve("/page", Html("<html><body>page</body></html>"));
+  {
+    DumpProcess dump({"--views=text", "--jobs=2", server_.Url("/page"), server_.Url("/page")},
+                     false);
+    ASSERT_EQ(dump.Wait(), 0) << dump.Err();
+    EXPECT_EQ(dump.Records().size(), 2u);
+  }
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<pid_t> now = left();
+        return std::includes(before.begin(), before.end(), now.begin(), now.end());
+      },
+      10s));
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
+// How long a page is waited for, and what runs in it.
+
+TEST_F(DumpTest, PageSettingsAndWaiting) {
+  server_.Serve("/late", Html("<html><body><p id=\"agent\"></p><script>"
+                              "document.getElementById('agent').textContent = navigator.userAgent;"
+                              "setTimeout(() => document.body.insertAdjacentHTML('beforeend',"
+                              "'<p id=\"late\">late</p>'), 300);</script></body></html>"));
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    std::string has;      // in the text view, or in the message
+    std::string has_not;  // in the text view
+  } cases[] = {
+      {{}, 0, "Brantover Velliper", "late"},
+      {{"--settle=1500"}, 0, "late", ""},
+      {{"--wait-for=#late"}, 0, "late", ""},
+      {{"--wait-for=#never", "--timeout=2"}, 1, "no element matched #never within 2 s", ""},
+      {{"--wait-for=p["}, 1, "not a valid selector", ""},
+      {{"--javascript=off", "--settle=600"}, 0, "", "Brantover"},
+      {{"--user-agent=Probe/1"}, 0, "Probe/1 Brantover Velliper", ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("--views=text");
+    arguments.push_back(server_.Url("/late"));
+    DumpProcess dump(arguments);
+    const std::string shown = c.options.empty() ? "(none)" : c.options.front();
+    EXPECT_EQ(dump.Wait(), c.status) << shown << ": " << dump.Err();
+    const std::string& where = c.status == 0 ? dump.Out() : dump.Err();
+    EXPECT_NE(where.find(c.has), std::string::npos) << shown << ": " << where;
+    if (!c.has_not.empty()) {
+      EXPECT_EQ(dump.Out().find(c.has_not), std::string::npos) << shown << ": " << dump.Out();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velliper
