@@ -7,7 +7,7 @@ namespace velliper {
 
 std::string ProgressLine(std::size_t done, std::size_t failed, std::size_t left, double seconds) {
   char line[160];
-  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
+  const double rate = seconds > 0 ? static_cast<double>(done + failed) / seconds : 0;
   int length = std::snprintf(line, sizeof line, "%zu done, %zu failed, %zu left, %.1f pages/s",
                              done, failed, left, rate);
   if (rate > 0 && left > 0) {
