@@ -1,0 +1,295 @@
+// The command line's --dump over 200 local pages of about 100 KB with scripts,
+// from loopback: pages per second and the peak memory of all its processes,
+// at 1, 4 and 8 jobs; beside Chromium's --dump-dom, one process per page at
+// the same parallelism, and beside one headless Chromium that reuses its
+// tabs over its DevTools protocol (bench/chromium_tabs.py), where Debian's
+// chromium and python3-websocket are there. A 2,000-page run beside the
+// 200-page one shows that memory stays bounded. Run under a display.
+#include <benchmark/benchmark.h>
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "inputs.h"
+#include "support/loopback_server.h"
+#include "support/wait.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using velliper::test::LoopbackServer;
+
+bool Quick() { return std::getenv("VELLIPER_BENCH_QUICK") != nullptr; }
+
+// The pages, and lists of their addresses: `count` addresses over the pages,
+// each address once (a query tells the repeats apart).
+class Site {
+ public:
+  static constexpr int kPages = 200;
+
+  Site() {
+    for (int i = 0; i < Pages(); ++i) {
+      std::string body;
+      for (int p = 0; body.size() < 100000; ++p) {
+        body += "<p>Paragraph " + std::to_string(p) + " of page " + std::to_string(i) + ": ";
+        for (int w = 0; w < 8; ++w) body += "lorem ipsum dolor sit amet ";
+        body += "</p>\n";
+      }
+      server_.Serve("/p" + std::to_string(i),
+                    {200, "text/html",
+                     "<html><head><title>Page " + std::to_string(i) +
+                         "</title><script>var n = " + std::to_string(i) +
+                         ";</script></head><body><h1>Page</h1>" + body +
+                         "<script>document.body.insertAdjacentHTML('beforeend',"
+                         " '<div id=\"done\">' + n + '</div>');</script></body></html>",
+                     "", false});
+    }
+  }
+
+  static int Pages() { return Quick() ? 8 : kPages; }
+
+  std::vector<std::string> Addresses(int count) const {
+    std::vector<std::string> addresses;
+    for (int i = 0; i < count; ++i) {
+      addresses.push_back(server_.Url("/p" + std::to_string(i % Pages())) + "?" +
+                          std::to_string(i));
+    }
+    return addresses;
+  }
+
+  std::string List(int count) const {
+    const std::string path = velliper::bench::TempPath("dump-list-" + std::to_string(count));
+    std::ofstream list(path);
+    for (const std::string& address : Addresses(count)) list << address << '\n';
+    return path;
+  }
+
+ private:
+  LoopbackServer server_;
+};
+
+Site& TheSite() {
+  static Site site;
+  return site;
+}
+
+// The proportional set size of every process that descends from this one:
+// shared pages counted once over all of them.
+long DescendantsPss() {
+  auto parent_of = [](const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos) return 0L;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    long ppid = 0;
+    rest >> state >> ppid;
+    return ppid;
+  };
+  long total = 0;
+  const long self = getpid();
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    bool ours = false;
+    for (long up = parent_of(pid); up > 1; up = parent_of(std::to_string(up))) {
+      if (up == self) {
+        ours = true;
+        break;
+      }
+    }
+    if (!ours) continue;
+    std::ifstream rollup(entry.path() / "smaps_rollup");
+    std::string key;
+    long kilobytes = 0;
+    while (rollup >> key) {
+      if (key == "Pss:") {
+        rollup >> kilobytes;
+        total += kilobytes * 1024;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+struct Measure {
+  double seconds = 0;
+  long peak_bytes = 0;
+  bool ok = true;
+};
+
+// Runs the commands, `parallel` at a time, to their end, while the server
+// answers; samples the memory of every process meanwhile.
+Measure Run(const std::vector<std::vector<std::string>>& commands, std::size_t parallel) {
+  struct Running {
+    GSubprocess* process;
+    bool done = false;
+  };
+  Measure measure;
+  std::vector<std::unique_ptr<Running>> running;
+  std::size_t next = 0;
+  std::size_t finished = 0;
+  auto start_next = [&] {
+    std::vector<const char*> argv;
+    for (const std::string& argument : commands[next]) argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    ++next;
+    GError* error = nullptr;
+    GSubprocess* process = g_subprocess_newv(
+        argv.data(),
+        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE),
+        &error);
+    if (process == nullptr) {
+      std::cerr << error->message << '\n';
+      g_error_free(error);
+      measure.ok = false;
+      ++finished;
+      return;
+    }
+    running.push_back(std::make_unique<Running>(Running{process}));
+    g_subprocess_wait_check_async(
+        process, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* ran = static_cast<Running*>(data);
+          ran->done = true;
+          g_subprocess_wait_check_finish(G_SUBPROCESS(source), result, nullptr);
+        },
+        running.back().get());
+  };
+  const Clock::time_point start = Clock::now();
+  while (next < commands.size() && next < parallel) start_next();
+  Clock::time_point sampled = Clock::now();
+  while (finished < commands.size()) {
+    g_main_context_iteration(nullptr, FALSE);
+    for (auto& ran : running) {
+      if (ran->done && ran->process != nullptr) {
+        if (g_subprocess_get_exit_status(ran->process) != 0) measure.ok = false;
+        g_object_unref(ran->process);
+        ran->process = nullptr;
+        ++finished;
+        if (next < commands.size()) start_next();
+      }
+    }
+    if (Clock::now() - sampled > std::chrono::milliseconds(25)) {
+      measure.peak_bytes = std::max(measure.peak_bytes, DescendantsPss());
+      sampled = Clock::now();
+    }
+    if (!g_main_context_pending(nullptr)) g_usleep(1000);
+  }
+  measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return measure;
+}
+
+void Report(benchmark::State& state, const Measure& measure, int pages, int jobs) {
+  if (!measure.ok) state.SkipWithError("a run failed");
+  state.SetIterationTime(measure.seconds);
+  state.counters["pages_per_s"] = pages / measure.seconds;
+  state.counters["peak_MB"] = static_cast<double>(measure.peak_bytes) / (1 << 20);
+  state.counters["MB_per_job"] = static_cast<double>(measure.peak_bytes) / (1 << 20) / jobs;
+}
+
+std::string ProgramPath() { return VELLIPER_PROGRAM; }
+
+void BM_VelliperDump(benchmark::State& state) {
+  const int jobs = static_cast<int>(state.range(0));
+  const int pages = static_cast<int>(state.range(1)) / (Quick() ? 100 : 1);
+  const std::string list = TheSite().List(pages);
+  for (auto _ : state) {
+    Report(state,
+           Run({{ProgramPath(), "--dump", "-q", "--jobs=" + std::to_string(jobs), "--urls=" + list}},
+               1),
+           pages, jobs);
+  }
+}
+
+void BM_ChromiumDumpDom(benchmark::State& state) {
+  const int jobs = static_cast<int>(state.range(0));
+  std::vector<std::vector<std::string>> commands;
+  const std::string profile = velliper::bench::TempPath("chromium-dump-dom");
+  int n = 0;
+  for (const std::string& address : TheSite().Addresses(Site::Pages())) {
+    // A profile each: processes at once do not share one.
+    commands.push_back({"chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                        "--user-data-dir=" + profile + std::to_string(n++ % jobs), "--dump-dom",
+                        address});
+  }
+  for (auto _ : state) {
+    Report(state, Run(commands, static_cast<std::size_t>(jobs)), Site::Pages(), jobs);
+  }
+}
+
+void BM_ChromiumTabs(benchmark::State& state) {
+  const int jobs = static_cast<int>(state.range(0));
+  const std::string list = TheSite().List(Site::Pages());
+  for (auto _ : state) {
+    Report(state,
+           Run({{"python3", VELLIPER_CHROMIUM_TABS, "chromium", list, std::to_string(jobs)}}, 1),
+           Site::Pages(), jobs);
+  }
+}
+
+bool HaveChromium() {
+  const bool chromium = !Quick() && std::system("command -v chromium >/dev/null 2>&1") == 0;
+  if (!chromium) std::cerr << "chromium is not there (or a quick run): its benchmarks are left out\n";
+  return chromium;
+}
+
+bool HaveWebsocket() {
+  const bool websocket = std::system("python3 -c 'import websocket' 2>/dev/null") == 0;
+  if (!websocket) std::cerr << "python3-websocket is not there: the tab-reusing Chromium is left out\n";
+  return websocket;
+}
+
+void Register() {
+  for (int jobs : {1, 4, 8}) {
+    benchmark::RegisterBenchmark("BM_VelliperDump", BM_VelliperDump)
+        ->Args({jobs, Site::kPages})
+        ->ArgNames({"jobs", "pages"})
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+  }
+  benchmark::RegisterBenchmark("BM_VelliperDump", BM_VelliperDump)
+      ->Args({4, 10 * Site::kPages})
+      ->ArgNames({"jobs", "pages"})
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kSecond);
+  if (HaveChromium()) {
+    for (int jobs : {1, 4, 8}) {
+      benchmark::RegisterBenchmark("BM_ChromiumDumpDom", BM_ChromiumDumpDom)
+          ->Arg(jobs)
+          ->ArgName("jobs")
+          ->Iterations(1)
+          ->UseManualTime()
+          ->Unit(benchmark::kSecond);
+    }
+    if (HaveWebsocket()) {
+      for (int jobs : {1, 4, 8}) {
+        benchmark::RegisterBenchmark("BM_ChromiumTabs", BM_ChromiumTabs)
+            ->Arg(jobs)
+            ->ArgName("jobs")
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+      }
+    }
+  }
+}
+
+const bool registered = (Register(), true);
+
+}  // namespace
