@@ -29,7 +29,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using velliper::test::LoopbackServer;
 
-bool Quick() { return std::getenv("VELLIPER_BENCH_QUICK") != nullptr; }
+bool Quick() {
+  return std::getenv("VELLIPER_BENCH_QUICK") != nullptr;
+}
 
 // The pages, and lists of their addresses: `count` addresses over the pages,
 // each address once (a query tells the repeats apart).
@@ -47,9 +49,8 @@ class Site {
       }
       server_.Serve("/p" + std::to_string(i),
                     {200, "text/html",
-                     "<html><head><title>Page " + std::to_string(i) +
-                         "</title><script>var n = " + std::to_string(i) +
-                         ";</script></head><body><h1>Page</h1>" + body +
+                     "<html><head><title>Page " + std::to_string(i) + "</title><script>var n = " +
+                         std::to_string(i) + ";</script></head><body><h1>Page</h1>" + body +
                          "<script>document.body.insertAdjacentHTML('beforeend',"
                          " '<div id=\"done\">' + n + '</div>');</script></body></html>",
                      "", false});
@@ -174,16 +175,18 @@ Measure Run(const std::vector<std::vector<std::string>>& commands, std::size_t p
   Clock::time_point sampled = Clock::now();
   while (finished < commands.size()) {
     g_main_context_iteration(nullptr, FALSE);
+    std::size_t ended = 0;
     for (auto& ran : running) {
       if (ran->done && ran->process != nullptr) {
         if (g_subprocess_get_exit_status(ran->process) != 0) measure.ok = false;
         g_object_unref(ran->process);
         ran->process = nullptr;
-        ++finished;
-        if (next < commands.size()) start_next();
+        ++ended;
       }
     }
-    if (Clock::now() - sampled > std::chrono::milliseconds(25)) {
+    finished += ended;
+    for (; ended > 0 && next < commands.size(); --ended) start_next();
+    if (Clock::now() - sampled > std::chrono::milliseconds(50)) {
       measure.peak_bytes = std::max(measure.peak_bytes, DescendantsPss());
       sampled = Clock::now();
     }
@@ -201,17 +204,20 @@ void Report(benchmark::State& state, const Measure& measure, int pages, int jobs
   state.counters["MB_per_job"] = static_cast<double>(measure.peak_bytes) / (1 << 20) / jobs;
 }
 
-std::string ProgramPath() { return VELLIPER_PROGRAM; }
+std::string ProgramPath() {
+  return VELLIPER_PROGRAM;
+}
 
 void BM_VelliperDump(benchmark::State& state) {
   const int jobs = static_cast<int>(state.range(0));
   const int pages = static_cast<int>(state.range(1)) / (Quick() ? 100 : 1);
   const std::string list = TheSite().List(pages);
   for (auto _ : state) {
-    Report(state,
-           Run({{ProgramPath(), "--dump", "-q", "--jobs=" + std::to_string(jobs), "--urls=" + list}},
-               1),
-           pages, jobs);
+    Report(
+        state,
+        Run({{ProgramPath(), "--dump", "-q", "--jobs=" + std::to_string(jobs), "--urls=" + list}},
+            1),
+        pages, jobs);
   }
 }
 
@@ -243,13 +249,15 @@ void BM_ChromiumTabs(benchmark::State& state) {
 
 bool HaveChromium() {
   const bool chromium = !Quick() && std::system("command -v chromium >/dev/null 2>&1") == 0;
-  if (!chromium) std::cerr << "chromium is not there (or a quick run): its benchmarks are left out\n";
+  if (!chromium)
+    std::cerr << "chromium is not there (or a quick run): its benchmarks are left out\n";
   return chromium;
 }
 
 bool HaveWebsocket() {
   const bool websocket = std::system("python3 -c 'import websocket' 2>/dev/null") == 0;
-  if (!websocket) std::cerr << "python3-websocket is not there: the tab-reusing Chromium is left out\n";
+  if (!websocket)
+    std::cerr << "python3-websocket is not there: the tab-reusing Chromium is left out\n";
   return websocket;
 }
 

@@ -32,6 +32,9 @@
 namespace velliper {
 namespace {
 
+// Pages per job whose outputs may wait for an earlier page's.
+constexpr std::size_t kReadyPerJob = 16;
+
 std::string Message(const std::string& text) {
   return std::string(kProgramName) + ": " + text;
 }
@@ -63,11 +66,12 @@ class DumpRun {
  private:
   // A record to write without reading its page, or a page to read.
   void Prepare(PageRequest& page);
+  // The reader's next page; or none until fewer records wait for their turn.
   void Next(PageReader& reader);
+  // A page's end: its folder under --out, and its output once its turn comes.
   void Done(std::size_t slot, PageRecord record);
-  // Writes the records that are ready, in order.
+  // Writes the outputs whose turn has come, in the list's order.
   void Flush();
-  bool Write(const PageRecord& record);
   bool WriteOut(const std::string& bytes);
   void ShowProgress(bool last);
   void Stop(const std::string& message);
@@ -80,9 +84,14 @@ class DumpRun {
   // The pages to read, by slot: the place of their record in the output.
   std::vector<std::pair<std::size_t, PageRecord>> to_read_;
   std::size_t next_read_ = 0;
-  std::map<std::size_t, PageRecord> ready_;  // records that wait for an earlier one
+  // Outputs of pages that wait for an earlier one, and the readers that wait
+  // until fewer do, so that a slow page holds up no more than so many.
+  std::map<std::size_t, std::string> ready_;
+  std::size_t most_ready_ = 0;
+  std::vector<PageReader*> parked_;
   std::size_t slots_ = 0;
   std::size_t next_write_ = 0;
+  std::size_t finished_ = 0;
   std::size_t failed_ = 0;
   bool progress_ = false;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
@@ -130,13 +139,12 @@ int DumpRun::Run() {
         250);
   }
 
-  // Records that need no page go out first, up to the first page to read.
-  Flush();
   std::vector<std::unique_ptr<PageReader>> readers;
   if (!Finished() && status_ != kDumpStopped) {
     browser::SharedSession session;
     const int jobs = options_.jobs > 0 ? options_.jobs : DefaultJobs();
     const std::size_t count = std::min(static_cast<std::size_t>(jobs), to_read_.size());
+    most_ready_ = kReadyPerJob * count;
     for (std::size_t i = 0; i < count; ++i) {
       readers.push_back(std::make_unique<PageReader>(session, options_));
     }
@@ -164,7 +172,7 @@ void DumpRun::Prepare(PageRequest& page) {
   auto done = [&](PageError error, std::string message) {
     record.error = error;
     record.message = std::move(message);
-    ready_.emplace(slot, std::move(record));
+    Done(slot, std::move(record));
   };
   if (out_ && !used_.insert(record.folder).second) {
     return done(PageError::kDuplicate, "the folder " + record.folder + " is an earlier page's");
@@ -182,6 +190,11 @@ void DumpRun::Prepare(PageRequest& page) {
 
 void DumpRun::Next(PageReader& reader) {
   if (status_ == kDumpStopped || next_read_ == to_read_.size()) return;
+  // Unless the page waited for is the next one to read.
+  if (ready_.size() >= most_ready_ && to_read_[next_read_].first > next_write_) {
+    parked_.push_back(&reader);
+    return;
+  }
   auto& [slot, record] = to_read_[next_read_++];
   reader.Read(std::move(record), [this, &reader, slot = slot](PageRecord read) {
     Done(slot, std::move(read));
@@ -190,7 +203,26 @@ void DumpRun::Next(PageReader& reader) {
 }
 
 void DumpRun::Done(std::size_t slot, PageRecord record) {
-  ready_.emplace(slot, std::move(record));
+  if (status_ == kDumpStopped) return;
+  ++finished_;
+  if (record.error != PageError::kNone) {
+    ++failed_;
+    status_ = kDumpSomeFailed;
+    if (progress_) std::cerr << "\r\033[K";
+    std::cerr << Message(record.url + ": " + record.message) << '\n';
+  }
+  // Folders are written as pages end; a duplicate's folder is an earlier page's.
+  std::string error;
+  if (out_ && record.error != PageError::kDuplicate && !out_->WritePage(record, error)) {
+    return Stop(error);
+  }
+  std::string output;
+  if (!options_.TextAlone()) {
+    output = RecordLine(record, out_ ? RecordViews::kFiles : RecordViews::kTexts);
+  } else if (!record.views.empty()) {
+    output = record.views.front().FileBytes();
+  }
+  ready_.emplace(slot, std::move(output));
   Flush();
 }
 
@@ -198,31 +230,16 @@ void DumpRun::Flush() {
   if (status_ == kDumpStopped) return;
   for (auto ready = ready_.find(next_write_); ready != ready_.end();
        ready = ready_.find(next_write_)) {
-    if (!Write(ready->second)) return;
+    if (!WriteOut(ready->second)) return;
     ready_.erase(ready);
     ++next_write_;
   }
+  while (!parked_.empty() && ready_.size() < most_ready_) {
+    PageReader* reader = parked_.back();
+    parked_.pop_back();
+    Next(*reader);
+  }
   if (Finished() && loop_) loop_->quit();
-}
-
-bool DumpRun::Write(const PageRecord& record) {
-  std::string error;
-  const bool failed = record.error != PageError::kNone;
-  if (failed) {
-    ++failed_;
-    status_ = kDumpSomeFailed;
-    if (progress_) std::cerr << "\r\033[K";
-    std::cerr << Message(record.url + ": " + record.message) << '\n';
-  }
-  // A page's folder is another page's for a duplicate.
-  if (out_ && record.error != PageError::kDuplicate && !out_->WritePage(record, error)) {
-    Stop(error);
-    return false;
-  }
-  if (options_.TextAlone()) {
-    return record.views.empty() || WriteOut(record.views.front().FileBytes());
-  }
-  return WriteOut(RecordLine(record, out_ ? RecordViews::kFiles : RecordViews::kTexts));
 }
 
 bool DumpRun::WriteOut(const std::string& bytes) {
@@ -234,8 +251,7 @@ bool DumpRun::WriteOut(const std::string& bytes) {
 void DumpRun::ShowProgress(bool last) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  std::cerr << "\r\033[K"
-            << ProgressLine(next_write_ - failed_, failed_, slots_ - next_write_, seconds)
+  std::cerr << "\r\033[K" << ProgressLine(finished_ - failed_, failed_, slots_ - finished_, seconds)
             << (last ? "\n" : "") << std::flush;
 }
 

@@ -1,6 +1,7 @@
 #include "batch/page_reader.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/widget.h>
 
 #include <algorithm>
 
@@ -9,6 +10,8 @@ namespace {
 
 // How often --wait-for looks for its element.
 constexpr unsigned int kWaitForPollMs = 100;
+constexpr int kViewWidth = 1024;
+constexpr int kViewHeight = 640;
 
 // Runs `run` once after `ms` milliseconds, unless the connection is cut first.
 sigc::connection After(unsigned int ms, std::function<void()> run) {
@@ -38,6 +41,13 @@ void PageReader::NewBrowser() {
   browser_signals_.clear();
   browser_.reset();
   browser_ = std::make_unique<browser::WebBrowser>(session_);
+  // A page lays out in a viewport of a common desktop size, as it would be
+  // shown: with none it lays out a word to a line, slowly, and scripts and
+  // style sheets that ask for the width see nothing.
+  Gtk::Widget& view = browser_->widget();
+  int minimum = 0, natural = 0, baseline = 0;
+  view.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, baseline, baseline);
+  view.size_allocate(Gtk::Allocation(0, 0, kViewWidth, kViewHeight), -1);
   browser_->SetJavaScript(options_.javascript);
   if (options_.user_agent) browser_->SetUserAgent(*options_.user_agent);
   // Nobody is there to answer a page's dialog: each is dismissed, and the
@@ -69,6 +79,8 @@ void PageReader::Read(PageRecord record, std::function<void(PageRecord)> done) {
   start_ = std::chrono::steady_clock::now();
   phase_ = Phase::kLoading;
   timeout_ = After(static_cast<unsigned int>(options_.timeout_seconds) * 1000, [this] {
+    // The page's process may be caught in a script: the next page gets a new one.
+    renew_now_ = true;
     if (phase_ == Phase::kWaiting) {
       return Finish(PageError::kTimeout, "no element matched " + options_.wait_for + " within " +
                                              std::to_string(options_.timeout_seconds) + " s");

@@ -233,6 +233,30 @@ TEST_F(DumpTest, ARunRecordsEveryPageInOrder) {
   EXPECT_NE(dump.Err().find("not read within 4 s"), std::string::npos) << dump.Err();
 }
 
+// Pages after a slow one wait for it, a bounded number of them, and their
+// records still come in the list's order; so do lines that need no page.
+
+TEST_F(DumpTest, RecordsAfterASlowPageKeepTheirOrder) {
+  std::vector<std::string> lines = {server_.Url("/hang")};
+  for (int i = 0; i < 40; ++i) {
+    server_.Serve("/q" + std::to_string(i),
+                  Html("<html><body>" + std::to_string(i) + "</body></html>"));
+    lines.push_back(server_.Url("/q" + std::to_string(i)));
+  }
+  for (int i = 0; i < 40; ++i) lines.push_back("not an address " + std::to_string(i));
+  lines.push_back(server_.Url("/q0"));
+  DumpProcess dump({"--jobs=2", "--timeout=3", "--views=text", "--urls=" + List(lines)});
+  ASSERT_EQ(dump.Wait(), 1) << dump.Err();
+  const std::vector<json> records = dump.Records();
+  ASSERT_EQ(records.size(), lines.size());
+  EXPECT_EQ(records[0]["error"]["kind"], "timeout");
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(records[1 + i]["views"]["text"], std::to_string(i) + "\n") << i;
+    EXPECT_EQ(records[41 + i]["error"]["kind"], "invalid-address") << i;
+  }
+  EXPECT_EQ(records.back()["views"]["text"], "0\n");
+}
+
 // A run killed half-way, run again with the same folder, ends with every
 // page there once and complete, and reads only the pages it had not.
 
