@@ -29,6 +29,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using velliper::test::LoopbackServer;
 
+// Debian's own, which python3-websocket is for.
+constexpr const char* kDebianPython = "/usr/bin/python3";
+
 bool Quick() {
   return std::getenv("VELLIPER_BENCH_QUICK") != nullptr;
 }
@@ -172,9 +175,17 @@ Measure Run(const std::vector<std::vector<std::string>>& commands, std::size_t p
   };
   const Clock::time_point start = Clock::now();
   while (next < commands.size() && next < parallel) start_next();
-  Clock::time_point sampled = Clock::now();
+  // Sampled from the main loop, which otherwise waits for the server's and
+  // the processes' events and answers each at once.
+  const guint sampler = g_timeout_add(
+      50,
+      [](gpointer peak) {
+        *static_cast<long*>(peak) = std::max(*static_cast<long*>(peak), DescendantsPss());
+        return gboolean(G_SOURCE_CONTINUE);
+      },
+      &measure.peak_bytes);
   while (finished < commands.size()) {
-    g_main_context_iteration(nullptr, FALSE);
+    g_main_context_iteration(nullptr, TRUE);
     std::size_t ended = 0;
     for (auto& ran : running) {
       if (ran->done && ran->process != nullptr) {
@@ -186,12 +197,8 @@ Measure Run(const std::vector<std::vector<std::string>>& commands, std::size_t p
     }
     finished += ended;
     for (; ended > 0 && next < commands.size(); --ended) start_next();
-    if (Clock::now() - sampled > std::chrono::milliseconds(50)) {
-      measure.peak_bytes = std::max(measure.peak_bytes, DescendantsPss());
-      sampled = Clock::now();
-    }
-    if (!g_main_context_pending(nullptr)) g_usleep(1000);
   }
+  g_source_remove(sampler);
   measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   return measure;
 }
@@ -227,14 +234,15 @@ void BM_ChromiumDumpDom(benchmark::State& state) {
   const std::string profile = velliper::bench::TempPath("chromium-dump-dom");
   int n = 0;
   for (const std::string& address : TheSite().Addresses(Site::Pages())) {
-    // A profile each: processes at once do not share one.
+    // A profile each: processes at once cannot share one.
     commands.push_back({"chromium", "--headless", "--no-sandbox", "--disable-gpu",
-                        "--user-data-dir=" + profile + std::to_string(n++ % jobs), "--dump-dom",
+                        "--user-data-dir=" + profile + "/" + std::to_string(n++), "--dump-dom",
                         address});
   }
   for (auto _ : state) {
     Report(state, Run(commands, static_cast<std::size_t>(jobs)), Site::Pages(), jobs);
   }
+  std::filesystem::remove_all(profile);
 }
 
 void BM_ChromiumTabs(benchmark::State& state) {
@@ -242,7 +250,7 @@ void BM_ChromiumTabs(benchmark::State& state) {
   const std::string list = TheSite().List(Site::Pages());
   for (auto _ : state) {
     Report(state,
-           Run({{"python3", VELLIPER_CHROMIUM_TABS, "chromium", list, std::to_string(jobs)}}, 1),
+           Run({{kDebianPython, VELLIPER_CHROMIUM_TABS, "chromium", list, std::to_string(jobs)}}, 1),
            Site::Pages(), jobs);
   }
 }
@@ -255,7 +263,8 @@ bool HaveChromium() {
 }
 
 bool HaveWebsocket() {
-  const bool websocket = std::system("python3 -c 'import websocket' 2>/dev/null") == 0;
+  const bool websocket =
+      std::system((std::string(kDebianPython) + " -c 'import websocket' 2>/dev/null").c_str()) == 0;
   if (!websocket)
     std::cerr << "python3-websocket is not there: the tab-reusing Chromium is left out\n";
   return websocket;

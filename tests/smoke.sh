@@ -65,6 +65,13 @@ servers_after=$(pgrep -x Xvfb | sort)
 [[ $servers_after == "$servers_before" ]] || { echo "--dump left an X server behind"; exit 1; }
 html=$("$velliper" --dump --views=html "$work/page.html" 2>/dev/null)
 [[ $html == *"<p>$marker</p>"* ]] || { echo "--dump of the HTML view: $html"; exit 1; }
+# Standard output that fails stops the run, saying so.
+"$velliper" --dump --views=text "$work/page.html" >/dev/full 2>"$work/dump_stderr"
+status=$?
+if [[ $status -ne 3 || $(cat "$work/dump_stderr") != *"cannot write to standard output: No space left on device"* ]]; then
+  echo "--dump to a full disk: exit code $status, $(cat "$work/dump_stderr")"
+  exit 1
+fi
 "$velliper" --dump --urls="$work/no-such-list" >/dev/null 2>"$work/dump_stderr"
 status=$?
 if [[ $status -ne 3 || $(cat "$work/dump_stderr") != "velliper: cannot read $work/no-such-list: No such file or directory" ]]; then
