@@ -51,11 +51,16 @@ void PageReader::NewBrowser() {
   browser_->SetJavaScript(options_.javascript);
   if (options_.user_agent) browser_->SetUserAgent(*options_.user_agent);
   // Nobody is there to answer a page's dialog: each is dismissed, and the
-  // page's next ones with it.
+  // page's next ones with it; from the main loop, as a dialog would be (the
+  // engine cannot take the answer inside its own signal).
   browser_->SetScriptDialogHandler(
       [](const browser::WebBrowser::ScriptDialog&, browser::WebBrowser::ScriptDialogAnswer answer) {
-        answer(false, {}, true);
+        Glib::signal_idle().connect_once([answer] { answer(false, {}, true); });
       });
+  // A response that is saved rather than shown is no page; nothing is saved.
+  browser_signals_.push_back(browser_->signal_not_shown().connect([this] {
+    if (phase_ != Phase::kIdle) Finish(PageError::kNoDocument, "a response that is not shown");
+  }));
   browser_signals_.push_back(browser_->signal_document_complete().connect([this] {
     if (phase_ == Phase::kLoading) Loaded();
   }));

@@ -148,7 +148,8 @@ class WebBrowser {
   // answer: whether the user accepted, the text typed into a prompt, and
   // whether the page may show no more dialogs until the next load, which the
   // dialog offers (`offer_block`) from the page's second dialog in a short
-  // time. Without a handler the engine shows its own.
+  // time; it comes from the main loop, never from inside the handler, which
+  // the engine does not survive. Without a handler the engine shows its own.
   struct ScriptDialog {
     enum class Kind { kAlert, kConfirm, kPrompt };
     Kind kind = Kind::kAlert;
@@ -214,6 +215,10 @@ class WebBrowser {
     return developer_tools_opened_;
   }
   sigc::signal<void()>& signal_developer_tools_closed() { return developer_tools_closed_; }
+
+  // A response came that the engine does not show (it is saved, if at all):
+  // the load ends there, in no new document.
+  sigc::signal<void()>& signal_not_shown() { return not_shown_; }
 
   sigc::signal<void()>& signal_progress_change() { return progress_change_; }
   sigc::signal<void()>& signal_document_complete() { return document_complete_; }
@@ -319,6 +324,7 @@ class WebBrowser {
   sigc::signal<void()> developer_tools_closed_;
   sigc::signal<void(const std::string&, const std::string&)> load_failed_signal_;
   sigc::signal<void()> progress_change_;
+  sigc::signal<void()> not_shown_;
   sigc::signal<void()> document_complete_;
   sigc::signal<void()> ready_to_show_;
   sigc::signal<void()> close_;

@@ -89,11 +89,12 @@ gboolean WebBrowser::OnLoadFailed(WebKitWebView*, int, char* uri, GError* error,
   self->stop_asked_ = false;
   // A load that gave way to another, or a response that is saved rather than
   // shown, ends without a word; so does our own page about a failure.
-  if (cancelled || self->load_failed_ ||
-      g_error_matches(error, WEBKIT_POLICY_ERROR,
+  if (g_error_matches(error, WEBKIT_POLICY_ERROR,
                       WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    self->not_shown_.emit();
     return FALSE;
   }
+  if (cancelled || self->load_failed_) return FALSE;
   self->ShowFailure(uri != nullptr ? uri : "", error != nullptr ? error->message : "");
   return TRUE;
 }

@@ -191,10 +191,15 @@ TEST_F(DumpTest, ARunRecordsEveryPageInOrder) {
   server_.Serve("/feed",
                 Html("<?xml version=\"1.0\"?><feed><title>x</title></feed>", "application/xml"));
   server_.Serve("/two", Html("<html><body>two</body></html>"));
+  server_.Serve("/dialogs", Html("<html><body><script>alert(1); confirm('2'); prompt('3');"
+                                 "</script>after dialogs</body></html>"));
+  server_.Serve("/zip", Html("PK\x03\x04", "application/zip"));
+  server_.Serve("/loop", Html("<html><body><script>while (true) {}</script></body></html>"));
   const std::string list =
       List({"# pages", server_.Url("/one"), "", server_.Url("/hang"), server_.Url("/missing"),
             "not an address", "{\"id\": 1}", server_.Url("/crash"), server_.Url("/feed"),
-            "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", server_.Url("/two")});
+            "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", server_.Url("/dialogs"),
+            server_.Url("/zip"), server_.Url("/loop"), server_.Url("/two")});
   DumpProcess dump({"--jobs=1", "--timeout=4", "--views=text,html", "--urls=" + list});
   // The page of /crash loses its process while it loads.
   ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/crash") > 0; }, 60s)) << dump.Err();
@@ -202,15 +207,9 @@ TEST_F(DumpTest, ARunRecordsEveryPageInOrder) {
   ASSERT_EQ(dump.Wait(), 1) << dump.Err();
 
   const std::vector<json> records = dump.Records();
-  const std::vector<std::string> kinds = {"",
-                                          "timeout",
-                                          "http-error",
-                                          "invalid-address",
-                                          "invalid-address",
-                                          "page-crashed",
-                                          "not-html",
-                                          "network",
-                                          ""};
+  const std::vector<std::string> kinds = {
+      "",         "timeout", "http-error", "invalid-address", "invalid-address", "page-crashed",
+      "not-html", "network", "",           "no-document",     "timeout",         ""};
   ASSERT_EQ(records.size(), kinds.size()) << dump.Out();
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     const json& error = records[i]["error"];
@@ -229,7 +228,8 @@ TEST_F(DumpTest, ARunRecordsEveryPageInOrder) {
   EXPECT_EQ(records[2]["status"], 404);
   EXPECT_EQ(records[2]["views"]["text"], "no such page\n");  // read all the same
   EXPECT_EQ(records[3]["url"], "not an address");
-  EXPECT_EQ(records[8]["views"]["text"], "two\n");
+  EXPECT_EQ(records[8]["views"]["text"], "after dialogs\n");
+  EXPECT_EQ(records[11]["views"]["text"], "two\n");  // after a page caught in its script
   EXPECT_NE(dump.Err().find("not read within 4 s"), std::string::npos) << dump.Err();
 }
 
