@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -50,8 +51,11 @@ bool ReadRecord(int folder, const std::string& name, std::string& record) {
 
 bool OutFolder::Open(const std::string& path, std::string& error) {
   path_ = path;
-  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-    error = SystemError("cannot make " + path, errno);
+  // Made with the folders it is in, as a shard's folder in a new tree is.
+  std::error_code made;
+  std::filesystem::create_directories(path, made);
+  if (made) {
+    error = "cannot make " + path + ": " + made.message();
     return false;
   }
   folder_ = UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

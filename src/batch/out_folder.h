@@ -13,7 +13,8 @@ namespace velliper {
 // to the folder held open, so that it stays in the folder that was opened.
 class OutFolder {
  public:
-  // Opens the folder at `path`, made when missing; false with `error`.
+  // Opens the folder at `path`, made when missing with the folders it is
+  // in; false with `error`.
   bool Open(const std::string& path, std::string& error);
   // The pages an earlier run completed, by folder; the index is written anew
   // from their records, so that a run cut short leaves no line in it twice

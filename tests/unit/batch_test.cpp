@@ -226,10 +226,12 @@ TEST(OutFolder, AFolderThatCannotBeMadeIsSaid) {
   std::ofstream(temp.path() + "/file") << "x";
   std::string error;
   OutFolder out;
+  EXPECT_TRUE(out.Open(temp.path() + "/new/tree/out", error)) << error;
+  EXPECT_TRUE(fs::is_directory(temp.path() + "/new/tree/out"));
   EXPECT_FALSE(out.Open(temp.path() + "/file/out", error));
   EXPECT_EQ(error, "cannot make " + temp.path() + "/file/out: Not a directory");
   EXPECT_FALSE(out.Open(temp.path() + "/file", error));
-  EXPECT_EQ(error, "cannot open " + temp.path() + "/file: Not a directory");
+  EXPECT_EQ(error, "cannot make " + temp.path() + "/file: Not a directory");
 }
 
 TEST(Progress, SaysDoneFailedLeftRateAndTimeToGo) {
