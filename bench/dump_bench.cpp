@@ -249,9 +249,10 @@ void BM_ChromiumTabs(benchmark::State& state) {
   const int jobs = static_cast<int>(state.range(0));
   const std::string list = TheSite().List(Site::Pages());
   for (auto _ : state) {
-    Report(state,
-           Run({{kDebianPython, VELLIPER_CHROMIUM_TABS, "chromium", list, std::to_string(jobs)}}, 1),
-           Site::Pages(), jobs);
+    Report(
+        state,
+        Run({{kDebianPython, VELLIPER_CHROMIUM_TABS, "chromium", list, std::to_string(jobs)}}, 1),
+        Site::Pages(), jobs);
   }
 }
 
@@ -270,41 +271,28 @@ bool HaveWebsocket() {
   return websocket;
 }
 
-void Register() {
-  for (int jobs : {1, 4, 8}) {
-    benchmark::RegisterBenchmark("BM_VelliperDump", BM_VelliperDump)
-        ->Args({jobs, Site::kPages})
+// One run of `function` for each set of arguments: a run takes seconds.
+void Register(const char* name, void (*function)(benchmark::State&),
+              const std::vector<std::vector<int64_t>>& runs) {
+  for (const std::vector<int64_t>& arguments : runs) {
+    benchmark::RegisterBenchmark(name, function)
+        ->Args(arguments)
         ->ArgNames({"jobs", "pages"})
         ->Iterations(1)
         ->UseManualTime()
         ->Unit(benchmark::kSecond);
   }
-  benchmark::RegisterBenchmark("BM_VelliperDump", BM_VelliperDump)
-      ->Args({4, 10 * Site::kPages})
-      ->ArgNames({"jobs", "pages"})
-      ->Iterations(1)
-      ->UseManualTime()
-      ->Unit(benchmark::kSecond);
-  if (HaveChromium()) {
-    for (int jobs : {1, 4, 8}) {
-      benchmark::RegisterBenchmark("BM_ChromiumDumpDom", BM_ChromiumDumpDom)
-          ->Arg(jobs)
-          ->ArgName("jobs")
-          ->Iterations(1)
-          ->UseManualTime()
-          ->Unit(benchmark::kSecond);
-    }
-    if (HaveWebsocket()) {
-      for (int jobs : {1, 4, 8}) {
-        benchmark::RegisterBenchmark("BM_ChromiumTabs", BM_ChromiumTabs)
-            ->Arg(jobs)
-            ->ArgName("jobs")
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kSecond);
-      }
-    }
-  }
+}
+
+void Register() {
+  const std::vector<std::vector<int64_t>> jobs = {
+      {1, Site::kPages}, {4, Site::kPages}, {8, Site::kPages}};
+  std::vector<std::vector<int64_t>> velliper = jobs;
+  velliper.push_back({4, 10 * Site::kPages});
+  Register("BM_VelliperDump", BM_VelliperDump, velliper);
+  if (!HaveChromium()) return;
+  Register("BM_ChromiumDumpDom", BM_ChromiumDumpDom, jobs);
+  if (HaveWebsocket()) Register("BM_ChromiumTabs", BM_ChromiumTabs, jobs);
 }
 
 const bool registered = (Register(), true);

@@ -37,8 +37,6 @@ const char* PageErrorKind(PageError error) {
       return "wait-for";
     case PageError::kDuplicate:
       return "duplicate";
-    case PageError::kWriteFailed:
-      return "write-failed";
   }
   return "";
 }

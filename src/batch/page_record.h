@@ -21,7 +21,6 @@ enum class PageError {
   kPageCrashed,     // the page's process ended
   kWaitFor,         // the selector of --wait-for is none
   kDuplicate,       // its folder is an earlier page's
-  kWriteFailed,     // its folder or files could not be written
 };
 const char* PageErrorKind(PageError error);
 
