@@ -89,4 +89,14 @@ std::string MakeValidUtf8(std::string text) {
   return out;
 }
 
+std::string Latin1Text(std::string_view utf8) {
+  std::string latin1;
+  latin1.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size(); i += Utf8Length(utf8[i])) {
+    const char32_t c = Utf8Length(utf8[i]) <= utf8.size() - i ? DecodeUtf8At(utf8.data() + i) : '?';
+    latin1 += c <= 0xFF ? static_cast<char>(c) : '?';
+  }
+  return latin1;
+}
+
 }  // namespace velliper

@@ -63,4 +63,8 @@ std::size_t NextUtf8Fault(std::string_view text, std::size_t from);
 // sequence made U+FFFD. Valid text comes back in the buffer it came in.
 std::string MakeValidUtf8(std::string text);
 
+// Valid UTF-8 in ISO Latin-1, as X11's STRING holds text: a character above
+// U+00FF becomes '?'.
+std::string Latin1Text(std::string_view utf8);
+
 }  // namespace velliper

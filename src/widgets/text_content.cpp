@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "text/utf8.h"
 
 namespace {
 
@@ -15,6 +18,15 @@ namespace {
 constexpr gsize kPiece = 4 * 1024 * 1024;
 
 const char* kMimeTypes[] = {"text/plain;charset=utf-8", "text/plain"};
+
+// The toolkit serves X11's older text forms (STRING, TEXT, COMPOUND_TEXT)
+// through a converter that needs the text whole, hands its result to the X
+// server in one request (which fails from 16 MB on and leaves the clipboard
+// stuck), and reads the text as if it were Latin-1 already (each byte of a
+// character beyond ASCII arrives as a character of its own). The text goes
+// to the stream beneath the converter instead, in Latin-1, which all three
+// forms hold, in pieces; the converter still ends the transfer when the
+// stream is closed.
 
 struct VelliperTextContent {
   GdkContentProvider parent;
@@ -89,8 +101,20 @@ void WriteMimeTypeAsync(GdkContentProvider* provider, const char* mime_type, GOu
     return;
   }
   auto* self = reinterpret_cast<VelliperTextContent*>(provider);
-  auto transfer = std::make_unique<Transfer>(
-      Transfer{g_bytes_ref(self->bytes), G_OUTPUT_STREAM(g_object_ref(stream)), 0});
+  GBytes* bytes = g_bytes_ref(self->bytes);
+  if (G_IS_CONVERTER_OUTPUT_STREAM(stream)) {
+    stream = g_filter_output_stream_get_base_stream(G_FILTER_OUTPUT_STREAM(stream));
+    gsize size = 0;
+    const auto* utf8 = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    auto latin1 = std::make_unique<std::string>(velliper::Latin1Text({utf8, size}));
+    g_bytes_unref(bytes);
+    bytes = g_bytes_new_with_free_func(
+        latin1->data(), latin1->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+        latin1.get());
+    latin1.release();
+  }
+  auto transfer =
+      std::make_unique<Transfer>(Transfer{bytes, G_OUTPUT_STREAM(g_object_ref(stream)), 0});
   g_task_set_task_data(task, transfer.release(), [](gpointer data) {
     std::unique_ptr<Transfer> transfer(static_cast<Transfer*>(data));
     g_bytes_unref(transfer->bytes);

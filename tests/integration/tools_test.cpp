@@ -75,6 +75,36 @@ TEST_F(ToolsTest, ACopyOfAnySizePastesWholeIntoAnotherProgram) {
   }
 }
 
+// The forms older programs ask for hold the text in Latin-1, at any size,
+// and the clipboard goes on serving after a large one.
+
+TEST_F(ToolsTest, ACopyPastesInTheOlderFormsAtAnySize) {
+  const std::string line =
+      "plain \xC3\xA9t\xC3\xA9 \xC4\x81\xE6\x97\xA5\xF0\x9F\x98\x80 tab\there\r\n";
+  const std::string latin1 = "plain \xE9t\xE9 ??? tab\there\r\n";
+  for (const char* target : {"STRING", "TEXT", "COMPOUND_TEXT"}) {
+    for (std::size_t size : {line.size(), std::size_t{20} << 20}) {
+      std::string text;
+      std::string expected;
+      while (text.size() < size) {
+        text += line;
+        expected += latin1;
+      }
+      window_->memSource.SetText(text);
+      window_->memSource.Select(0, 0);
+      Click(window_->cmdCopy);
+      test::SelectionReader reader("clipboard", target);
+      ASSERT_TRUE(WaitUntil([&] { return reader.finished(); }, 60s)) << target << " " << size;
+      // The toolkit ends each of these forms with a NUL.
+      EXPECT_EQ(reader.bytes().size(), expected.size() + 1) << target << " " << size;
+      EXPECT_TRUE(reader.bytes() == expected + '\0') << target << " " << size;
+    }
+  }
+  test::SelectionReader reader("clipboard", "UTF8_STRING");
+  ASSERT_TRUE(WaitUntil([&] { return reader.finished(); }, 60s));
+  EXPECT_TRUE(reader.bytes() == window_->memSource.Text());
+}
+
 TEST_F(ToolsTest, AReaderThatStopsHalfwayCostsTheWindowNothing) {
   std::string text = test::MixedText(std::size_t{50} << 20);
   window_->memSource.SetText(text);

@@ -1,13 +1,19 @@
 #include "support/selection_reader.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace velliper::test {
 
-SelectionReader::SelectionReader(const std::string& selection) {
+SelectionReader::SelectionReader(const std::string& selection, const std::string& target) {
   GError* error = nullptr;
-  process_ = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error, "xclip", "-o", "-selection",
-                              selection.c_str(), nullptr);
+  std::vector<const char*> argv = {"xclip", "-o", "-selection", selection.c_str()};
+  if (!target.empty()) {
+    argv.push_back("-t");
+    argv.push_back(target.c_str());
+  }
+  argv.push_back(nullptr);
+  process_ = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
   if (process_ == nullptr) {
     std::string message = error->message;
     g_error_free(error);

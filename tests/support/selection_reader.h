@@ -11,7 +11,8 @@ namespace velliper::test {
 // while the main loop runs. The bytes arrive as the main loop turns.
 class SelectionReader {
  public:
-  explicit SelectionReader(const std::string& selection);
+  // `target`: the form asked for, as xclip -t names it; empty for xclip's own choice.
+  explicit SelectionReader(const std::string& selection, const std::string& target = {});
   ~SelectionReader();
 
   const std::string& bytes() const { return state_->bytes; }
