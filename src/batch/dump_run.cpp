@@ -234,11 +234,10 @@ void DumpRun::Flush() {
     ready_.erase(ready);
     ++next_write_;
   }
-  while (!parked_.empty() && ready_.size() < most_ready_) {
-    PageReader* reader = parked_.back();
-    parked_.pop_back();
-    Next(*reader);
-  }
+  // Each waiting reader looks again; Next keeps it waiting where it must.
+  std::vector<PageReader*> waiting;
+  waiting.swap(parked_);
+  for (PageReader* reader : waiting) Next(*reader);
   if (Finished() && loop_) loop_->quit();
 }
 
