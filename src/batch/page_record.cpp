@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <iterator>
+
 #include "core/command_line.h"
 
 namespace velliper {
@@ -16,29 +18,12 @@ Json OrNull(const std::string& text) {
 }  // namespace
 
 const char* PageErrorKind(PageError error) {
-  switch (error) {
-    case PageError::kNone:
-      return "";
-    case PageError::kInvalidAddress:
-      return "invalid-address";
-    case PageError::kNetwork:
-      return "network";
-    case PageError::kTimeout:
-      return "timeout";
-    case PageError::kHttpError:
-      return "http-error";
-    case PageError::kNotHtml:
-      return "not-html";
-    case PageError::kNoDocument:
-      return "no-document";
-    case PageError::kPageCrashed:
-      return "page-crashed";
-    case PageError::kWaitFor:
-      return "wait-for";
-    case PageError::kDuplicate:
-      return "duplicate";
-  }
-  return "";
+  // In the order of PageError.
+  static constexpr const char* kKinds[] = {
+      "",         "invalid-address", "network",      "timeout",  "http-error",
+      "not-html", "no-document",     "page-crashed", "wait-for", "duplicate"};
+  static_assert(std::size(kKinds) == static_cast<std::size_t>(PageError::kDuplicate) + 1);
+  return kKinds[static_cast<std::size_t>(error)];
 }
 
 std::string RecordLine(const PageRecord& record, RecordViews views) {
