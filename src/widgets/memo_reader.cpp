@@ -36,13 +36,18 @@ void Memo::SyncReader() {
     end = begin + kMostBytes;
     while (end > begin && IsContinuationByte(text[end])) --end;
   }
-  auto buffer = reader_.view.get_buffer();
   if (reader_.stale || begin != reader_.begin || end != reader_.end) {
-    buffer->set_text(text.data() + begin, text.data() + end);
+    // A buffer of its own each time: the toolkit tells assistive technology
+    // of a new buffer's text at its right place, but of text inserted into a
+    // buffer at the place minus its length.
+    auto fresh = Gtk::TextBuffer::create();
+    fresh->set_text(text.data() + begin, text.data() + end);
+    reader_.view.set_buffer(fresh);
     reader_.begin = begin;
     reader_.end = end;
     reader_.stale = false;
   }
+  auto buffer = reader_.view.get_buffer();
   auto iter_at = [&](std::size_t byte) {
     byte = std::clamp(byte, begin, end);
     return buffer->get_iter_at_offset(

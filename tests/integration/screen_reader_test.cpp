@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
@@ -77,6 +78,66 @@ TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
   test::RunFor(200ms);
   read = ReadPane();
   EXPECT_NE(read.find("another view"), std::string::npos) << read;
+}
+
+// A line of what a program writes, read while the main loop runs.
+std::optional<std::string> ReadLine(GDataInputStream* lines, std::chrono::milliseconds limit) {
+  std::optional<std::string> line;
+  g_data_input_stream_read_line_async(
+      lines, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        char* text = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result,
+                                                          nullptr, nullptr);
+        *static_cast<std::optional<std::string>*>(data) = text ? text : "";
+        g_free(text);
+      },
+      &line);
+  WaitUntil([&] { return line.has_value(); }, limit);
+  return line;
+}
+
+// What a screen reader is told of the pane's changes, as it scrolls and as
+// a new view takes its place: places inside the text it reads, never before
+// its start.
+TEST(ScreenReader, TextChangesArePlacesInTheText) {
+  test::LoopbackServer server;
+  std::unique_ptr<TVelliperMain> opened = test::OpenOnHangingPage(server);
+  TVelliperMain& window = *opened;
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += "row " + std::to_string(i) + " of the text\r\n";
+  window.memSource.SetText(text);
+  window.memSource.grab_focus();
+  test::RunFor(200ms);
+
+  const std::string pid = std::to_string(getpid());
+  GSubprocess* listener =
+      g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr, "/usr/bin/python3",
+                       VELLIPER_TEXT_CHANGES, pid.c_str(), "3", nullptr);
+  ASSERT_NE(listener, nullptr);
+  GDataInputStream* lines = g_data_input_stream_new(g_subprocess_get_stdout_pipe(listener));
+  ASSERT_EQ(ReadLine(lines, 30s), "listening");
+
+  test::UserInput input(window);
+  input.Tap(XK_End, {XK_Control_L});
+  ASSERT_TRUE(WaitUntil([&] { return window.memSource.TopRow() > 900; }, 5s));
+  test::RunFor(300ms);
+  window.memSource.SetText("another view\r\n");
+  test::RunFor(300ms);
+  input.Tap(XK_Home, {XK_Control_L});
+
+  const std::optional<std::string> events = ReadLine(lines, 30s);
+  g_object_unref(lines);
+  g_object_unref(listener);
+  ASSERT_TRUE(events.has_value());
+  const nlohmann::json changes = nlohmann::json::parse(*events, nullptr, false);
+  ASSERT_TRUE(changes.is_array()) << *events;
+  EXPECT_FALSE(changes.empty());
+  for (const nlohmann::json& change : changes) {
+    const int offset = change[1];
+    const int length = change[2];
+    EXPECT_GE(offset, 0) << change;
+    EXPECT_GT(length, 0) << change;
+  }
 }
 
 // Every object has a name of the program's own, never a class name of the
