@@ -29,6 +29,8 @@ Memo::Memo()
   canvas_.set_cursor("text");
   reader_.view.set_editable(false);
   reader_.view.set_wrap_mode(Gtk::WrapMode::NONE);
+  reader_.view.signal_realize().connect([this] { SetReaderOnPrimary(false); }, true);
+  reader_.view.signal_unrealize().connect([this] { SetReaderOnPrimary(true); }, false);
   reader_.scroll.set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::EXTERNAL);
   reader_.scroll.set_child(reader_.view);
   reader_.scroll.set_opacity(0);
@@ -79,6 +81,8 @@ Memo::~Memo() {
   relayout_.idle.disconnect();
   colours_.idle.disconnect();
   menu_.unparent();
+  // The view unrealizes as it goes, when this object can no longer answer.
+  if (reader_.view.get_realized()) SetReaderOnPrimary(true);
 }
 
 Pango::FontDescription Memo::NormalFont() const {

@@ -240,9 +240,15 @@ class Memo : public Gtk::Grid {
   } caret_;
 
   // What assistive technology reads: the rows in view and some around them,
-  // with the caret, in a text widget (memo_reader.cpp).
+  // with the caret and the selection, in a text widget (memo_reader.cpp).
   void ScheduleReaderSync();
   void SyncReader();
+  // The primary selection is the pane's, whole: the reader's buffer holds
+  // only a part of the text, which its view would put there for the
+  // selection. The view puts its buffer on the primary selection when it is
+  // realized or given a new buffer, and takes it off when it is unrealized
+  // or the buffer goes; this takes it off, and puts it back for the view.
+  void SetReaderOnPrimary(bool on);
 
   struct Reader {
     // Never seen (the canvas draws above it) but focused, and read by screen

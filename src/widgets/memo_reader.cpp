@@ -42,7 +42,11 @@ void Memo::SyncReader() {
     // buffer at the place minus its length.
     auto fresh = Gtk::TextBuffer::create();
     fresh->set_text(text.data() + begin, text.data() + end);
+    // The view moves the primary selection from the old buffer to the new.
+    const bool realized = reader_.view.get_realized();
+    if (realized) SetReaderOnPrimary(true);
     reader_.view.set_buffer(fresh);
+    if (realized) SetReaderOnPrimary(false);
     reader_.begin = begin;
     reader_.end = end;
     reader_.stale = false;
@@ -53,9 +57,20 @@ void Memo::SyncReader() {
     return buffer->get_iter_at_offset(
         static_cast<int>(CharactersIn({text.data() + begin, byte - begin})));
   };
-  // The caret only: a selection in the reader's buffer would take the
-  // primary selection over with the part of the text it holds.
-  buffer->place_cursor(iter_at(caret_.cursor));
+  // The selection as far as the buffer holds it, the caret at its end.
+  buffer->select_range(iter_at(caret_.cursor), iter_at(caret_.anchor));
+}
+
+void Memo::SetReaderOnPrimary(bool on) {
+  auto buffer = reader_.view.get_buffer();
+  auto primary = reader_.view.get_primary_clipboard();
+  if (on) {
+    // Without a selection, so that it takes nothing over.
+    buffer->place_cursor(buffer->get_iter_at_mark(buffer->get_insert()));
+    buffer->add_selection_clipboard(primary);
+  } else {
+    buffer->remove_selection_clipboard(primary);
+  }
 }
 
 }  // namespace velliper

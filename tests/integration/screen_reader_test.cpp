@@ -73,6 +73,22 @@ TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
   EXPECT_EQ(read.find("row 0 of"), std::string::npos) << read;
   EXPECT_EQ(read.find("\"caret\": 0,"), std::string::npos) << read;
 
+  // A selection is read as the pane's, where the reader's rows hold it.
+  EXPECT_NE(read.find("\"selection\": null"), std::string::npos) << read;
+  const std::size_t row = text.find("row 990 of");
+  window.memSource.Select(row + 4, 3);
+  test::RunFor(200ms);
+  read = ReadPane();
+  ASSERT_NE(read.find("row 990 of"), std::string::npos) << read;
+  // Its rows are ASCII, of 21 characters each with their line break.
+  const std::size_t top = read.find("\"text\": \"row ") + 13;
+  const int first = std::stoi(read.substr(top));
+  const int start = (990 - first) * 21 + 4;
+  EXPECT_NE(read.find("\"selection\": [" + std::to_string(start) + ", " +
+                      std::to_string(start + 3) + "]"),
+            std::string::npos)
+      << read;
+
   // A new view replaces what it reads.
   window.memSource.SetText("another view\r\n");
   test::RunFor(200ms);

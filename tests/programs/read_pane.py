@@ -2,8 +2,8 @@
 """A screen reader's view of the window, through AT-SPI.
 
 read_pane.py PID NAME: the text that the accessible object named NAME of
-process PID offers, and its caret, as one JSON object; exits 1 when the object
-is not found.
+process PID offers, its caret and its selection, as one JSON object; exits 1
+when the object is not found.
 read_pane.py --names PID: the names of every accessible object of the process,
 as a JSON list."""
 import json
@@ -56,8 +56,9 @@ def main():
             pane = find(app, sys.argv[2])
             if pane is not None:
                 text = pane.queryText()
+                selection = list(text.getSelection(0)) if text.getNSelections() > 0 else None
                 print(json.dumps({"text": text.getText(0, -1), "caret": text.caretOffset,
-                                  "characters": text.characterCount}))
+                                  "characters": text.characterCount, "selection": selection}))
                 return 0
     return 1
 
