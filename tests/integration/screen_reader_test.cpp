@@ -46,15 +46,21 @@ std::string ReadPane(const char* name = "HTML Source") {
   return out.value_or("");
 }
 
-TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
-  test::LoopbackServer server;
-  std::unique_ptr<TVelliperMain> opened = test::OpenOnHangingPage(server);
-  TVelliperMain& window = *opened;
+// A thousand rows in the pane, which has the focus; what it holds.
+std::string ShowRows(TVelliperMain& window) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "row " + std::to_string(i) + " of the text\r\n";
   window.memSource.SetText(text);
   window.memSource.grab_focus();
   test::RunFor(200ms);
+  return text;
+}
+
+TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
+  test::LoopbackServer server;
+  std::unique_ptr<TVelliperMain> opened = test::OpenOnHangingPage(server);
+  TVelliperMain& window = *opened;
+  const std::string text = ShowRows(window);
 
   std::string read = ReadPane();
   ASSERT_FALSE(read.empty()) << "no accessible text named HTML Source";
@@ -119,11 +125,7 @@ TEST(ScreenReader, TextChangesArePlacesInTheText) {
   test::LoopbackServer server;
   std::unique_ptr<TVelliperMain> opened = test::OpenOnHangingPage(server);
   TVelliperMain& window = *opened;
-  std::string text;
-  for (int i = 0; i < 1000; ++i) text += "row " + std::to_string(i) + " of the text\r\n";
-  window.memSource.SetText(text);
-  window.memSource.grab_focus();
-  test::RunFor(200ms);
+  ShowRows(window);
 
   const std::string pid = std::to_string(getpid());
   GSubprocess* listener =
