@@ -7,7 +7,6 @@
 // 200-page one shows that memory stays bounded. Run under a display.
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,12 +15,12 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "inputs.h"
 #include "support/loopback_server.h"
+#include "support/processes.h"
 #include "support/wait.h"
 
 namespace {
@@ -90,32 +89,9 @@ Site& TheSite() {
 // The proportional set size of every process that descends from this one:
 // shared pages counted once over all of them.
 long DescendantsPss() {
-  auto parent_of = [](const std::string& pid) {
-    std::ifstream stat("/proc/" + pid + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t close = line.rfind(')');
-    if (close == std::string::npos) return 0L;
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    long ppid = 0;
-    rest >> state >> ppid;
-    return ppid;
-  };
   long total = 0;
-  const long self = getpid();
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string pid = entry.path().filename();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    bool ours = false;
-    for (long up = parent_of(pid); up > 1; up = parent_of(std::to_string(up))) {
-      if (up == self) {
-        ours = true;
-        break;
-      }
-    }
-    if (!ours) continue;
-    std::ifstream rollup(entry.path() / "smaps_rollup");
+  for (pid_t pid : velliper::test::DescendantsNamed("")) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
     std::string key;
     long kilobytes = 0;
     while (rollup >> key) {

@@ -22,6 +22,18 @@
 
 namespace {
 
+// The toolkit, on the display: false, said, when there is none.
+bool OpenToolkit() {
+  // The window's class on X11, which the desktop entry names.
+  Glib::set_prgname(velliper::kProgramName);
+  if (!gtk_init_check()) {
+    std::cerr << "velliper: cannot open a display\n";
+    return false;
+  }
+  Glib::set_application_name(velliper::kApplicationTitle);
+  return true;
+}
+
 // --dump: no window; a display of its own where there is none.
 int Dump(const velliper::DumpOptions& options) {
   using namespace velliper;
@@ -33,13 +45,8 @@ int Dump(const velliper::DumpOptions& options) {
       return kDumpStopped;
     }
   }
-  Glib::set_prgname(kProgramName);
-  if (!gtk_init_check()) {
-    std::cerr << "velliper: cannot open a display\n";
-    return kDumpStopped;
-  }
+  if (!OpenToolkit()) return kDumpStopped;
   Gtk::init_gtkmm_internals();
-  Glib::set_application_name(kApplicationTitle);
   return RunDump(options);
 }
 
@@ -68,14 +75,8 @@ int main(int argc, char** argv) {
   MainOptions options;
   if (command_line.address) options.start_page = platform::StartAddress(*command_line.address);
 
-  // The window's class on X11, which the desktop entry names.
-  Glib::set_prgname(kProgramName);
   // Checked here so that a missing display gives a clear message and exit code 1.
-  if (!gtk_init_check()) {
-    std::cerr << "velliper: cannot open a display\n";
-    return 1;
-  }
-  Glib::set_application_name(kApplicationTitle);
+  if (!OpenToolkit()) return 1;
   auto app = Gtk::Application::create(kApplicationId, Gio::Application::Flags::NON_UNIQUE);
 
   // An exception escaping any signal handler reaches the default error report.

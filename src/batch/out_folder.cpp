@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -81,17 +82,17 @@ bool OutFolder::Resume(std::set<std::string>& complete, std::string& error) {
     return false;
   }
   ::rewinddir(listing.get());
-  std::string index;
+  // In the folders' order, which is the same from run to run.
+  std::map<std::string, std::string> records;
   std::string record;
   while (const dirent* entry = ::readdir(listing.get())) {
     const std::string name = entry->d_name;
     if (name.empty() || name[0] == '.' || !ReadRecord(folder_.get(), name, record)) continue;
     complete.insert(name);
+    records.emplace(name, std::move(record));
   }
-  // In the folders' order, which is the same from run to run.
-  for (const std::string& name : complete) {
-    if (ReadRecord(folder_.get(), name, record)) index += record;
-  }
+  std::string index;
+  for (const auto& [name, line] : records) index += line;
   int failure = 0;
   if (!WriteFileIn(folder_.get(), kIndexName, index, failure)) {
     error = SystemError("cannot write " + path_ + "/" + kIndexName, failure);

@@ -28,6 +28,16 @@ const char* kMimeTypes[] = {"text/plain;charset=utf-8", "text/plain"};
 // forms hold, in pieces; the converter still ends the transfer when the
 // stream is closed.
 
+// Bytes that own the string they are: a text is held once, not copied.
+GBytes* BytesOf(std::string text) {
+  auto owned = std::make_unique<std::string>(std::move(text));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+      owned.get());
+  owned.release();
+  return bytes;
+}
+
 struct VelliperTextContent {
   GdkContentProvider parent;
   GBytes* bytes;
@@ -106,12 +116,9 @@ void WriteMimeTypeAsync(GdkContentProvider* provider, const char* mime_type, GOu
     stream = g_filter_output_stream_get_base_stream(G_FILTER_OUTPUT_STREAM(stream));
     gsize size = 0;
     const auto* utf8 = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-    auto latin1 = std::make_unique<std::string>(velliper::Latin1Text({utf8, size}));
+    GBytes* latin1 = BytesOf(velliper::Latin1Text({utf8, size}));
     g_bytes_unref(bytes);
-    bytes = g_bytes_new_with_free_func(
-        latin1->data(), latin1->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
-        latin1.get());
-    latin1.release();
+    bytes = latin1;
   }
   auto transfer =
       std::make_unique<Transfer>(Transfer{bytes, G_OUTPUT_STREAM(g_object_ref(stream)), 0});
@@ -147,14 +154,9 @@ void velliper_text_content_init(VelliperTextContent*) {}
 namespace velliper {
 
 Glib::RefPtr<Gdk::ContentProvider> TextContent(std::string text) {
-  auto owned = std::make_unique<std::string>(std::move(text));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
-      owned.get());
-  owned.release();
   auto* content =
       static_cast<VelliperTextContent*>(g_object_new(velliper_text_content_get_type(), nullptr));
-  content->bytes = bytes;
+  content->bytes = BytesOf(std::move(text));
   return Glib::wrap(GDK_CONTENT_PROVIDER(content));
 }
 
