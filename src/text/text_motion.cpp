@@ -1,6 +1,7 @@
 #include "text/text_motion.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "text/text_rows.h"
 #include "text/utf8.h"
@@ -69,11 +70,20 @@ TextRange WordAt(std::string_view text, std::size_t offset) {
 }
 
 TextRange LineAt(std::string_view text, std::size_t offset) {
+  // A line may be many megabytes long: each break is looked for with the
+  // library's search, the CR only as far as the nearest LF.
   offset = std::min(offset, text.size());
-  std::size_t begin = offset;
-  while (begin > 0 && KindOf(text[begin - 1]) != Kind::kBreak) --begin;
-  std::size_t end = text.find_first_of("\r\n", offset);
-  return {begin, end == std::string_view::npos ? text.size() : end};
+  if (text.empty()) return {0, 0};
+  const char* data = text.data();
+  auto at = [data](const void* found) {
+    return static_cast<std::size_t>(static_cast<const char*>(found) - data);
+  };
+  std::size_t begin = 0, end = text.size();
+  if (const void* lf = memrchr(data, '\n', offset)) begin = at(lf) + 1;
+  if (const void* cr = memrchr(data + begin, '\r', offset - begin)) begin = at(cr) + 1;
+  if (const void* lf = std::memchr(data + offset, '\n', end - offset)) end = at(lf);
+  if (const void* cr = std::memchr(data + offset, '\r', end - offset)) end = at(cr);
+  return {begin, end};
 }
 
 }  // namespace velliper

@@ -54,7 +54,7 @@ Memo::Memo()
 
   shaping_.font = NormalFont();
   shaping_.size_index = kNormalSize;
-  shaping_.layout = canvas_.create_pango_layout("");
+  MakeLayouts();
   gutter_.layout = canvas_.create_pango_layout("");
   gutter_.layout->set_alignment(Pango::Alignment::RIGHT);
   MeasureFont();
@@ -91,8 +91,31 @@ Pango::FontDescription Memo::NormalFont() const {
   return font;
 }
 
+void Memo::MakeLayouts() {
+  shaping_.context_serial = pango_context_get_serial(canvas_.get_pango_context()->gobj());
+  for (std::size_t i = 0; i < shaping_.layouts.size(); ++i) {
+    auto context = canvas_.create_pango_context();
+    context->set_base_dir(i == 0 ? Pango::Direction::LTR : Pango::Direction::RTL);
+    shaping_.layouts[i] = Pango::Layout::create(context);
+    shaping_.layouts[i]->set_auto_dir(false);
+  }
+  shaping_.layout = shaping_.layouts[0];
+  SetLayoutFont();
+}
+
+void Memo::SetLayoutFont() {
+  Pango::TabArray tabs(1, true);
+  tabs.set_tab(0, Pango::TabAlign::LEFT,
+               static_cast<int>(std::lround(char_width_ * TextRows::kTabCells)));
+  for (auto& layout : shaping_.layouts) {
+    layout->set_font_description(shaping_.font);
+    layout->set_tabs(tabs);
+  }
+}
+
 void Memo::MeasureFont() {
   shaping_.font.set_size(kFontPoints[shaping_.size_index] * PANGO_SCALE);
+  shaping_.layout = shaping_.layouts[0];
   shaping_.layout->set_font_description(shaping_.font);
   SetLayoutText("MMMMMMMMMM");
   Pango::Rectangle ink, logical;
@@ -100,10 +123,7 @@ void Memo::MeasureFont() {
   char_width_ = static_cast<double>(logical.get_width()) / PANGO_SCALE / 10.0;
   line_height_ = std::max(
       1, static_cast<int>(std::ceil(static_cast<double>(logical.get_height()) / PANGO_SCALE)));
-  Pango::TabArray tabs(1, true);
-  tabs.set_tab(0, Pango::TabAlign::LEFT,
-               static_cast<int>(std::lround(char_width_ * TextRows::kTabCells)));
-  shaping_.layout->set_tabs(tabs);
+  SetLayoutFont();
   gutter_.layout->set_font_description(shaping_.font);
 }
 
@@ -170,6 +190,7 @@ void Memo::Replace(std::string text) {
   relayout_.caret_y.reset();
   rows_.SetText(std::move(text));
   gutter_.lines.Reset();
+  directions_.Reset();
   RestartColouring();
   marks_.matches.reset();  // of the text before
   reader_.stale = true;

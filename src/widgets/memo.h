@@ -22,6 +22,7 @@
 
 #include "text/html_lexer.h"
 #include "text/line_index.h"
+#include "text/text_direction.h"
 #include "text/text_finder.h"
 #include "text/text_motion.h"
 #include "text/text_rows.h"
@@ -131,30 +132,51 @@ class Memo : public Gtk::Grid {
   void PlaceCaretRow();
 
   // Drawing: the rows in view, each character on its cells of the grid
-  // (memo_draw.cpp).
+  // (memo_draw.cpp). A row of a right-to-left paragraph is laid out right to
+  // left and ends at the right edge; a word of a script whose letters join
+  // keeps them joined, the word as a whole on its cells.
   void Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height);
-  // The part of a row that the pane can show, and the cell it begins at.
+  // The part of a row that the pane can show, the cell it begins at, and its
+  // paragraph's direction.
   struct Visible {
     TextRows::Row row;
     std::size_t first_cell;
+    bool right_to_left;
   };
-  Visible VisiblePartOf(std::size_t row) const;
+  Visible VisiblePartOf(std::size_t row);
+  // Where rows of right-to-left paragraphs end, from the text's left edge.
+  double RightEdge() const;
+  // The caret's place from the text's left edge, unscrolled.
+  double CaretX();
+  // Where the caret at byte `index` of the part laid out last is, from its left.
+  double IndexX(std::size_t index) const;
   void SetLayoutText(std::string_view text);
-  // Lays a visible part of a row out, each character on its cells of the grid.
-  void LayOutPart(const Visible& part);
-  // Fills the part [from, to) of the row on screen whose layout is set.
-  void FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, TextRows::Row row, double x, double y,
+  // Lays a visible part of a row out, each character on its cells of the
+  // grid; gives where its left edge is drawn on the canvas, as scrolled.
+  double LayOutPart(const Visible& part);
+  // Fills the part [from, to) of the part laid out last, drawn at (x, y),
+  // and `extra` more past its end.
+  void FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, const Visible& part, double x, double y,
                 std::size_t from, std::size_t to, double extra);
 
   // Measures the grid of the font in use.
   void MeasureFont();
+  // The layouts of both directions, for the canvas's context as it is now,
+  // and the font and tab stops in use on them.
+  void MakeLayouts();
+  void SetLayoutFont();
+  ParagraphDirections directions_;
 
   struct Shaping {
     Pango::FontDescription font;
     std::size_t size_index;  // in kFontPoints
-    Glib::RefPtr<Pango::Layout> layout;
-    std::string text;                   // of the part laid out
-    std::vector<std::size_t> cells_to;  // its cells up to each byte
+    // One of each base direction, on contexts of their own made anew when
+    // the canvas's changes (its font options, its resolution).
+    std::array<Glib::RefPtr<Pango::Layout>, 2> layouts;  // left to right, right to left
+    guint context_serial = 0;
+    Glib::RefPtr<Pango::Layout> layout;  // the one laid out last
+    std::string text;                    // of the part laid out
+    std::vector<std::size_t> cells_to;   // its cells up to each byte
   } shaping_;
   // The gutter left of the text (memo_draw.cpp).
   struct Gutter {
@@ -211,6 +233,10 @@ class Memo : public Gtk::Grid {
   void OnDragTo(double x, double y);
   // The caret one row up or down (negative: up), at the cell it came from.
   std::size_t OffsetRowsAway(long rows);
+  // The caret one place to the left or right on screen.
+  std::size_t OffsetBeside(bool left);
+  // The offset `characters` on from byte `index` of the row, within it.
+  std::size_t AfterCharacters(TextRows::Row row, int index, int characters) const;
 
   struct PointerState {
     // A drag after a double click selects whole words from this one.

@@ -42,7 +42,7 @@ void Memo::ScrollToCaret() {
         std::min(y + line_height_ + 2 * kPadding - page, vadjustment_->get_upper() - page));
   }
   if (wrap_) return;
-  const double x = static_cast<double>(rows_.CellOf(caret_.cursor)) * char_width_;
+  const double x = CaretX();
   const double left = hadjustment_->get_value();
   const double width = hadjustment_->get_page_size();
   if (x < left) {

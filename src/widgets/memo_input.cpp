@@ -99,8 +99,7 @@ void Memo::ConnectInput() {
 
 void Memo::PopUpMenuAtCaret() {
   const std::size_t row = rows_.RowCount() == 0 ? 0 : rows_.RowOf(caret_.cursor);
-  const double x = TextLeft() + static_cast<double>(rows_.CellOf(caret_.cursor)) * char_width_ -
-                   hadjustment_->get_value();
+  const double x = TextLeft() + CaretX() - hadjustment_->get_value();
   const double y =
       kPadding + static_cast<double>(row + 1) * line_height_ - vadjustment_->get_value();
   // Inside the pane, also where the caret is scrolled out of it.
@@ -115,21 +114,41 @@ std::size_t Memo::OffsetAt(double x, double y) {
   double row_f = (y + vadjustment_->get_value() - kPadding) / line_height_;
   std::size_t row =
       static_cast<std::size_t>(std::clamp(row_f, 0.0, static_cast<double>(rows_.RowCount() - 1)));
-  Visible visible = VisiblePartOf(row);
-  TextRows::Row bytes = visible.row;
-  LayOutPart(visible);
+  const Visible visible = VisiblePartOf(row);
+  const double from_part = x - LayOutPart(visible);
   int index = 0, trailing = 0;
-  double from_row_start = x + hadjustment_->get_value() - TextLeft() -
-                          static_cast<double>(visible.first_cell) * char_width_;
-  shaping_.layout->xy_to_index(static_cast<int>(from_row_start * PANGO_SCALE), 0, index, trailing);
-  std::size_t offset = bytes.begin + static_cast<std::size_t>(index);
+  shaping_.layout->xy_to_index(static_cast<int>(from_part * PANGO_SCALE), 0, index, trailing);
+  return AfterCharacters(visible.row, index, trailing);
+}
+
+std::size_t Memo::AfterCharacters(TextRows::Row row, int index, int characters) const {
+  std::size_t offset = row.begin + static_cast<std::size_t>(index);
   const char* p = rows_.text().data() + offset;
-  while (trailing-- > 0 && offset < bytes.end) {
+  while (characters-- > 0 && offset < row.end) {
     const char* next = g_utf8_next_char(p);
     offset += static_cast<std::size_t>(next - p);
     p = next;
   }
-  return std::min(offset, bytes.end);
+  return std::min(offset, row.end);
+}
+
+std::size_t Memo::OffsetBeside(bool left) {
+  const std::string& text = rows_.text();
+  const Visible part = VisiblePartOf(rows_.RowOf(caret_.cursor));
+  const bool forward = left == part.right_to_left;
+  // Out of the part of a long row that is shown, the step is along the text.
+  if (caret_.cursor < part.row.begin || caret_.cursor > part.row.end) {
+    return forward ? NextCharacter(text, caret_.cursor) : PreviousCharacter(text, caret_.cursor);
+  }
+  LayOutPart(part);
+  int index = 0, trailing = 0;
+  pango_layout_move_cursor_visually(shaping_.layout->gobj(), TRUE,
+                                    static_cast<int>(caret_.cursor - part.row.begin), 0,
+                                    left ? -1 : 1, &index, &trailing);
+  // Past the row's ends, on to the rows before and after it.
+  if (index < 0) return PreviousCharacter(text, part.row.begin);
+  if (index == G_MAXINT) return NextCharacter(text, part.row.end);
+  return AfterCharacters(part.row, index, trailing);
 }
 
 void Memo::ScrollRows(double rows) {
@@ -184,19 +203,20 @@ bool Memo::OnKey(guint key, Gdk::ModifierType state) {
       return true;
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:
-      // Without Shift a selection collapses to its side first.
-      if (!shift && selected.begin != selected.end && !ctrl)
-        to = selected.begin;
-      else
-        to = ctrl ? PreviousWordStart(text, caret_.cursor) : PreviousCharacter(text, caret_.cursor);
-      break;
     case GDK_KEY_Right:
-    case GDK_KEY_KP_Right:
+    case GDK_KEY_KP_Right: {
+      // The arrows go the way they point: in a right-to-left paragraph Left
+      // goes on in the text. Without Shift a selection collapses to that side.
+      const bool left = key == GDK_KEY_Left || key == GDK_KEY_KP_Left;
+      const bool forward = left == directions_.RightToLeft(text, row().begin);
       if (!shift && selected.begin != selected.end && !ctrl)
-        to = selected.end;
+        to = forward ? selected.end : selected.begin;
+      else if (ctrl)
+        to = forward ? NextWordEnd(text, caret_.cursor) : PreviousWordStart(text, caret_.cursor);
       else
-        to = ctrl ? NextWordEnd(text, caret_.cursor) : NextCharacter(text, caret_.cursor);
+        to = OffsetBeside(left);
       break;
+    }
     case GDK_KEY_Up:
     case GDK_KEY_KP_Up:
       to = OffsetRowsAway(-1);

@@ -5,6 +5,7 @@
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
 #include <gtkmm/drawingarea.h>
+#include <gtkmm/scrollbar.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/widgetpaintable.h>
 #include <pango/pango.h>
@@ -429,6 +430,123 @@ TEST_F(PaneTest, ALargeTextTakesItsNewWidthBetweenFrames) {
   for (std::size_t i = 0; i < at_once.RowCount(); i += 997) {
     ASSERT_EQ(window_->memSource.Rows().RowAt(i).begin, at_once.RowAt(i).begin) << i;
   }
+}
+
+// Paragraphs of right-to-left scripts run from the pane's right edge in the
+// order the toolkit's text views give them, a word of a joining script keeps
+// its letters joined, and the selection, clicks and arrows follow the
+// characters where they are shown, also in a row far wider than the pane.
+TEST_F(PaneTest, RightToLeftAndJoiningScriptsShowAsTheyAreWritten) {
+  using namespace std::chrono_literals;
+  // N'Ko comes from a proportional font here, whose letters the grid would part.
+  const std::string nko = "\xDF\x9E\xDF\x8A\xDF\xB2\xDF\x9E\xDF\x8A";
+  const std::string hebrew = "\xD7\x90\xD7\x91\xD7\x92";  // alef, bet, gimel
+  const std::string text = nko + "\r\n" + hebrew + " " + hebrew + "\r\nabc " + hebrew + " def\r\n";
+  const std::size_t line1 = nko.size() + 2, line2 = line1 + 2 * hebrew.size() + 3;
+  Memo& memo = window_->memSource;
+  memo.SetLineNumbers(false);
+  memo.SetText(text);
+  Gtk::DrawingArea* canvas = test::FindWidget<Gtk::DrawingArea>(memo);
+  ASSERT_NE(canvas, nullptr);
+  const double cell = CellWidth(*canvas);
+  auto layout = canvas->create_pango_layout("M");
+  layout->set_font_description(memo.Font());
+  const int row_height = static_cast<int>(
+      std::ceil(layout->get_logical_extents().get_height() / static_cast<double>(PANGO_SCALE)));
+  auto picture = [&] {
+    test::RunFor(200ms);
+    Picture drawn;
+    EXPECT_TRUE(WaitUntil([&] {
+      drawn = Draw(*canvas);
+      return !drawn.pixels.empty();
+    }));
+    return drawn;
+  };
+  // The columns that differ from the background, or from another picture,
+  // in a row.
+  auto columns = [&](const Picture& a, const Picture* b, int row) {
+    std::vector<int> found;
+    const std::uint32_t background = a.at(0, a.height - 1);
+    for (int x = 0; x < a.width; ++x) {
+      for (int y = 3 + row * row_height; y < 3 + (row + 1) * row_height && y < a.height; ++y) {
+        if (b ? a.at(x, y) != b->at(x, y) : a.at(x, y) != background) {
+          found.push_back(x);
+          break;
+        }
+      }
+    }
+    return found;
+  };
+  // Where the selection of bytes [begin, end) shows in a row.
+  auto selected_columns = [&](std::size_t begin, std::size_t end, int row) {
+    memo.SelectRange(begin, begin);
+    const Picture plain = picture();
+    memo.SelectRange(begin, end);
+    return columns(picture(), &plain, row);
+  };
+
+  const double edge = 3 + static_cast<double>(memo.Rows().columns()) * cell;
+  const Picture shown = picture();
+  // The N'Ko word runs right to left too, its ink unbroken from end to end.
+  std::vector<int> ink = columns(shown, nullptr, 0);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_GT(ink.front(), edge - 6 * cell);
+  EXPECT_EQ(ink.back() - ink.front() + 1, static_cast<int>(ink.size())) << "gaps in a joined word";
+  // The Hebrew paragraph ends at the right edge and is no wider than its cells.
+  ink = columns(shown, nullptr, 1);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_GT(ink.back(), edge - cell);
+  EXPECT_LE(ink.back(), edge + 1);
+  EXPECT_GE(ink.front(), edge - 7 * cell - 1);
+  // Its first letter is the rightmost; in a left-to-right paragraph the
+  // Hebrew word's first letter is the rightmost of the word.
+  std::vector<int> at = selected_columns(line1, line1 + 2, 1);
+  ASSERT_FALSE(at.empty());
+  EXPECT_GE(at.front(), edge - cell - 1);
+  EXPECT_LE(at.back(), edge + 1);
+  at = selected_columns(line2 + 4, line2 + 6, 2);
+  ASSERT_FALSE(at.empty());
+  EXPECT_GE(at.front(), 3 + 6 * cell - 1);
+  EXPECT_LE(at.back(), 3 + 7 * cell + 1);
+
+  // A click on the right half of the rightmost letter puts the caret before
+  // it; Left goes on in the text there, Right back.
+  test::UserInput input(*window_);
+  input.ClickAt(*canvas, edge - cell / 4, 3 + 1.5 * row_height);
+  EXPECT_TRUE(WaitUntil([&] { return memo.CaretOffset() == line1; })) << memo.CaretOffset();
+  input.Tap(XK_Left);
+  EXPECT_TRUE(WaitUntil([&] { return memo.CaretOffset() == line1 + 2; })) << memo.CaretOffset();
+  input.Tap(XK_Right);
+  EXPECT_TRUE(WaitUntil([&] { return memo.CaretOffset() == line1; })) << memo.CaretOffset();
+
+  // Without wrapping the paragraph ends at the pane's right edge.
+  memo.SetWordWrap(false);
+  ink = columns(picture(), nullptr, 1);
+  ASSERT_FALSE(ink.empty());
+  EXPECT_GT(ink.back(), canvas->get_width() - 3 - cell - 1);
+
+  // A right-to-left row far wider than the pane ends at the right end of
+  // its scrolled width: the left edge shows its last letter, the right end
+  // its first.
+  std::string wide;
+  while (wide.size() < 6000) wide += hebrew + " ";
+  wide.pop_back();
+  memo.SetText(wide);
+  at = selected_columns(wide.size() - 2, wide.size(), 0);
+  ASSERT_FALSE(at.empty());
+  EXPECT_LE(at.front(), 3 + 1);
+  EXPECT_LE(at.back(), 3 + cell + 1);
+  Gtk::Scrollbar* bar = nullptr;
+  for (Gtk::Widget* child = memo.get_first_child(); child; child = child->get_next_sibling()) {
+    auto* scrollbar = dynamic_cast<Gtk::Scrollbar*>(child);
+    if (scrollbar && scrollbar->get_orientation() == Gtk::Orientation::HORIZONTAL) bar = scrollbar;
+  }
+  ASSERT_NE(bar, nullptr);
+  auto adjustment = bar->get_adjustment();
+  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+  at = selected_columns(0, 2, 0);
+  ASSERT_FALSE(at.empty());
+  EXPECT_GE(at.front(), canvas->get_width() - 3 - cell - 1);
 }
 
 }  // namespace
