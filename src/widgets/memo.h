@@ -197,11 +197,20 @@ class Memo : public Gtk::Grid {
   // few kilobytes, found in idle slices after the text is set; a frame lexes
   // from the nearest one to what it shows. Rows the state has not reached are
   // drawn plain until it does.
+  struct ScaledFontUnref {
+    void operator()(cairo_scaled_font_t* font) const { cairo_scaled_font_destroy(font); }
+  };
+  struct GlyphBatch {
+    std::unique_ptr<cairo_scaled_font_t, ScaledFontUnref> font;
+    HtmlToken token;
+    std::vector<cairo_glyph_t> glyphs;  // of the frame being drawn
+  };
   struct Colours {
     bool on = false;
     std::vector<HtmlLexPoint> points;  // the first at 0, then one per step
     std::vector<HtmlSpan> spans;       // of the rows being drawn
     std::array<Gdk::RGBA, kHtmlTokens> palette;
+    std::vector<GlyphBatch> batches;  // by font and colour
     sigc::connection idle;
   } colours_;
   void RestartColouring();
@@ -209,9 +218,11 @@ class Memo : public Gtk::Grid {
   // Lexes the bytes [begin, end) from the nearest point before them into
   // `colours_.spans`; false where the state has not got there yet.
   bool LexForDrawing(std::size_t begin, std::size_t end);
-  // Shows the laid-out part that begins at byte `begin` at (x, y), each run
-  // of glyphs in the colour of the span its bytes are in.
+  // Gathers the glyphs of the laid-out part that begins at byte `begin` at
+  // (x, y), each in the colour of the span its bytes are in; FlushColoured
+  // shows those of all rows.
   void ShowColoured(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t begin, double x, double y);
+  void FlushColoured(const Cairo::RefPtr<Cairo::Context>& cr);
 
   // The grid: one cell's width, one row's height.
   double char_width_ = 8;

@@ -102,50 +102,71 @@ bool Memo::LexForDrawing(std::size_t begin, std::size_t end) {
 
 void Memo::ShowColoured(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t begin, double x,
                         double y) {
-  // The glyphs as laid out, shown a run of one colour at a time: colour
-  // attributes would have the toolkit split and copy the runs on every frame.
+  // The glyphs as laid out, gathered by font and colour and shown together
+  // once the rows are laid out: a call for each run of one colour would cost
+  // more than the colours are worth, and colour attributes would have the
+  // toolkit split and copy the runs on every frame.
   PangoLayoutLine* line = pango_layout_get_line_readonly(shaping_.layout->gobj(), 0);
   if (line == nullptr) return;
   const auto& spans = colours_.spans;
-  auto colour_of = [&](std::size_t offset) -> const Gdk::RGBA* {
+  auto token_at = [&](std::size_t offset) {
     auto it = std::upper_bound(spans.begin(), spans.end(), offset,
                                [](std::size_t o, const HtmlSpan& span) { return o < span.end; });
-    if (it == spans.end() || it->begin > offset) return nullptr;
-    return &colours_.palette[static_cast<std::size_t>(it->token)];
+    return it == spans.end() || it->begin > offset ? HtmlToken::kText : it->token;
   };
   const double baseline = y + static_cast<double>(shaping_.layout->get_baseline()) / PANGO_SCALE;
-  cairo_t* c = cr->cobj();
-  const Gdk::RGBA text = colours_.palette[static_cast<std::size_t>(HtmlToken::kText)];
-  double run_x = x;
+  double pen = x;
   for (GSList* l = line->runs; l != nullptr; l = l->next) {
     auto* run = static_cast<PangoGlyphItem*>(l->data);
-    PangoGlyphString* glyphs = run->glyphs;
-    double group_x = run_x;
-    for (int first = 0; first < glyphs->num_glyphs;) {
-      const std::size_t offset =
-          begin + static_cast<std::size_t>(run->item->offset + glyphs->log_clusters[first]);
-      const Gdk::RGBA* colour = colour_of(offset);
-      int past = first + 1;
-      int width = glyphs->glyphs[first].geometry.width;
-      for (; past < glyphs->num_glyphs; ++past) {
-        const std::size_t next =
-            begin + static_cast<std::size_t>(run->item->offset + glyphs->log_clusters[past]);
-        if (colour_of(next) != colour) break;
-        width += glyphs->glyphs[past].geometry.width;
-      }
-      const Gdk::RGBA& shown = colour ? *colour : text;
-      cairo_set_source_rgba(c, shown.get_red(), shown.get_green(), shown.get_blue(),
-                            shown.get_alpha());
-      PangoGlyphString part{};
-      part.num_glyphs = past - first;
-      part.glyphs = glyphs->glyphs + first;
-      part.log_clusters = glyphs->log_clusters + first;
-      cairo_move_to(c, group_x, baseline);
-      pango_cairo_show_glyph_string(c, run->item->analysis.font, &part);
-      group_x += static_cast<double>(width) / PANGO_SCALE;
-      first = past;
+    const PangoGlyphString* glyphs = run->glyphs;
+    cairo_scaled_font_t* font =
+        pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+    bool drawable = font != nullptr;
+    for (int g = 0; g < glyphs->num_glyphs && drawable; ++g) {
+      drawable = (glyphs->glyphs[g].glyph & PANGO_GLYPH_UNKNOWN_FLAG) == 0;
     }
-    run_x = group_x;
+    if (!drawable) {
+      // The toolkit draws what no font has, as boxes of its code; plain.
+      const Gdk::RGBA& text = colours_.palette[static_cast<std::size_t>(HtmlToken::kText)];
+      cairo_t* c = cr->cobj();
+      cairo_set_source_rgba(c, text.get_red(), text.get_green(), text.get_blue(), text.get_alpha());
+      cairo_move_to(c, pen, baseline);
+      pango_cairo_show_glyph_string(c, run->item->analysis.font, run->glyphs);
+    }
+    for (int g = 0; g < glyphs->num_glyphs; ++g) {
+      const PangoGlyphInfo& glyph = glyphs->glyphs[g];
+      if (drawable && glyph.glyph != PANGO_GLYPH_EMPTY) {
+        const HtmlToken token =
+            token_at(begin + static_cast<std::size_t>(run->item->offset + glyphs->log_clusters[g]));
+        auto batch = std::find_if(
+            colours_.batches.begin(), colours_.batches.end(),
+            [&](const GlyphBatch& b) { return b.font.get() == font && b.token == token; });
+        if (batch == colours_.batches.end()) {
+          batch = colours_.batches.insert(
+              batch,
+              GlyphBatch{decltype(GlyphBatch::font)(cairo_scaled_font_reference(font)), token, {}});
+        }
+        batch->glyphs.push_back(
+            {glyph.glyph, pen + static_cast<double>(glyph.geometry.x_offset) / PANGO_SCALE,
+             baseline + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE});
+      }
+      pen += static_cast<double>(glyph.geometry.width) / PANGO_SCALE;
+    }
+  }
+}
+
+void Memo::FlushColoured(const Cairo::RefPtr<Cairo::Context>& cr) {
+  cairo_t* c = cr->cobj();
+  // Batches kept for the next frame keep their room; those of fonts and
+  // colours no longer shown go.
+  std::erase_if(colours_.batches, [](const GlyphBatch& batch) { return batch.glyphs.empty(); });
+  for (GlyphBatch& batch : colours_.batches) {
+    const Gdk::RGBA& shown = colours_.palette[static_cast<std::size_t>(batch.token)];
+    cairo_set_source_rgba(c, shown.get_red(), shown.get_green(), shown.get_blue(),
+                          shown.get_alpha());
+    cairo_set_scaled_font(c, batch.font.get());
+    cairo_show_glyphs(c, batch.glyphs.data(), static_cast<int>(batch.glyphs.size()));
+    batch.glyphs.clear();
   }
 }
 

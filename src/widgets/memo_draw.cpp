@@ -229,6 +229,8 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
     }
   }
 
+  if (coloured) FlushColoured(cr);
+
   // The caret, where nothing is selected.
   if (reader_.view.has_focus() && caret_.anchor == caret_.cursor && count > 0) {
     const std::size_t row = rows_.RowOf(caret_.cursor);
