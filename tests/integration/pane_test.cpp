@@ -60,6 +60,17 @@ Picture Draw(Gtk::Widget& widget) {
   return picture;
 }
 
+// Drawn once the frames after a change have passed.
+Picture DrawAfterAWhile(Gtk::Widget& widget) {
+  test::RunFor(std::chrono::milliseconds(200));
+  Picture picture;
+  EXPECT_TRUE(WaitUntil([&] {
+    picture = Draw(widget);
+    return !picture.pixels.empty();
+  }));
+  return picture;
+}
+
 class PaneTest : public testing::Test {
  protected:
   PaneTest() {
@@ -290,15 +301,7 @@ TEST_F(PaneTest, TheHtmlViewsAreColouredInEveryTheme) {
       HtmlToken::kTag,        HtmlToken::kAttributeName, HtmlToken::kAttributeValue,
       HtmlToken::kComment,    HtmlToken::kDoctype,       HtmlToken::kCodeString,
       HtmlToken::kCodeComment};
-  auto draw = [&] {
-    test::RunFor(200ms);
-    Picture picture;
-    EXPECT_TRUE(WaitUntil([&] {
-      picture = Draw(*canvas);
-      return !picture.pixels.empty();
-    }));
-    return picture;
-  };
+  auto draw = [&] { return DrawAfterAWhile(*canvas); };
   // Pixels within a little of a colour: the cores of glyphs drawn in it.
   auto pixels_in = [](const Picture& picture, const std::array<double, 3>& colour) {
     int near = 0;
@@ -453,15 +456,7 @@ TEST_F(PaneTest, RightToLeftAndJoiningScriptsShowAsTheyAreWritten) {
   layout->set_font_description(memo.Font());
   const int row_height = static_cast<int>(
       std::ceil(layout->get_logical_extents().get_height() / static_cast<double>(PANGO_SCALE)));
-  auto picture = [&] {
-    test::RunFor(200ms);
-    Picture drawn;
-    EXPECT_TRUE(WaitUntil([&] {
-      drawn = Draw(*canvas);
-      return !drawn.pixels.empty();
-    }));
-    return drawn;
-  };
+  auto picture = [&] { return DrawAfterAWhile(*canvas); };
   // The columns that differ from the background, or from another picture,
   // in a row.
   auto columns = [&](const Picture& a, const Picture* b, int row) {
