@@ -124,11 +124,14 @@ double Memo::LayOutPart(const Visible& part) {
         group->end_index = iter.end_index;
         continue;
       }
-      if (group) fit(run->glyphs, group->first, group->past, group->start_index, group->end_index);
-      group = Group{first, past, iter.start_index, iter.end_index};
-      if (!joined) {
-        fit(run->glyphs, first, past, iter.start_index, iter.end_index);
+      if (group) {
+        fit(run->glyphs, group->first, group->past, group->start_index, group->end_index);
         group.reset();
+      }
+      if (joined) {
+        group = Group{first, past, iter.start_index, iter.end_index};
+      } else {
+        fit(run->glyphs, first, past, iter.start_index, iter.end_index);
       }
     }
     if (group) fit(run->glyphs, group->first, group->past, group->start_index, group->end_index);
