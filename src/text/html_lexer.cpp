@@ -1,7 +1,12 @@
 #include "text/html_lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 namespace velliper {
 namespace {
@@ -79,22 +84,44 @@ bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view wo
   return true;
 }
 
+// A name of at most eight bytes in a word, a byte each from the lowest.
+constexpr std::uint64_t Packed(std::string_view name) {
+  std::uint64_t word = 0;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    word |= std::uint64_t{static_cast<unsigned char>(name[k])} << (8 * k);
+  }
+  return word;
+}
+constexpr std::array<std::uint64_t, kRawElements.size()> kRawWords = [] {
+  std::array<std::uint64_t, kRawElements.size()> words{};
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = Packed(kRawElements[i]);
+  return words;
+}();
+
+// Whether a name of three letters or more can be a raw element's, by its
+// first two.
+bool MayBeRaw(const char* name) {
+  const char first = Lower(name[0]), second = Lower(name[1]);
+  return std::any_of(kRawElements.begin(), kRawElements.end(),
+                     [&](std::string_view raw) { return raw[0] == first && raw[1] == second; });
+}
+
 // The raw element whose name starts at `at`, or 0. The name is read once,
-// and only a name of a raw element's length is compared.
+// lower-cased into a word that is compared with each raw element's.
 std::uint8_t RawElementAt(std::string_view text, std::size_t at) {
   constexpr std::size_t kLongest = 8;
-  char name[kLongest];
+  std::uint64_t word = 0;
   std::size_t length = 0;
-  for (; at + length < text.size() && length <= kLongest; ++length) {
+  for (; at + length < text.size(); ++length) {
     const char c = text[at + length];
     if (IsSpace(c) || c == '/' || c == '>') break;
     if (length == kLongest) return 0;
-    name[length] = Lower(c);
+    word |= std::uint64_t{static_cast<unsigned char>(Lower(c))} << (8 * length);
   }
-  if (length < 3) return 0;
-  const std::string_view read(name, length);
-  for (std::size_t i = 0; i < kRawElements.size(); ++i) {
-    if (kRawElements[i] == read) return static_cast<std::uint8_t>(i + 1);
+  for (std::size_t i = 0; i < kRawWords.size(); ++i) {
+    if (kRawWords[i] == word && kRawElements[i].size() == length) {
+      return static_cast<std::uint8_t>(i + 1);
+    }
   }
   return 0;
 }
@@ -116,15 +143,21 @@ std::size_t ReferenceAt(std::string_view text, std::size_t at) {
   return i - at;
 }
 
-// The first `c` in [from, to), or `to`: text between tags is mostly short,
-// where a call of memchr costs more than a look at each byte.
-std::size_t Find(std::string_view text, char c, std::size_t from, std::size_t to) {
-  const std::size_t near = std::min(to, from + 16);
-  for (std::size_t i = from; i < near; ++i) {
-    if (text[i] == c) return i;
+// The first `c` in [from, to), or `to`. Text between tags is mostly short,
+// where a call of memchr costs more than a look at a few bytes at once.
+inline std::size_t Find(std::string_view text, char c, std::size_t from, std::size_t to) {
+  std::size_t i = from;
+#if defined(__x86_64__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (const std::size_t near = std::min(to, from + 64); i < near && i + 16 <= text.size();
+       i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+    if (hits != 0) return std::min(to, i + static_cast<std::size_t>(__builtin_ctz(hits)));
   }
-  if (near == to) return to;
-  const void* hit = std::memchr(text.data() + near, c, to - near);
+  if (i >= to) return to;
+#endif
+  const void* hit = std::memchr(text.data() + i, c, to - i);
   return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data()) : to;
 }
 
@@ -136,6 +169,9 @@ class Lexer {
   HtmlLexPoint Run(std::size_t from, std::size_t to) {
     std::size_t i = from;
     while (i < to) i = Step(i, to);
+    // Without spans the text's references go unread, but where lexing
+    // stops must not be inside one.
+    if (spans_ == nullptr && s_.mode == kData) i = PastReference(i);
     return {i, s_};
   }
 
@@ -210,6 +246,92 @@ class Lexer {
     return i + 1;  // a < alone is text
   }
 
+  // The end of a reference that `at` is inside, or `at`.
+  std::size_t PastReference(std::size_t at) const {
+    for (std::size_t k = at; k > 0 && at - k < 40; --k) {
+      const char c = text_[k - 1];
+      if (c == '&') return std::max(at, k - 1 + ReferenceAt(text_, k - 1));
+      if (!IsAsciiLetter(c) && !IsDigit(c) && c != '#') break;
+    }
+    return at;
+  }
+
+  // Without spans, the state inside a tag is never kept, so ordinary tags
+  // are passed over in one go, each to its >. Gives the < of anything else,
+  // and of a tag that runs on past `to`, for the steps to lex; or `to`.
+  std::size_t SkimTags(std::size_t i, std::size_t to) const {
+    for (;;) {
+      i = Find(text_, '<', i, to);
+      if (i >= to) return to;
+      const std::size_t end = OrdinaryTagEnd(i, to);
+      if (end == 0) return i;
+      i = end;
+    }
+  }
+
+  // Past the > of the start or end tag at `i`, as the steps would read it,
+  // if it ends before `to` and opens no raw element; else 0.
+  std::size_t OrdinaryTagEnd(std::size_t i, std::size_t to) const {
+    const char* d = text_.data();
+    std::size_t j = i + 1;
+    const bool end_tag = j < to && d[j] == '/';
+    if (end_tag) ++j;
+    if (j >= to || !IsAsciiLetter(d[j])) return 0;
+    const std::size_t name = j;
+    while (j < to && !kTagNameStops(d[j])) ++j;
+    if (j >= to) return 0;
+    const std::size_t length = j - name;
+    if (!end_tag && length >= 3 && length <= 8 && MayBeRaw(d + name) &&
+        RawElementAt(text_, name) != 0) {
+      return 0;
+    }
+    // The modes of the steps between the name and the >, which ends the tag
+    // in every one of them but a quoted value.
+    enum { kIn, kName, kAfterName, kBefore, kUnquoted } mode = kIn;
+    for (; j < to; ++j) {
+      const char c = d[j];
+      if (c == '>') return j + 1;
+      switch (mode) {
+        case kIn:
+          if (!IsSpace(c) && c != '/') mode = kName;
+          break;
+        case kAfterName:
+          if (c == '=') {
+            mode = kBefore;
+          } else if (c == '/') {
+            mode = kIn;
+          } else if (!IsSpace(c)) {
+            mode = kName;
+          }
+          break;
+        case kName:
+          if (IsSpace(c)) {
+            mode = kAfterName;
+          } else if (c == '=') {
+            mode = kBefore;
+          } else if (c == '/') {
+            mode = kIn;
+          } else {
+            while (j + 1 < to && !kAttributeNameStops(d[j + 1])) ++j;
+          }
+          break;
+        case kBefore:
+          if (c == '"' || c == '\'') {
+            j = Find(text_, c, j + 1, to);
+            if (j >= to) return 0;
+            mode = kIn;
+          } else if (!IsSpace(c)) {
+            mode = kUnquoted;
+          }
+          break;
+        case kUnquoted:
+          if (IsSpace(c)) mode = kIn;
+          break;
+      }
+    }
+    return 0;
+  }
+
   std::size_t EndComment(std::size_t at, std::size_t length) {
     Emit(at, at + length, HtmlToken::kComment);
     s_ = {};
@@ -220,15 +342,18 @@ class Lexer {
     const char c = text_[i];
     switch (s_.mode) {
       case kData: {
-        // To the next < (or & when the spans are wanted).
+        // To the next <, over ordinary tags when no spans are wanted, or to
+        // the next & when they are.
+        if (spans_ == nullptr) {
+          const std::size_t stop = SkimTags(i, to);
+          return stop < to ? Open(stop) : to;
+        }
         const std::size_t stop = Find(text_, '<', i, to);
-        if (spans_ != nullptr) {
-          const std::size_t at = Find(text_, '&', i, stop);
-          if (at < stop) {
-            const std::size_t length = ReferenceAt(text_, at);
-            Emit(at, at + length, HtmlToken::kReference);
-            return at + std::max<std::size_t>(1, length);
-          }
+        const std::size_t at = Find(text_, '&', i, stop);
+        if (at < stop) {
+          const std::size_t length = ReferenceAt(text_, at);
+          Emit(at, at + length, HtmlToken::kReference);
+          return at + std::max<std::size_t>(1, length);
         }
         return stop < to ? Open(stop) : to;
       }

@@ -60,6 +60,7 @@ TEST(HtmlLexer, ColoursWhatAnHtmlTokenizerReads) {
   for (const Case& c : cases) EXPECT_EQ(Lexed(c.text), c.signs) << c.text;
 }
 
+// Also from the places found without spans, as the pane finds them.
 TEST(HtmlLexer, LexingOnFromAnyPlaceItStoppedAtColoursTheSame) {
   std::mt19937 random(5);
   const std::vector<std::string> pieces = {"<div class=\"a b\">",
@@ -75,6 +76,12 @@ TEST(HtmlLexer, LexingOnFromAnyPlaceItStoppedAtColoursTheSame) {
                                            "\r\n",
                                            "<!DOCTYPE html>",
                                            "<a href=x>",
+                                           "<p =x a=b c d='e>f'>",
+                                           "<a\r\nhref = \"y\"\r\n/>",
+                                           "</div x=\"1\" >",
+                                           "<TextArea>",
+                                           "</textarea>",
+                                           "<x/y z>",
                                            "\xE2\x82\xAC"};
   for (int round = 0; round < 200; ++round) {
     std::string text;
@@ -86,6 +93,20 @@ TEST(HtmlLexer, LexingOnFromAnyPlaceItStoppedAtColoursTheSame) {
       point = LexHtml(text, point, point.at + 1 + random() % 30, &spans);
     }
     ASSERT_EQ(Signs(text, spans), whole) << text;
+
+    // As the pane finds its points: without spans; a frame then lexes with
+    // spans from one of them.
+    std::vector<HtmlLexPoint> points = {{}};
+    while (points.back().at < text.size()) {
+      const HtmlLexPoint& last = points.back();
+      points.push_back(LexHtml(text, last, last.at + 1 + random() % 30, nullptr));
+    }
+    for (const HtmlLexPoint& from : points) {
+      spans.clear();
+      LexHtml(text, from, text.size(), &spans);
+      ASSERT_EQ(Signs(text, spans).substr(from.at), whole.substr(from.at))
+          << text << " from " << from.at;
+    }
   }
 }
 
