@@ -1,7 +1,9 @@
 // The pane's HTML lexer on any bytes: never a crash; its spans are in order,
 // apart and inside the text; lexed in pieces from wherever each stopped it
 // gives the spans of one run; and the state it ends in is the same whether
-// spans are asked for or not.
+// spans are asked for or not. From each place that lexing without spans
+// stops at, lexing with spans colours the rest as one run does.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,6 +15,18 @@ namespace {
 
 void Check(bool holds) {
   if (!holds) std::abort();
+}
+
+// The token of each byte from `from` on; text where no span is.
+std::vector<int> Tokens(std::size_t size, const std::vector<velliper::HtmlSpan>& spans,
+                        std::size_t from) {
+  std::vector<int> tokens(size - from, -1);
+  for (const velliper::HtmlSpan& span : spans) {
+    for (std::size_t i = std::max(span.begin, from); i < span.end; ++i) {
+      tokens[i - from] = static_cast<int>(span.token);
+    }
+  }
+  return tokens;
 }
 
 }  // namespace
@@ -53,5 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(joined[i].begin == whole[i].begin && joined[i].end == whole[i].end &&
           joined[i].token == whole[i].token);
   }
+
+  point = {};
+  while (point.at < text.size()) {
+    const velliper::HtmlLexPoint next = velliper::LexHtml(text, point, point.at + piece, nullptr);
+    Check(next.at > point.at);
+    point = next;
+    if (point.at >= text.size()) break;
+    std::vector<velliper::HtmlSpan> rest;
+    velliper::LexHtml(text, point, text.size(), &rest);
+    Check(Tokens(text.size(), rest, point.at) == Tokens(text.size(), whole, point.at));
+  }
+  Check(point.state == end.state);
   return 0;
 }
