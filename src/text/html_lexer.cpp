@@ -99,11 +99,11 @@ constexpr std::array<std::uint64_t, kRawElements.size()> kRawWords = [] {
 }();
 
 // Whether a name of three letters or more can be a raw element's, by its
-// first two.
+// first three.
 bool MayBeRaw(const char* name) {
-  const char first = Lower(name[0]), second = Lower(name[1]);
-  return std::any_of(kRawElements.begin(), kRawElements.end(),
-                     [&](std::string_view raw) { return raw[0] == first && raw[1] == second; });
+  const std::uint64_t start = Packed({name, 3}) | 0x202020;  // lower case, for letters
+  return std::any_of(kRawWords.begin(), kRawWords.end(),
+                     [&](std::uint64_t raw) { return (raw & 0xFFFFFF) == start; });
 }
 
 // The raw element whose name starts at `at`, or 0. The name is read once,
