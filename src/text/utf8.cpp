@@ -31,10 +31,6 @@ std::size_t SkipPlainAscii(const unsigned char* data, std::size_t from, std::siz
   return i;
 }
 
-constexpr bool IsContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
 }  // namespace
 
 std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t left) {
@@ -74,10 +70,12 @@ std::size_t NextUtf8Fault(std::string_view text, std::size_t from) {
       std::size_t length;
       if (b == ' ') {
         length = 1;
-      } else if (b >= 0xC2 && b <= 0xDF && i + 1 < size && IsContinuation(data[i + 1])) {
+      } else if (b >= 0xC2 && b <= 0xDF && i + 1 < size &&
+                 IsContinuationByte(static_cast<char>(data[i + 1]))) {
         length = 2;  // the common forms, whose second byte takes any value
       } else if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < size &&
-                 IsContinuation(data[i + 1]) && IsContinuation(data[i + 2])) {
+                 IsContinuationByte(static_cast<char>(data[i + 1])) &&
+                 IsContinuationByte(static_cast<char>(data[i + 2]))) {
         length = 3;
       } else {
         length = Utf8SequenceLength(data + i, size - i);

@@ -161,8 +161,7 @@ double Memo::IndexX(std::size_t index) const {
   if (index > 0 && index >= text.size()) {
     // The toolkit puts the end of a right-to-left line at its right; it is
     // beside the last character, on the side that character runs to.
-    const auto last = static_cast<std::size_t>(
-        g_utf8_find_prev_char(text.c_str(), text.c_str() + text.size()) - text.c_str());
+    const std::size_t last = PreviousCharacter(text, text.size());
     shaping_.layout->index_to_line_x(static_cast<int>(last), true, line, x);
   } else {
     shaping_.layout->index_to_line_x(static_cast<int>(index), false, line, x);
