@@ -98,6 +98,9 @@ struct Fixture {
   long page_idle = 0;   // idle once the page is loaded and drawn
 };
 
+// Short names of the views for the counters.
+constexpr const char* kViewKeys[] = {"source", "html", "noscripts", "text"};
+
 Fixture& Shared() {
   static Fixture fixture;
   return fixture;
@@ -172,25 +175,35 @@ void BM_AnswerToPane(benchmark::State& state) {
   state.SetLabel(velliper::kViews[view].caption);
 }
 
-// Peak memory while the real window shows each view of the page in turn,
-// above the program idle with the page loaded, and above the program idle
-// before the page was loaded (which takes in what the engine holds to load
-// and draw it).
+// Peak memory while the real window shows each view of the page in turn:
+// each view's own peak above the program idle with the page loaded and the
+// pane empty; the highest of them above the program idle with the page
+// loaded; and above the program idle before the page was loaded (which takes
+// in what the engine holds to load and draw it).
 void BM_PeakMemoryOfTheViews(benchmark::State& state) {
   Fixture& f = Shared();
-  ResetPeak();
+  const auto page = static_cast<double>(f.page.size());
+  long views_peak = 0;
   for (auto _ : state) {
+    // What the engine frees late serves the next view, so the order counts:
+    // the views it reads first, then the source's save, the largest.
     for (int view :
-         {velliper::evSource, velliper::evHTML, velliper::evHTMLNoScripts, velliper::evText}) {
+         {velliper::evHTML, velliper::evHTMLNoScripts, velliper::evText, velliper::evSource}) {
+      f.window->memSource.Clear();
+      velliper::test::RunFor(std::chrono::milliseconds(300));
+      const long idle = StatusBytes("VmRSS:");
+      ResetPeak();
       int shown = 0;
       auto connection = f.window->signal_extraction_done().connect([&shown] { ++shown; });
       f.window->Tab(static_cast<std::size_t>(view)).set_active(true);
       velliper::test::WaitUntil([&] { return shown > 0; }, std::chrono::seconds(60));
       connection.disconnect();
+      const long peak = StatusBytes("VmHWM:");
+      views_peak = std::max(views_peak, peak);
+      state.counters[std::string("times_page_") + kViewKeys[view]] =
+          static_cast<double>(peak - idle) / page;
     }
   }
-  const long views_peak = StatusBytes("VmHWM:");
-  const auto page = static_cast<double>(f.page.size());
   state.counters["page_MB"] = page / 1e6;
   state.counters["above_page_idle_MB"] = static_cast<double>(views_peak - f.page_idle) / 1e6;
   state.counters["times_page"] = static_cast<double>(views_peak - f.page_idle) / page;

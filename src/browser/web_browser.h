@@ -79,8 +79,9 @@ class WebBrowser {
   static constexpr unsigned int kDialogBurstSeconds = 5;
   // A read of a longer text, in UTF-16 units, crosses from the page's
   // process in pieces of this length: whole, it would be held several times
-  // over on the way, in both processes.
-  static constexpr int kReadPieceUnits = 1 << 20;
+  // over on the way, in both processes. The engine gives back what a piece
+  // cost only a while later, so larger pieces raise the window's peak.
+  static constexpr int kReadPieceUnits = 1 << 17;
 
   explicit WebBrowser(Session session);
   explicit WebBrowser(SharedSession& session);

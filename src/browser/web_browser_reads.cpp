@@ -167,7 +167,7 @@ void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) 
   JSCValue* value = answer.value.get();
   if (answer.error) return FailLater(std::move(pending), answer.error->message);
   if (jsc_value_is_boolean(value)) return pending->done({RootRead::Status::kNotHtml, {}, {}});
-  if (jsc_value_is_number(value)) {
+  if (jsc_value_is_number(value)) {  // the size of the text's UTF-8
     pending->text.reserve(static_cast<std::size_t>(jsc_value_to_double(value)) + 2);
     WebBrowser* self = pending->self;
     return self->ReadNextPiece(std::move(pending));

@@ -80,6 +80,33 @@ TEST_F(WebBrowserTest, DropsTheAnswerOfAnOlderLoad) {
   EXPECT_EQ(read->text, "page b");
 }
 
+// A read of many pieces is held in one buffer of the text's own size, which
+// the page counts for it: it never grows (and copies) on the way. Characters
+// of every UTF-8 length; lone surrogates arrive as U+FFFD, and what follows
+// them arrives too.
+TEST_F(WebBrowserTest, ALongReadIsHeldInABufferOfItsOwnSize) {
+  const std::string pattern = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";  // aé€😀, 5 units
+  const std::size_t repeats = WebBrowser::kReadPieceUnits / 2;          // two and a half pieces
+  std::string body;
+  for (std::size_t i = 0; i < repeats; ++i) body += pattern;
+  server_.Serve("/long", {200, "text/html; charset=utf-8",
+                          "<html><body>" + body +
+                              "<script>document.body.append('y\\uD800z\\uDC00')</script>"
+                              "</body></html>",
+                          ""});
+  ASSERT_NO_FATAL_FAILURE(Load("/long"));
+  std::optional<RootRead> read = ReadText();
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->status, RootRead::Status::kOk);
+  const std::string end = "y\xEF\xBF\xBDz\xEF\xBF\xBD";
+  EXPECT_TRUE(read->text == body + end)
+      << "the text differs: " << read->text.size() << " bytes, ending in "
+      << read->text.substr(read->text.size() - std::min<std::size_t>(read->text.size(), 12));
+  // Room for the line break the pane adds, and no more.
+  EXPECT_GE(read->text.capacity(), read->text.size());
+  EXPECT_LE(read->text.capacity(), read->text.size() + 2);
+}
+
 TEST_F(WebBrowserTest, GoBackWithoutEarlierPageFails) {
   EXPECT_THROW(browser_.GoBack(), std::runtime_error);
 }

@@ -1,7 +1,7 @@
 // The body of a function of `id`, `property` and `units`. Starts read `id` of
 // the root element's `property`: false for a document that is not HTML, null
 // without a root element, the text itself when it is at most `units` long,
-// else its length, with the text kept for the pieces.
+// else the length of its UTF-8, with the text kept for the pieces.
 if (!(document instanceof HTMLDocument)) return false;
 const root = document.documentElement;
 if (!root) return null;
@@ -9,7 +9,18 @@ if (!root) return null;
 // its text is what it has.
 let text = root[property];
 if (typeof text !== 'string') text = root.textContent || '';
+// The crossing to the window cuts a text at a lone surrogate, losing the
+// rest; as U+FFFD it arrives whole.
+if (!text.isWellFormed()) text = text.toWellFormed();
 if (text.length <= units) return text;
 globalThis.velliperReads = globalThis.velliperReads || new Map();
 velliperReads.set(id, {text, at: 0});
-return text.length;
+// The reader holds the whole text in UTF-8: its exact size spares it growing
+// (and copying) its buffer as the pieces come. Surrogates come in pairs
+// here: a pair's two units are four bytes.
+let bytes = text.length;
+for (let i = 0; i < text.length; ++i) {
+  const unit = text.charCodeAt(i);
+  if (unit >= 0x80) bytes += unit < 0x800 || (unit & 0xF800) === 0xD800 ? 1 : 2;
+}
+return bytes;
