@@ -29,7 +29,15 @@ std::string ChosenPath(Gtk::FileChooserDialog& dialog, int response) {
 
 }  // namespace
 
-SaveDialog::SaveDialog(Gtk::Window& parent, const char* title) : dialog_(NewDialog(parent, title)) {
+SaveDialog::SaveDialog(Gtk::Window& parent, const char* title) : parent_(parent), title_(title) {}
+
+SaveDialog::~SaveDialog() {
+  if (dialog_ != nullptr) gtk_window_destroy(GTK_WINDOW(dialog_->gobj()));
+}
+
+Gtk::FileChooserDialog& SaveDialog::dialog() {
+  if (dialog_ != nullptr) return *dialog_;
+  dialog_ = &NewDialog(parent_, title_);
   // Extensions in any case, and "All Files" every file, with or without a
   // dot, as the filters "*.html", "*.txt" and "*.*" mean where they come from.
   const std::array<std::pair<const char*, const char*>, 3> filters = {
@@ -42,24 +50,22 @@ SaveDialog::SaveDialog(Gtk::Window& parent, const char* title) : dialog_(NewDial
     } else {
       filters_[i]->add_pattern("*");
     }
-    dialog_.add_filter(filters_[i]);
+    dialog_->add_filter(filters_[i]);
   }
-  dialog_.set_hide_on_close(true);
-  dialog_.signal_response().connect([this](int response) {
-    dialog_.hide();
-    std::string path = ChosenPath(dialog_, response);
+  dialog_->set_hide_on_close(true);
+  dialog_->signal_response().connect([this](int response) {
+    dialog_->hide();
+    std::string path = ChosenPath(*dialog_, response);
     if (!path.empty()) chosen_.emit(path);
   });
-}
-
-SaveDialog::~SaveDialog() {
-  gtk_window_destroy(GTK_WINDOW(dialog_.gobj()));
+  return *dialog_;
 }
 
 void SaveDialog::Propose(const ViewFile& file) {
-  dialog_.set_current_name(file.name);
-  dialog_.set_filter(filters_[static_cast<std::size_t>(file.filter_index - 1)]);
-  dialog_.show();
+  Gtk::FileChooserDialog& chooser = dialog();
+  chooser.set_current_name(file.name);
+  chooser.set_filter(filters_[static_cast<std::size_t>(file.filter_index - 1)]);
+  chooser.show();
 }
 
 void AskSavePath(Gtk::Window& parent, const char* title, const std::string& name,

@@ -14,8 +14,9 @@
 namespace velliper {
 
 // The Save dialog of the views: the filters "HTML Files (*.html)", "Text
-// Files (*.txt)" and "All Files", and the file a view proposes. Hidden, not
-// destroyed, between uses.
+// Files (*.txt)" and "All Files", and the file a view proposes. Made at its
+// first use, since the toolkit's file chooser takes long to build; hidden,
+// not destroyed, between uses.
 class SaveDialog {
  public:
   SaveDialog(Gtk::Window& parent, const char* title);
@@ -29,10 +30,12 @@ class SaveDialog {
   // Emitted with the chosen path once the user has accepted.
   sigc::signal<void(std::string)>& signal_chosen() { return chosen_; }
 
-  Gtk::FileChooserDialog& dialog() { return dialog_; }
+  Gtk::FileChooserDialog& dialog();
 
  private:
-  Gtk::FileChooserDialog& dialog_;
+  Gtk::Window& parent_;
+  const char* title_;
+  Gtk::FileChooserDialog* dialog_ = nullptr;  // the toolkit's; destroyed with this
   std::array<Glib::RefPtr<Gtk::FileFilter>, 3> filters_;
   sigc::signal<void(std::string)> chosen_;
 };

@@ -1,0 +1,100 @@
+// The whole start of the program, from its process starting to its start
+// page drawn, beside the least window with the same engine showing the same
+// page. Run under a display (xvfb-run). The page itself says when it is drawn:
+// two animation frames after its load, it asks the loopback server for
+// /shown.
+#include <benchmark/benchmark.h>
+#include <gio/gio.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/loopback_server.h"
+#include "support/processes.h"
+#include "support/wait.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kStartPage =
+    "<!DOCTYPE html><html><head><title>Start</title></head><body><h1>Start</h1>"
+    "<p>A page of a few words, as a start page is.</p><script>"
+    "addEventListener('load', () => requestAnimationFrame(() => requestAnimationFrame(() =>"
+    "  fetch('/shown'))));"
+    "</script></body></html>";
+
+// Ends a started program and waits until it and every process it started
+// (the engine's, which this process adopts) are gone.
+void End(GSubprocess* process) {
+  g_subprocess_send_signal(process, SIGTERM);
+  g_subprocess_wait(process, nullptr, nullptr);
+  velliper::test::WaitUntil([] {
+    for (pid_t pid : velliper::test::DescendantsNamed("")) ::waitpid(pid, nullptr, WNOHANG);
+    return velliper::test::DescendantsNamed("WebKit").empty();
+  });
+}
+
+// The time from starting `program` to its start page drawn; 0 when it was
+// not drawn.
+double Start(velliper::test::LoopbackServer& server, const char* program) {
+  const int before = server.RequestsOf("/shown");
+  const auto start = Clock::now();
+  GError* error = nullptr;
+  GSubprocess* process = g_subprocess_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE, &error, program,
+                                          server.Url("/start").c_str(), nullptr);
+  if (process == nullptr) {
+    g_error_free(error);
+    return 0;
+  }
+  const bool shown =
+      velliper::test::WaitUntil([&] { return server.RequestsOf("/shown") > before; });
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  End(process);
+  g_object_unref(process);
+  return shown ? seconds : 0;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The two programs in turn, so that both meet the same state of the
+// machine; the medians of each and their ratio.
+void BM_StartBesideTheLeastWindow(benchmark::State& state) {
+  // The engine's processes outlive the program by a moment; adopted, they
+  // can be waited for, so that no start shares the machine with the last.
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  velliper::test::LoopbackServer server;
+  server.Serve("/start", {200, "text/html", kStartPage, "", false});
+  server.Serve("/shown", {200, "text/plain", "", "", false});
+  const int starts = std::getenv("VELLIPER_BENCH_QUICK") != nullptr ? 1 : 15;
+  std::vector<double> least, ours;
+  for (auto _ : state) {
+    for (int i = 0; i < starts; ++i) {
+      least.push_back(Start(server, VELLIPER_MINIMAL_WINDOW));
+      ours.push_back(Start(server, VELLIPER_PROGRAM));
+      if (least.back() == 0 || ours.back() == 0) {
+        return state.SkipWithError("a start page was not shown");
+      }
+    }
+    state.SetIterationTime(Median(ours));
+  }
+  state.counters["least_window_ms"] = Median(least) * 1e3;
+  state.counters["velliper_ms"] = Median(ours) * 1e3;
+  state.counters["ratio"] = Median(ours) / Median(least);
+}
+
+BENCHMARK(BM_StartBesideTheLeastWindow)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
