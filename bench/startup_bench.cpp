@@ -15,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/glib_ptr.h"
 #include "support/loopback_server.h"
 #include "support/processes.h"
 #include "support/wait.h"
+#include "window/main.h"
 
 namespace {
 
@@ -41,23 +43,22 @@ void End(GSubprocess* process) {
   });
 }
 
-// The time from starting `program` to its start page drawn; 0 when it was
-// not drawn.
-double Start(velliper::test::LoopbackServer& server, const char* program) {
+// The time from starting `command` (the start page's address is added) to
+// its start page drawn; 0 when it was not drawn.
+double Start(velliper::test::LoopbackServer& server, std::vector<std::string> command) {
+  command.insert(command.begin() + 1, server.Url("/start"));
+  std::vector<const char*> argv;
+  for (const std::string& argument : command) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
   const int before = server.RequestsOf("/shown");
   const auto start = Clock::now();
-  GError* error = nullptr;
-  GSubprocess* process = g_subprocess_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE, &error, program,
-                                          server.Url("/start").c_str(), nullptr);
-  if (process == nullptr) {
-    g_error_free(error);
-    return 0;
-  }
+  velliper::platform::GObjectPtr<GSubprocess> process(
+      g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDERR_SILENCE, nullptr));
+  if (!process) return 0;
   const bool shown =
       velliper::test::WaitUntil([&] { return server.RequestsOf("/shown") > before; });
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  End(process);
-  g_object_unref(process);
+  End(process.get());
   return shown ? seconds : 0;
 }
 
@@ -79,8 +80,10 @@ void BM_StartBesideTheLeastWindow(benchmark::State& state) {
   std::vector<double> least, ours;
   for (auto _ : state) {
     for (int i = 0; i < starts; ++i) {
-      least.push_back(Start(server, VELLIPER_MINIMAL_WINDOW));
-      ours.push_back(Start(server, VELLIPER_PROGRAM));
+      least.push_back(
+          Start(server, {VELLIPER_MINIMAL_WINDOW, std::to_string(velliper::kDesignWidth),
+                         std::to_string(velliper::kDesignHeight)}));
+      ours.push_back(Start(server, {VELLIPER_PROGRAM}));
       if (least.back() == 0 || ours.back() == 0) {
         return state.SkipWithError("a start page was not shown");
       }

@@ -177,7 +177,8 @@ void BM_AnswerToPane(benchmark::State& state) {
 
 // Peak memory while the real window shows each view of the page in turn:
 // each view's own peak above the program idle with the page loaded and the
-// pane empty; the highest of them above the program idle with the page
+// pane empty (below it where the engine gives back an earlier view's memory
+// meanwhile); the highest of them above the program idle with the page
 // loaded; and above the program idle before the page was loaded (which takes
 // in what the engine holds to load and draw it).
 void BM_PeakMemoryOfTheViews(benchmark::State& state) {

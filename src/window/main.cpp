@@ -21,8 +21,6 @@
 namespace velliper {
 namespace {
 
-constexpr int kDesignWidth = 559;
-constexpr int kDesignHeight = 520;
 constexpr int kLowerPaneMinHeight = 160;
 constexpr int kBrowserMinHeight = 30;
 

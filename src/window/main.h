@@ -38,6 +38,10 @@ namespace velliper {
 // The status line when the page's process has ended.
 inline constexpr const char* kPageStoppedText = "The page stopped. Refresh loads it again.";
 
+// The window's size when it opens.
+inline constexpr int kDesignWidth = 559;
+inline constexpr int kDesignHeight = 520;
+
 // What the window is built with; tests point the addresses at their own server.
 struct MainOptions {
   std::string start_page = kStartPageURL;
