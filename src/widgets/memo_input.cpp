@@ -123,12 +123,7 @@ std::size_t Memo::OffsetAt(double x, double y) {
 
 std::size_t Memo::AfterCharacters(TextRows::Row row, int index, int characters) const {
   std::size_t offset = row.begin + static_cast<std::size_t>(index);
-  const char* p = rows_.text().data() + offset;
-  while (characters-- > 0 && offset < row.end) {
-    const char* next = g_utf8_next_char(p);
-    offset += static_cast<std::size_t>(next - p);
-    p = next;
-  }
+  while (characters-- > 0 && offset < row.end) offset = NextCharacter(rows_.text(), offset);
   return std::min(offset, row.end);
 }
 
