@@ -93,6 +93,7 @@ void WebBrowser::Connect(WebKitWebView* view) {
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   g_signal_connect(view_.get(), "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveNotify),
                    this);
+  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_.get(), "print", G_CALLBACK(OnPrint), this);
   g_signal_connect(view_.get(), "script-dialog", G_CALLBACK(OnScriptDialog), this);
@@ -138,6 +139,7 @@ WebBrowser::~WebBrowser() {
 void WebBrowser::Navigate(const std::string& address) {
   ++*user_actions_;
   ++loads_asked_;
+  RenewProcess();
   webkit_web_view_load_uri(view_.get(), address.c_str());
 }
 
@@ -145,6 +147,7 @@ void WebBrowser::GoBack() {
   if (!webkit_web_view_can_go_back(view_.get())) throw std::runtime_error("No earlier page");
   ++*user_actions_;
   ++loads_asked_;
+  RenewProcess();
   webkit_web_view_go_back(view_.get());
 }
 
@@ -152,6 +155,7 @@ void WebBrowser::GoForward() {
   if (!webkit_web_view_can_go_forward(view_.get())) throw std::runtime_error("No later page");
   ++*user_actions_;
   ++loads_asked_;
+  RenewProcess();
   webkit_web_view_go_forward(view_.get());
 }
 
@@ -179,6 +183,7 @@ void WebBrowser::OnDeveloperToolsClosed(WebKitWebInspector*, gpointer data) {
 void WebBrowser::Refresh() {
   ++*user_actions_;
   ++loads_asked_;
+  RenewProcess();
   webkit_web_view_reload(view_.get());
 }
 

@@ -19,6 +19,7 @@ typedef struct _WebKitWebResource WebKitWebResource;
 typedef struct _WebKitWebInspector WebKitWebInspector;
 typedef struct _WebKitPrintOperation WebKitPrintOperation;
 typedef struct _WebKitScriptDialog WebKitScriptDialog;
+typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
@@ -82,6 +83,12 @@ class WebBrowser {
   // over on the way, in both processes. The engine gives back what a piece
   // cost only a while later, so larger pieces raise the window's peak.
   static constexpr int kReadPieceUnits = 1 << 17;
+  // A page's process that held a document of this many bytes is not given
+  // the next page: the engine's allocator splits the memory such a document
+  // leaves into so many mappings that the kernel refuses more, and the
+  // process then spins without end in its next load. A new one costs a
+  // fraction of a second.
+  static constexpr std::size_t kProcessRenewalBytes = std::size_t{16} << 20;
 
   explicit WebBrowser(Session session);
   explicit WebBrowser(SharedSession& session);
@@ -100,6 +107,11 @@ class WebBrowser {
   // user agent in place of the engine's, the program's token added.
   void SetJavaScript(bool enabled);
   void SetUserAgent(const std::string& agent);
+
+  // The size from which a page's process is renewed, in place of
+  // kProcessRenewalBytes: for a test, which cannot wait for the engine to
+  // load a page of that size.
+  void SetProcessRenewalBytes(std::size_t bytes) { renewal_bytes_ = bytes; }
 
   void Navigate(const std::string& address);
   // Throw when there is no earlier, or later, page.
@@ -248,6 +260,14 @@ class WebBrowser {
   // A page's process that stops answering is ended after a while, as if it
   // had crashed.
   static void OnResponsiveNotify(GObject* view, GParamSpec* param, gpointer self);
+  // A document of `bytes` was read: from kProcessRenewalBytes on, the next
+  // page gets a new process, ended here first, quietly, by RenewProcess.
+  void NoteDocumentBytes(std::size_t bytes);
+  void RenewProcess();
+  // A page's own move to another page, in a process due for renewal, is
+  // loaded as the window's own.
+  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, int type,
+                                 gpointer self);
 
   // Windows that pages open, and the user's actions that allow them
   // (web_browser_windows.cpp).
@@ -306,6 +326,9 @@ class WebBrowser {
   // The main resource of the page last committed: the document's source.
   platform::GObjectPtr<WebKitWebResource> document_resource_;
   sigc::connection unresponsive_;  // the time left to a page's process that does not answer
+  std::size_t renewal_bytes_ = kProcessRenewalBytes;
+  bool renewal_due_ = false;  // the page's process held a document of renewal_bytes_
+  bool renewing_ = false;     // the page's process is being ended for the next load
 
   // Reads: cancelled together when a newer run or load begins.
   platform::GObjectPtr<GCancellable> cancellable_;

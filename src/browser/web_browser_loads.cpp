@@ -1,4 +1,4 @@
-// Loads as the engine reports them, and the page's process ending.
+// Loads as the engine reports them, and the page's process ending or renewed.
 #include <glibmm/main.h>
 #include <webkit/webkit.h>
 
@@ -8,6 +8,9 @@
 #include "core/failed_load_page.h"
 
 namespace velliper::browser {
+
+using platform::GObjectPtr;
+
 namespace {
 
 // The engine's words for it, which it does not report itself.
@@ -131,6 +134,9 @@ void WebBrowser::OnWebProcessTerminated(WebKitWebView*, int, gpointer data) {
   ++self->load_id_;
   g_cancellable_cancel(self->cancellable_.get());
   self->cancellable_.reset(g_cancellable_new());
+  self->renewal_due_ = false;
+  // Ended for the next load, which follows at once: nothing stopped.
+  if (std::exchange(self->renewing_, false)) return;
   // Until the next load there is no document to read.
   self->process_gone_ = true;
   self->page_stopped_.emit();
@@ -149,6 +155,42 @@ void WebBrowser::OnResponsiveNotify(GObject*, GParamSpec*, gpointer data) {
         return false;
       },
       kUnresponsiveSeconds);
+}
+
+void WebBrowser::NoteDocumentBytes(std::size_t bytes) {
+  if (bytes >= renewal_bytes_) renewal_due_ = true;
+}
+
+void WebBrowser::RenewProcess() {
+  // The windows that pages opened share the process and do not renew it.
+  if (!renewal_due_ || !network_) return;
+  renewing_ = true;
+  webkit_web_view_terminate_web_process(view_.get());
+}
+
+gboolean WebBrowser::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, int type,
+                                    gpointer data) {
+  auto* self = static_cast<WebBrowser*>(data);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !self->renewal_due_ ||
+      !self->network_) {
+    return FALSE;
+  }
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  // A form's post keeps its process: the request the engine hands over has
+  // no body to send again. So does a move within the document.
+  const char* method = webkit_uri_request_get_http_method(request);
+  if (method != nullptr && g_ascii_strcasecmp(method, "GET") != 0) return FALSE;
+  const std::string target = webkit_uri_request_get_uri(request);
+  const std::string current = self->DocumentUrl();
+  if (target.substr(0, target.find('#')) == current.substr(0, current.find('#'))) return FALSE;
+  GObjectPtr<WebKitURIRequest> kept(WEBKIT_URI_REQUEST(g_object_ref(request)));
+  webkit_policy_decision_ignore(decision);
+  ++self->loads_asked_;
+  self->RenewProcess();
+  webkit_web_view_load_request(view, kept.get());
+  return TRUE;
 }
 
 }  // namespace velliper::browser

@@ -168,12 +168,15 @@ void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) 
   if (answer.error) return FailLater(std::move(pending), answer.error->message);
   if (jsc_value_is_boolean(value)) return pending->done({RootRead::Status::kNotHtml, {}, {}});
   if (jsc_value_is_number(value)) {  // the size of the text's UTF-8
-    pending->text.reserve(static_cast<std::size_t>(jsc_value_to_double(value)) + 2);
+    const auto size = static_cast<std::size_t>(jsc_value_to_double(value));
+    pending->text.reserve(size + 2);
     WebBrowser* self = pending->self;
+    self->NoteDocumentBytes(size);
     return self->ReadNextPiece(std::move(pending));
   }
   if (!jsc_value_is_string(value)) return pending->done({RootRead::Status::kNullRoot, {}, {}});
   AppendString(pending->text, std::move(answer.value));
+  pending->self->NoteDocumentBytes(pending->text.size());
   pending->done({RootRead::Status::kOk, std::move(pending->text), {}});
 }
 
@@ -259,6 +262,7 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
   if (pending->Stale(error.get())) return;
   // The engine hands back one NUL byte for a page of no bytes.
   if (length == 1 && bytes && bytes.get()[0] == 0) length = 0;
+  pending->self->NoteDocumentBytes(length);
   SourceSave answer{SourceSave::Status::kNotSaved, std::move(pending->character_set), {}};
   if (!error && pending->folder.get() < 0) {
     answer.status = SourceSave::Status::kSaved;

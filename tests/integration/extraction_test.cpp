@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 #include <signal.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +153,63 @@ TEST_F(ExtractionTest, APageProcessThatStopsAnsweringIsEnded) {
   WaitShown();
   EXPECT_FALSE(window_->PageStoppedNotice().get_visible());
   EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
+}
+
+// A page's process that held a very large document gets no other page (the
+// engine's allocator can leave it unable to finish one): the next load, the
+// window's or the page's own, has a process of its own, with no word of a
+// stop, and Back still finds the page before. The mark is lowered here to a
+// size the engine loads at once.
+
+TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
+  server_.Serve("/large", Html("<html><body><p>the large one</p></body></html>"));
+  server_.Serve("/next", Html("<html><body><p>the next one</p></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  window_->WebBrowser1.SetProcessRenewalBytes(40);
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/large")));
+  const auto renewed = [&](const std::vector<pid_t>& before) {
+    return WaitUntil([&] {
+      const std::vector<pid_t> now = test::DescendantsNamed("WebKitWebProcess");
+      return !now.empty() && std::none_of(now.begin(), now.end(), [&](pid_t pid) {
+        return std::find(before.begin(), before.end(), pid) != before.end();
+      });
+    });
+  };
+  const auto shows = [&](const char* marker) {
+    EXPECT_NE(View(evHTML).find(marker), std::string::npos) << marker;
+    EXPECT_FALSE(window_->PageStoppedNotice().get_visible()) << marker;
+    EXPECT_NE(window_->StatusText().get_text(), kPageStoppedText) << marker;
+  };
+
+  std::vector<pid_t> before = test::DescendantsNamed("WebKitWebProcess");
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/next")));
+  EXPECT_TRUE(renewed(before)) << "typed";
+  shows("the next one");
+
+  before = test::DescendantsNamed("WebKitWebProcess");
+  int completed = completed_;
+  webkit_web_view_evaluate_javascript(window_->WebBrowser1.view(), "location.href = '/large';", -1,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  WaitShown();
+  EXPECT_TRUE(renewed(before)) << "the page's own";
+  shows("the large one");
+
+  before = test::DescendantsNamed("WebKitWebProcess");
+  completed = completed_;
+  Click(window_->ToolButtonBack);
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  WaitShown();
+  EXPECT_TRUE(renewed(before)) << "back";
+  shows("the next one");
+
+  // Below the mark the process stays.
+  window_->WebBrowser1.SetProcessRenewalBytes(std::size_t{1} << 20);
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/large")));
+  before = test::DescendantsNamed("WebKitWebProcess");
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/next")));
+  EXPECT_EQ(test::DescendantsNamed("WebKitWebProcess"), before);
+  for (const std::string& report : TakeErrorReports()) ADD_FAILURE() << "reported: " << report;
 }
 
 TEST_F(ExtractionTest, DecodesEveryViewFromThePagesCharacterSet) {
