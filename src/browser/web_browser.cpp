@@ -93,7 +93,6 @@ void WebBrowser::Connect(WebKitWebView* view) {
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   g_signal_connect(view_.get(), "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveNotify),
                    this);
-  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_.get(), "print", G_CALLBACK(OnPrint), this);
   g_signal_connect(view_.get(), "script-dialog", G_CALLBACK(OnScriptDialog), this);

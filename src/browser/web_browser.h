@@ -19,7 +19,6 @@ typedef struct _WebKitWebResource WebKitWebResource;
 typedef struct _WebKitWebInspector WebKitWebInspector;
 typedef struct _WebKitPrintOperation WebKitPrintOperation;
 typedef struct _WebKitScriptDialog WebKitScriptDialog;
-typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
@@ -84,10 +83,10 @@ class WebBrowser {
   // cost only a while later, so larger pieces raise the window's peak.
   static constexpr int kReadPieceUnits = 1 << 17;
   // A page's process that held a document of this many bytes is not given
-  // the next page: the engine's allocator splits the memory such a document
-  // leaves into so many mappings that the kernel refuses more, and the
-  // process then spins without end in its next load. A new one costs a
-  // fraction of a second.
+  // the next page the window loads: the engine's allocator splits the
+  // memory such a document leaves into so many mappings that the kernel
+  // refuses more, and the process then spins without end in its next load.
+  // A new one costs a fraction of a second.
   static constexpr std::size_t kProcessRenewalBytes = std::size_t{16} << 20;
 
   explicit WebBrowser(Session session);
@@ -260,14 +259,11 @@ class WebBrowser {
   // A page's process that stops answering is ended after a while, as if it
   // had crashed.
   static void OnResponsiveNotify(GObject* view, GParamSpec* param, gpointer self);
-  // A document of `bytes` was read: from kProcessRenewalBytes on, the next
-  // page gets a new process, ended here first, quietly, by RenewProcess.
+  // A document of `bytes` was read: from kProcessRenewalBytes on, the
+  // window's next load ends the page's process first, quietly, in
+  // RenewProcess, and so gets a new one.
   void NoteDocumentBytes(std::size_t bytes);
   void RenewProcess();
-  // A page's own move to another page, in a process due for renewal, is
-  // loaded as the window's own.
-  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, int type,
-                                 gpointer self);
 
   // Windows that pages open, and the user's actions that allow them
   // (web_browser_windows.cpp).

@@ -9,8 +9,6 @@
 
 namespace velliper::browser {
 
-using platform::GObjectPtr;
-
 namespace {
 
 // The engine's words for it, which it does not report itself.
@@ -162,35 +160,14 @@ void WebBrowser::NoteDocumentBytes(std::size_t bytes) {
 }
 
 void WebBrowser::RenewProcess() {
-  // The windows that pages opened share the process and do not renew it.
+  // The windows that pages opened share the process and do not renew it. A
+  // page's own move to another page keeps it too: the engine does not tell
+  // that from a frame's load, and a form's post could not be sent again.
+  // Should such a load hang, the process is ended as one that stopped.
   if (!renewal_due_ || !network_) return;
+  renewal_due_ = false;
   renewing_ = true;
   webkit_web_view_terminate_web_process(view_.get());
-}
-
-gboolean WebBrowser::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, int type,
-                                    gpointer data) {
-  auto* self = static_cast<WebBrowser*>(data);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !self->renewal_due_ ||
-      !self->network_) {
-    return FALSE;
-  }
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  // A form's post keeps its process: the request the engine hands over has
-  // no body to send again. So does a move within the document.
-  const char* method = webkit_uri_request_get_http_method(request);
-  if (method != nullptr && g_ascii_strcasecmp(method, "GET") != 0) return FALSE;
-  const std::string target = webkit_uri_request_get_uri(request);
-  const std::string current = self->DocumentUrl();
-  if (target.substr(0, target.find('#')) == current.substr(0, current.find('#'))) return FALSE;
-  GObjectPtr<WebKitURIRequest> kept(WEBKIT_URI_REQUEST(g_object_ref(request)));
-  webkit_policy_decision_ignore(decision);
-  ++self->loads_asked_;
-  self->RenewProcess();
-  webkit_web_view_load_request(view, kept.get());
-  return TRUE;
 }
 
 }  // namespace velliper::browser

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <signal.h>
-#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -155,11 +154,11 @@ TEST_F(ExtractionTest, APageProcessThatStopsAnsweringIsEnded) {
   EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
 }
 
-// A page's process that held a very large document gets no other page (the
-// engine's allocator can leave it unable to finish one): the next load, the
-// window's or the page's own, has a process of its own, with no word of a
-// stop, and Back still finds the page before. The mark is lowered here to a
-// size the engine loads at once.
+// A page's process that held a very large document gets no other page the
+// window loads (the engine's allocator can leave it unable to finish one):
+// the next load has a process of its own, with no word of a stop, and Back
+// still finds the page before. The mark is lowered here to a size the
+// engine loads at once.
 
 TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   server_.Serve("/large", Html("<html><body><p>the large one</p></body></html>"));
@@ -188,20 +187,11 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
 
   before = test::DescendantsNamed("WebKitWebProcess");
   int completed = completed_;
-  webkit_web_view_evaluate_javascript(window_->WebBrowser1.view(), "location.href = '/large';", -1,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
-  WaitShown();
-  EXPECT_TRUE(renewed(before)) << "the page's own";
-  shows("the large one");
-
-  before = test::DescendantsNamed("WebKitWebProcess");
-  completed = completed_;
   Click(window_->ToolButtonBack);
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
   WaitShown();
   EXPECT_TRUE(renewed(before)) << "back";
-  shows("the next one");
+  shows("the large one");
 
   // Below the mark the process stays.
   window_->WebBrowser1.SetProcessRenewalBytes(std::size_t{1} << 20);
