@@ -26,8 +26,9 @@ void AppendScript(std::string& out, std::mt19937& random, std::size_t body) {
   out += random() % 2 ? "</script>\n" : "</SCRIPT>\n";
 }
 
-void AppendElement(std::string& out, std::mt19937& random) {
-  switch (random() % 5) {
+void AppendElement(std::string& out, std::mt19937& random, bool list_items = true) {
+  const auto kind = random() % 5;
+  switch (kind == 3 && !list_items ? 4 : kind) {
     case 0:
       out += "<div class=\"item c" + std::to_string(random() % 1000) + "\"><span>Some text";
       out +=
@@ -66,13 +67,13 @@ std::string ScriptHeavyPage(std::size_t size) {
   return out;
 }
 
-std::string MarkupPage(std::size_t size) {
+std::string MarkupPage(std::size_t size, bool list_items) {
   std::mt19937 random(2);
   std::string out = "<!DOCTYPE html><html><head><title>markup</title></head><body>\n";
   out.reserve(size + 4096);
   std::size_t script_bytes = 0;
   while (out.size() < size) {
-    AppendElement(out, random);
+    AppendElement(out, random, list_items);
     if (script_bytes * 50 < out.size()) {
       std::size_t before = out.size();
       AppendScript(out, random, 512 + random() % 1024);

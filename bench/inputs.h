@@ -10,8 +10,11 @@ namespace velliper::bench {
 std::string ScriptHeavyPage(std::size_t size);
 
 // About `size` bytes of ordinary markup, tens of thousands of elements, with
-// about 2% of its bytes in scripts.
-std::string MarkupPage(std::size_t size);
+// about 2% of its bytes in scripts. Without `list_items`, none of its list
+// items outside a list, each with an image the server does not have: the
+// engine asks for each image anew, and its time for such items grows faster
+// than their number, so that at 50 MB its load takes many minutes.
+std::string MarkupPage(std::size_t size, bool list_items = true);
 
 // About `size` bytes of a pane's text, lines ending in CR LF: indented
 // markup, minified lines of tens of kilobytes, Chinese with emoji, and

@@ -1,18 +1,23 @@
 // One window loading a 50 MB markup page five times in a row, reading the
-// HTML view each time: every load must finish. Run under a display
-// (xvfb-run); `Malloc=1` in the environment gives the page's process the
-// system allocator instead of the engine's, for a run beside the default.
+// HTML view each time: every load must finish, each in a page process of
+// its own after the first. The page has no list items, whose images and
+// numbering alone keep the engine's load of it going for many minutes.
+// Run under a display (xvfb-run); `Malloc=1` in the environment gives the
+// page's process the system allocator instead of the engine's, for a run
+// beside the default.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "core/views.h"
 #include "inputs.h"
 #include "support/connection.h"
 #include "support/loopback_server.h"
+#include "support/processes.h"
 #include "support/wait.h"
 #include "window/main.h"
 
@@ -22,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 
 void BM_LoadFiveTimes(benchmark::State& state) {
   const std::string page =
-      velliper::bench::MarkupPage(velliper::bench::Scaled(std::size_t{50} << 20));
+      velliper::bench::MarkupPage(velliper::bench::Scaled(std::size_t{50} << 20), false);
   velliper::test::LoopbackServer server;
   server.Serve("/page", {200, "text/html; charset=utf-8", page, "", false});
   server.Serve("/start", {200, "text/html", "<html><body>idle</body></html>", "", false});
@@ -42,6 +47,7 @@ void BM_LoadFiveTimes(benchmark::State& state) {
 
   constexpr int kLoads = 5;
   int finished = 0;
+  std::set<pid_t> processes;  // the page processes that showed a load
   double slowest = 0;
   for (auto _ : state) {
     for (int load = 0; load < kLoads; ++load) {
@@ -61,10 +67,12 @@ void BM_LoadFiveTimes(benchmark::State& state) {
         break;
       }
       ++finished;
+      for (pid_t pid : velliper::test::DescendantsNamed("WebKitWebProcess")) processes.insert(pid);
       slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - start).count());
     }
   }
   state.counters["loads_finished"] = finished;
+  state.counters["page_processes"] = static_cast<double>(processes.size());
   state.counters["slowest_load_and_view_s"] = slowest;
   state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
 }
