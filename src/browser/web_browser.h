@@ -324,7 +324,7 @@ class WebBrowser {
   sigc::connection unresponsive_;  // the time left to a page's process that does not answer
   std::size_t renewal_bytes_ = kProcessRenewalBytes;
   bool renewal_due_ = false;  // the page's process held a document of renewal_bytes_
-  bool renewing_ = false;     // the page's process is being ended for the next load
+  bool renewing_ = false;     // the page's process is being ended, in RenewProcess
 
   // Reads: cancelled together when a newer run or load begins.
   platform::GObjectPtr<GCancellable> cancellable_;

@@ -134,7 +134,7 @@ void WebBrowser::OnWebProcessTerminated(WebKitWebView*, int, gpointer data) {
   self->cancellable_.reset(g_cancellable_new());
   self->renewal_due_ = false;
   // Ended for the next load, which follows at once: nothing stopped.
-  if (std::exchange(self->renewing_, false)) return;
+  if (self->renewing_) return;
   // Until the next load there is no document to read.
   self->process_gone_ = true;
   self->page_stopped_.emit();
@@ -166,8 +166,10 @@ void WebBrowser::RenewProcess() {
   // Should such a load hang, the process is ended as one that stopped.
   if (!renewal_due_ || !network_) return;
   renewal_due_ = false;
+  // The engine reports the end before it returns.
   renewing_ = true;
   webkit_web_view_terminate_web_process(view_.get());
+  renewing_ = false;
 }
 
 }  // namespace velliper::browser
