@@ -2,13 +2,15 @@
 // HTML view each time: every load must finish, each in a page process of
 // its own after the first. The page has no list items, whose images and
 // numbering alone keep the engine's load of it going for many minutes.
-// Run under a display (xvfb-run); `Malloc=1` in the environment gives the
-// page's process the system allocator instead of the engine's, for a run
-// beside the default.
+// Run under a display (xvfb-run). For runs beside it:
+// VELLIPER_BENCH_KEEP_PROCESS=1 keeps one page process for every load, as the
+// engine does, and `Malloc=1` gives the page's process the system allocator
+// instead of the engine's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -42,8 +44,15 @@ void BM_LoadFiveTimes(benchmark::State& state) {
       window->WebBrowser1.signal_document_complete().connect([&] { ++completed; }));
   velliper::test::ScopedConnection showing(
       window->signal_extraction_done().connect([&] { ++shown; }));
+  int stopped = 0;
+  velliper::test::ScopedConnection stopping(
+      window->WebBrowser1.signal_page_stopped().connect([&] { ++stopped; }));
   velliper::test::WaitUntil([&] { return shown > 0; });
   window->Tab(velliper::evHTML).set_active(true);
+  // The engine's own behaviour, for a run beside ours: one page process for all.
+  if (std::getenv("VELLIPER_BENCH_KEEP_PROCESS") != nullptr) {
+    window->WebBrowser1.SetProcessRenewalBytes(std::numeric_limits<std::size_t>::max());
+  }
 
   constexpr int kLoads = 5;
   int finished = 0;
@@ -55,9 +64,16 @@ void BM_LoadFiveTimes(benchmark::State& state) {
       const auto start = Clock::now();
       window->WebBrowser1.Navigate(server.Url("/page"));
       // A load that has not finished in five minutes is taken as hung.
-      if (!velliper::test::WaitUntil([&] { return completed > completed_before; },
-                                     std::chrono::minutes(5))) {
+      const int stopped_before = stopped;
+      if (!velliper::test::WaitUntil(
+              [&] { return completed > completed_before || stopped > stopped_before; },
+              std::chrono::minutes(5))) {
         state.SkipWithError(("load " + std::to_string(load + 1) + " did not finish").c_str());
+        break;
+      }
+      if (stopped > stopped_before) {
+        state.SkipWithError(
+            ("load " + std::to_string(load + 1) + ": its page process stopped").c_str());
         break;
       }
       const int shown_before = shown;
