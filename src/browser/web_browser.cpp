@@ -2,7 +2,6 @@
 // to, navigation, and what the document is.
 #include "browser/web_browser.h"
 
-#include <glibmm/main.h>
 #include <webkit/webkit.h>
 
 #include <stdexcept>
@@ -115,12 +114,6 @@ void WebBrowser::ConnectMainWindowSignals() {
   g_signal_connect(content_.get(), "script-message-received::velliperFocus",
                    G_CALLBACK(OnFocusMessage), this);
   g_signal_connect(network_.get(), "download-started", G_CALLBACK(OnDownloadStarted), this);
-  ping_timer_ = Glib::signal_timeout().connect_seconds(
-      [this] {
-        Ping();
-        return true;
-      },
-      kPingSeconds);
 }
 
 WebBrowser::~WebBrowser() {
@@ -133,7 +126,6 @@ WebBrowser::~WebBrowser() {
   if (network_) g_signal_handlers_disconnect_by_data(network_.get(), this);
   for (auto& download : deciding_) g_signal_handlers_disconnect_by_data(download.get(), this);
   unresponsive_.disconnect();
-  ping_timer_.disconnect();
   failure_idle_.disconnect();
   // The page's process, which the windows its pages opened share, goes with
   // the window that owns it, at once: also when it no longer answers, which

@@ -75,12 +75,6 @@ class WebBrowser {
   static constexpr const char* kUserAgentToken = "Brantover Velliper";
   // How long a page's process may go without answering before it is ended.
   static constexpr unsigned int kUnresponsiveSeconds = 5;
-  // The engine notices a page's process that stops answering only when it
-  // asks it something, which it may not do for the whole of a load: the
-  // process is asked every kPingSeconds, and ended after kSilentSeconds
-  // without an answer, a time that also a very large page's layout keeps.
-  static constexpr unsigned int kPingSeconds = 5;
-  static constexpr unsigned int kSilentSeconds = 30;
   // A page's dialog that comes this soon after its last one may be its last.
   static constexpr unsigned int kDialogBurstSeconds = 5;
   // A read of a longer text, in UTF-16 units, crosses from the page's
@@ -265,9 +259,6 @@ class WebBrowser {
   // A page's process that stops answering is ended after a while, as if it
   // had crashed.
   static void OnResponsiveNotify(GObject* view, GParamSpec* param, gpointer self);
-  // The question every kPingSeconds, and its answer.
-  void Ping();
-  static void OnPingAnswer(GObject* view, GAsyncResult* result, gpointer ping);
   // A document of `bytes` was read: from kProcessRenewalBytes on, the
   // window's next load ends the page's process first, quietly, in
   // RenewProcess, and so gets a new one.
@@ -331,10 +322,6 @@ class WebBrowser {
   // The main resource of the page last committed: the document's source.
   platform::GObjectPtr<WebKitWebResource> document_resource_;
   sigc::connection unresponsive_;  // the time left to a page's process that does not answer
-  sigc::connection ping_timer_;
-  std::uint64_t ping_id_ = 0;  // of the question last asked, or of its process's end
-  bool ping_out_ = false;      // the question is not answered yet
-  std::int64_t ping_time_ = 0;
   std::size_t renewal_bytes_ = kProcessRenewalBytes;
   bool renewal_due_ = false;  // the page's process held a document of renewal_bytes_
   bool renewing_ = false;     // the page's process is being ended, in RenewProcess

@@ -2,10 +2,8 @@
 #include <glibmm/main.h>
 #include <webkit/webkit.h>
 
-#include <memory>
 #include <utility>
 
-#include "browser/page_scripts.h"
 #include "browser/web_browser.h"
 #include "core/failed_load_page.h"
 
@@ -135,8 +133,6 @@ void WebBrowser::OnWebProcessTerminated(WebKitWebView*, int, gpointer data) {
   g_cancellable_cancel(self->cancellable_.get());
   self->cancellable_.reset(g_cancellable_new());
   self->renewal_due_ = false;
-  self->ping_out_ = false;
-  ++self->ping_id_;
   // Ended for the next load, which follows at once: nothing stopped.
   if (self->renewing_) return;
   // Until the next load there is no document to read.
@@ -174,48 +170,6 @@ void WebBrowser::RenewProcess() {
   renewing_ = true;
   webkit_web_view_terminate_web_process(view_.get());
   renewing_ = false;
-}
-
-namespace {
-
-struct PingCall {
-  std::weak_ptr<bool> alive;
-  WebBrowser* self;
-  std::uint64_t id;
-};
-
-}  // namespace
-
-void WebBrowser::Ping() {
-  // Only a process that is there, with a page or a load, is asked.
-  if (process_gone_ || (!IsLoading() && !HasDocument())) {
-    ping_out_ = false;
-    return;
-  }
-  const std::int64_t now = g_get_monotonic_time();
-  if (ping_out_) {
-    if (now - ping_time_ >= std::int64_t{kSilentSeconds} * G_USEC_PER_SEC) {
-      // The engine reports the end as it reports a crash.
-      webkit_web_view_terminate_web_process(view_.get());
-    }
-    return;
-  }
-  ping_out_ = true;
-  ping_time_ = now;
-  auto call = std::make_unique<PingCall>(PingCall{alive_, this, ++ping_id_});
-  webkit_web_view_evaluate_javascript(view_.get(), "0", -1, kScriptWorld, nullptr, nullptr,
-                                      OnPingAnswer, call.release());
-}
-
-void WebBrowser::OnPingAnswer(GObject* view, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<PingCall> call(static_cast<PingCall*>(data));
-  GError* raw_error = nullptr;
-  platform::GObjectPtr<JSCValue> value(
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
-  platform::GErrorPtr error(raw_error);
-  // An answer, also an error, is the process's own.
-  if (call->alive.expired() || call->id != call->self->ping_id_) return;
-  call->self->ping_out_ = false;
 }
 
 }  // namespace velliper::browser

@@ -154,25 +154,6 @@ TEST_F(ExtractionTest, APageProcessThatStopsAnsweringIsEnded) {
   EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
 }
 
-// A page's process that stops answering in the middle of a load, when the
-// engine asks it nothing and so never notices, is ended all the same.
-
-TEST_F(ExtractionTest, APageProcessThatFallsSilentDuringALoadIsEnded) {
-  ASSERT_NO_FATAL_FAILURE(Open());
-  window_->txtAddress.set_text(server_.Url("/hang"));
-  Click(window_->ToolButtonGo);
-  ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/hang") > 0; }));
-  const std::vector<pid_t> processes = test::DescendantsNamed("WebKitWebProcess");
-  ASSERT_FALSE(processes.empty());
-  for (pid_t pid : processes) kill(pid, SIGSTOP);
-  const auto seconds = browser::WebBrowser::kPingSeconds + browser::WebBrowser::kSilentSeconds;
-  EXPECT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == kPageStoppedText; },
-                        std::chrono::seconds(seconds + 30)));
-  EXPECT_TRUE(window_->PageStoppedNotice().get_visible());
-  EXPECT_TRUE(WaitUntil([&] { return test::DescendantsNamed("WebKitWebProcess") != processes; }));
-  for (pid_t pid : processes) kill(pid, SIGCONT);  // in case it was not ended
-}
-
 // A page's process that held a very large document gets no other page the
 // window loads (the engine's allocator can leave it unable to finish one):
 // the next load has a process of its own, with no word of a stop, and Back
