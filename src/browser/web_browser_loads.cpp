@@ -8,7 +8,6 @@
 #include "core/failed_load_page.h"
 
 namespace velliper::browser {
-
 namespace {
 
 // The engine's words for it, which it does not report itself.
@@ -163,7 +162,6 @@ void WebBrowser::RenewProcess() {
   // The windows that pages opened share the process and do not renew it. A
   // page's own move to another page keeps it too: the engine does not tell
   // that from a frame's load, and a form's post could not be sent again.
-  // Should such a load hang, the process is ended as one that stopped.
   if (!renewal_due_ || !network_) return;
   renewal_due_ = false;
   // The engine reports the end before it returns.
