@@ -93,6 +93,7 @@ void WebBrowser::Connect(WebKitWebView* view) {
   g_signal_connect(view_.get(), "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), this);
   g_signal_connect(view_.get(), "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveNotify),
                    this);
+  g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
   g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
   g_signal_connect(view_.get(), "print", G_CALLBACK(OnPrint), this);
   g_signal_connect(view_.get(), "script-dialog", G_CALLBACK(OnScriptDialog), this);
@@ -126,6 +127,7 @@ WebBrowser::~WebBrowser() {
   if (network_) g_signal_handlers_disconnect_by_data(network_.get(), this);
   for (auto& download : deciding_) g_signal_handlers_disconnect_by_data(download.get(), this);
   unresponsive_.disconnect();
+  renewal_idle_.disconnect();
   failure_idle_.disconnect();
   // The page's process, which the windows its pages opened share, goes with
   // the window that owns it, at once: also when it no longer answers, which

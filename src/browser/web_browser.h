@@ -19,6 +19,8 @@ typedef struct _WebKitWebResource WebKitWebResource;
 typedef struct _WebKitWebInspector WebKitWebInspector;
 typedef struct _WebKitPrintOperation WebKitPrintOperation;
 typedef struct _WebKitScriptDialog WebKitScriptDialog;
+typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
+typedef struct _WebKitURIRequest WebKitURIRequest;
 typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
@@ -264,6 +266,12 @@ class WebBrowser {
   // RenewProcess, and so gets a new one.
   void NoteDocumentBytes(std::size_t bytes);
   void RenewProcess();
+  // A page's own move to another page, in a process due for renewal, is
+  // asked again as the window's own, in a new process. The engine's last
+  // question about a load is kept for it.
+  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, int type,
+                                 gpointer self);
+  void RenewForPageLoad();
 
   // Windows that pages open, and the user's actions that allow them
   // (web_browser_windows.cpp).
@@ -325,6 +333,11 @@ class WebBrowser {
   std::size_t renewal_bytes_ = kProcessRenewalBytes;
   bool renewal_due_ = false;  // the page's process held a document of renewal_bytes_
   bool renewing_ = false;     // the page's process is being ended, in RenewProcess
+  // While renewal is due: the loads the engine asked about since the last
+  // page loaded, and the request of the last.
+  int page_requests_ = 0;
+  platform::GObjectPtr<WebKitURIRequest> page_request_;
+  sigc::connection renewal_idle_;  // a page's own load, still to be asked again
 
   // Reads: cancelled together when a newer run or load begins.
   platform::GObjectPtr<GCancellable> cancellable_;

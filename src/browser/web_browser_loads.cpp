@@ -2,12 +2,16 @@
 #include <glibmm/main.h>
 #include <webkit/webkit.h>
 
+#include <memory>
 #include <utility>
 
 #include "browser/web_browser.h"
 #include "core/failed_load_page.h"
 
 namespace velliper::browser {
+
+using platform::GObjectPtr;
+
 namespace {
 
 // The engine's words for it, which it does not report itself.
@@ -44,6 +48,8 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
     self->started_uri_ = uri;
     self->dialogs_blocked_ = false;
     self->last_dialog_time_ = 0;
+    // The window's own loads renewed the process before they began.
+    if (self->renewal_due_) self->RenewForPageLoad();
   }
   if (load_event == WEBKIT_LOAD_COMMITTED && failure_page) {
     // Our page about a failure: the load stays failed. The engine may let it
@@ -63,6 +69,10 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
         self->started_uri_ != "about:blank") {
       return self->ShowFailure(self->started_uri_, kRestrictedPortReason);
     }
+  }
+  if (load_event == WEBKIT_LOAD_FINISHED) {
+    self->page_request_.reset();
+    self->page_requests_ = 0;
   }
   if (load_event == WEBKIT_LOAD_COMMITTED) {
     WebKitWebResource* resource = webkit_web_view_get_main_resource(self->view_.get());
@@ -158,12 +168,57 @@ void WebBrowser::NoteDocumentBytes(std::size_t bytes) {
   if (bytes >= renewal_bytes_) renewal_due_ = true;
 }
 
+gboolean WebBrowser::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type,
+                                    gpointer data) {
+  auto* self = static_cast<WebBrowser*>(data);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !self->renewal_due_) return FALSE;
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  ++self->page_requests_;
+  self->page_request_.reset(
+      WEBKIT_URI_REQUEST(g_object_ref(webkit_navigation_action_get_request(action))));
+  // A move in the history or a reload, asked again, would be a new page in
+  // the history.
+  const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+  if (kind != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+      kind != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED && kind != WEBKIT_NAVIGATION_TYPE_OTHER) {
+    self->page_request_.reset();
+  }
+  return FALSE;
+}
+
+void WebBrowser::RenewForPageLoad() {
+  // The engine asks the same of a frame's load, and names no frame: the
+  // load that began is known for the page's own only when the engine asked
+  // of no other since the last page loaded. A form's post stays too: the
+  // request the engine hands over has no body to send again.
+  GObjectPtr<WebKitURIRequest> request = std::move(page_request_);
+  const char* method = request ? webkit_uri_request_get_http_method(request.get()) : nullptr;
+  if (std::exchange(page_requests_, 0) != 1 || !request ||
+      (method != nullptr && g_ascii_strcasecmp(method, "GET") != 0)) {
+    return;
+  }
+  // Not from inside the engine's report: the load is stopped, the process
+  // renewed and the page asked for again from the main loop.
+  renewal_idle_.disconnect();
+  renewal_idle_ = Glib::signal_idle().connect(
+      [this, id = load_id_, request = std::shared_ptr<WebKitURIRequest>(std::move(request))] {
+        if (load_id_ == id && renewal_due_ && network_) {
+          webkit_web_view_stop_loading(view_.get());
+          ++loads_asked_;
+          RenewProcess();
+          webkit_web_view_load_request(view_.get(), request.get());
+        }
+        return false;
+      });
+}
+
 void WebBrowser::RenewProcess() {
-  // The windows that pages opened share the process and do not renew it. A
-  // page's own move to another page keeps it too: the engine does not tell
-  // that from a frame's load, and a form's post could not be sent again.
+  // The windows that pages opened share the process and do not renew it.
   if (!renewal_due_ || !network_) return;
   renewal_due_ = false;
+  page_request_.reset();
+  page_requests_ = 0;
   // The engine reports the end before it returns.
   renewing_ = true;
   webkit_web_view_terminate_web_process(view_.get());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <signal.h>
+#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -154,11 +155,11 @@ TEST_F(ExtractionTest, APageProcessThatStopsAnsweringIsEnded) {
   EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
 }
 
-// A page's process that held a very large document gets no other page the
-// window loads (the engine's allocator can leave it unable to finish one):
-// the next load has a process of its own, with no word of a stop, and Back
-// still finds the page before. The mark is lowered here to a size the
-// engine loads at once.
+// A page's process that held a very large document gets no other page (the
+// engine's allocator can leave it unable to finish one): the next load, the
+// window's or the page's own, has a process of its own, with no word of a
+// stop, and Back still finds the page before. The mark is lowered here to a
+// size the engine loads at once.
 
 TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   server_.Serve("/large", Html("<html><body><p>the large one</p></body></html>"));
@@ -185,8 +186,44 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   EXPECT_TRUE(renewed(before)) << "typed";
   shows("the next one");
 
+  // The page's own move to another page; but a frame's load and a form's
+  // post keep the process.
+  const auto page_script = [&](const char* script) {
+    webkit_web_view_evaluate_javascript(window_->WebBrowser1.view(), script, -1, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  };
   before = test::DescendantsNamed("WebKitWebProcess");
   int completed = completed_;
+  page_script("location.href = '/large';");
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  WaitShown();
+  EXPECT_TRUE(renewed(before)) << "the page's own";
+  shows("the large one");
+
+  before = test::DescendantsNamed("WebKitWebProcess");
+  int requests = server_.RequestsOf("/next");
+  completed = completed_;
+  page_script(
+      "const form = document.createElement('form'); form.method = 'post';"
+      "form.action = '/next'; document.body.appendChild(form); form.submit();");
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  WaitShown();
+  EXPECT_EQ(server_.RequestsOf("/next"), requests + 1);
+  EXPECT_EQ(window_->WebBrowser1.DocumentUrl(), server_.Url("/next"));
+  EXPECT_EQ(test::DescendantsNamed("WebKitWebProcess"), before) << "a post";
+  shows("the next one");
+
+  requests = server_.RequestsOf("/large");
+  page_script(
+      "const frame = document.createElement('iframe'); frame.src = '/large';"
+      "document.body.appendChild(frame);");
+  ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/large") > requests; }));
+  test::RunFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(window_->WebBrowser1.DocumentUrl(), server_.Url("/next"));
+  EXPECT_EQ(test::DescendantsNamed("WebKitWebProcess"), before) << "a frame";
+
+  before = test::DescendantsNamed("WebKitWebProcess");
+  completed = completed_;
   Click(window_->ToolButtonBack);
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
   WaitShown();
