@@ -331,7 +331,7 @@ class WebBrowser {
   platform::GObjectPtr<WebKitWebResource> document_resource_;
   sigc::connection unresponsive_;  // the time left to a page's process that does not answer
   std::size_t renewal_bytes_ = kProcessRenewalBytes;
-  bool renewal_due_ = false;  // the page's process held a document of renewal_bytes_
+  bool renewal_due_ = false;  // the page's process, ours, held a document of renewal_bytes_
   bool renewing_ = false;     // the page's process is being ended, in RenewProcess
   // While renewal is due: the loads the engine asked about since the last
   // page loaded, and the request of the last.

@@ -165,7 +165,8 @@ void WebBrowser::OnResponsiveNotify(GObject*, GParamSpec*, gpointer data) {
 }
 
 void WebBrowser::NoteDocumentBytes(std::size_t bytes) {
-  if (bytes >= renewal_bytes_) renewal_due_ = true;
+  // The windows that pages opened share the process and do not renew it.
+  if (network_ && bytes >= renewal_bytes_) renewal_due_ = true;
 }
 
 gboolean WebBrowser::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type,
@@ -203,7 +204,7 @@ void WebBrowser::RenewForPageLoad() {
   renewal_idle_.disconnect();
   renewal_idle_ = Glib::signal_idle().connect(
       [this, id = load_id_, request = std::shared_ptr<WebKitURIRequest>(std::move(request))] {
-        if (load_id_ == id && renewal_due_ && network_) {
+        if (load_id_ == id && renewal_due_) {
           webkit_web_view_stop_loading(view_.get());
           ++loads_asked_;
           RenewProcess();
@@ -214,8 +215,7 @@ void WebBrowser::RenewForPageLoad() {
 }
 
 void WebBrowser::RenewProcess() {
-  // The windows that pages opened share the process and do not renew it.
-  if (!renewal_due_ || !network_) return;
+  if (!renewal_due_) return;
   renewal_due_ = false;
   page_request_.reset();
   page_requests_ = 0;
