@@ -3,12 +3,14 @@
 // holding the text. Run under a display (xvfb-run).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <webkit/webkit.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -187,24 +189,45 @@ void BM_PeakMemoryOfTheViews(benchmark::State& state) {
   Fixture& f = Shared();
   const auto page = static_cast<double>(f.page.size());
   long views_peak = 0;
+  // The peak above idle of `show` until it sets `done`, with the pane emptied first.
+  auto peak_of = [&](const std::function<void()>& show, const bool& done) {
+    f.window->memSource.Clear();
+    velliper::test::RunFor(std::chrono::milliseconds(300));
+    const long idle = StatusBytes("VmRSS:");
+    ResetPeak();
+    show();
+    velliper::test::WaitUntil([&] { return done; }, std::chrono::seconds(60));
+    const long peak = StatusBytes("VmHWM:");
+    return std::pair{peak, static_cast<double>(peak - idle) / page};
+  };
   for (auto _ : state) {
-    // What the engine frees late serves the next view, so the order counts:
-    // the views it reads first, then the source's save, the largest.
+    // What the engine frees late serves the next read, so the order counts:
+    // the views it reads first, then the engine's call that hands over the
+    // page's bytes, alone, then the source view, which makes that call again
+    // and so shows what the program adds to it.
     for (int view :
          {velliper::evHTML, velliper::evHTMLNoScripts, velliper::evText, velliper::evSource}) {
-      f.window->memSource.Clear();
-      velliper::test::RunFor(std::chrono::milliseconds(300));
-      const long idle = StatusBytes("VmRSS:");
-      ResetPeak();
-      int shown = 0;
-      auto connection = f.window->signal_extraction_done().connect([&shown] { ++shown; });
-      f.window->Tab(static_cast<std::size_t>(view)).set_active(true);
-      velliper::test::WaitUntil([&] { return shown > 0; }, std::chrono::seconds(60));
-      connection.disconnect();
-      const long peak = StatusBytes("VmHWM:");
+      if (view == velliper::evSource) {
+        bool answered = false;
+        auto bare_call = [&] {
+          webkit_web_resource_get_data(
+              webkit_web_view_get_main_resource(f.window->WebBrowser1.view()), nullptr,
+              [](GObject* resource, GAsyncResult* result, gpointer done) {
+                g_free(webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result,
+                                                           nullptr, nullptr));
+                *static_cast<bool*>(done) = true;
+              },
+              &answered);
+        };
+        state.counters["times_page_engine_source_call"] = peak_of(bare_call, answered).second;
+      }
+      bool shown = false;
+      velliper::test::ScopedConnection connection(
+          f.window->signal_extraction_done().connect([&shown] { shown = true; }));
+      const auto [peak, times] =
+          peak_of([&] { f.window->Tab(static_cast<std::size_t>(view)).set_active(true); }, shown);
       views_peak = std::max(views_peak, peak);
-      state.counters[std::string("times_page_") + kViewKeys[view]] =
-          static_cast<double>(peak - idle) / page;
+      state.counters[std::string("times_page_") + kViewKeys[view]] = times;
     }
   }
   state.counters["page_MB"] = page / 1e6;
