@@ -1,5 +1,7 @@
 #include "text/utf8.h"
 
+#include "text/utf8_simd.h"
+
 #if defined(__x86_64__)
 #include <emmintrin.h>
 #endif
@@ -58,6 +60,11 @@ std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t left) {
 }
 
 std::size_t NextUtf8Fault(std::string_view text, std::size_t from) {
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  return NextUtf8FaultByCharacter(text, CheckedUtf8Prefix(data, from, text.size()));
+}
+
+std::size_t NextUtf8FaultByCharacter(std::string_view text, std::size_t from) {
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   std::size_t i = from;

@@ -59,6 +59,10 @@ std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t left);
 // well-formed UTF-8 sequence, or text.size().
 std::size_t NextUtf8Fault(std::string_view text, std::size_t from);
 
+// The same, one character after another: the reference for the check of
+// many bytes at a time that NextUtf8Fault makes first.
+std::size_t NextUtf8FaultByCharacter(std::string_view text, std::size_t from);
+
 // The text with every NUL and every byte that is no part of a well-formed
 // sequence made U+FFFD. Valid text comes back in the buffer it came in.
 std::string MakeValidUtf8(std::string text);
