@@ -1,7 +1,8 @@
 // The pane's rows: laying out a 50 MB mixed text against a plain memchr
 // count of its line breaks; a screenful at the end of a 20 MB line against
 // one at the top of a short ASCII text; and the lines for Save against one
-// fwrite of the same bytes. All in one run.
+// fwrite of the same bytes; the UTF-8 check the rows begin with, against
+// the same check a character at a time. All in one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "output/pane_lines.h"
 #include "output/text_file_writer.h"
 #include "text/text_rows.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -61,6 +63,17 @@ void BM_RowsOfMixedText(benchmark::State& state) {
       static_cast<double>(rows.IndexBytes()) / static_cast<double>(Lines(Mixed()));
   state.counters["index_bytes_per_row"] =
       static_cast<double>(rows.IndexBytes()) / static_cast<double>(rows.RowCount());
+}
+
+// The UTF-8 check of the same text that the rows begin with, against the
+// same check one character at a time.
+void BM_Utf8CheckOfMixedText(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(state.range(0) == 0 ? velliper::NextUtf8Fault(Mixed(), 0)
+                                                 : velliper::NextUtf8FaultByCharacter(Mixed(), 0));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Mixed().size()));
+  state.SetLabel(state.range(0) == 0 ? "many bytes at a time" : "a character at a time");
 }
 
 void BM_MemchrCountOfLineBreaks(benchmark::State& state) {
@@ -131,6 +144,7 @@ void BM_FwriteOfTheLongLine(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RowsOfMixedText)->Arg(80)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Utf8CheckOfMixedText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemchrCountOfLineBreaks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenfulAtTheEndOfA20MBLine)->Arg(0)->Arg(80)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScreenfulAtTheTopOfAShortAsciiText)->Arg(0)->Arg(80)->Unit(benchmark::kMicrosecond);
