@@ -83,21 +83,20 @@ int main(int argc, char** argv) {
   Glib::add_exception_handler(
       [&app] { ShowErrorReport(app->get_active_window(), CurrentExceptionMessage()); });
 
+  // Built before the application registers on the session bus, so that the
+  // engine's processes start, and load the start page, meanwhile.
   std::unique_ptr<TVelliperMain> window;
-  bool build_failed = false;
+  try {
+    window = std::make_unique<TVelliperMain>(options);
+  } catch (...) {
+    std::cerr << "velliper: cannot build the main window: " << CurrentExceptionMessage() << '\n';
+    return 1;
+  }
   app->signal_activate().connect([&] {
-    try {
-      window = std::make_unique<TVelliperMain>(options);
-      app->add_window(*window);
-      window->present();
-    } catch (...) {
-      std::cerr << "velliper: cannot build the main window: " << CurrentExceptionMessage() << '\n';
-      build_failed = true;
-      app->quit();
-    }
+    app->add_window(*window);
+    window->present();
   });
 
   // The arguments are the program's own, read above.
-  int status = app->run();
-  return build_failed ? 1 : status;
+  return app->run();
 }
