@@ -184,7 +184,11 @@ void TextRows::Builder::LayOutRow() {
   bool tab = false;
   std::size_t end;
   if (columns == 0) {
-    end = FindLineBreak(d, start, size, tab);
+    // A row of no more than a checkpoint's bytes is found at the speed of
+    // memory; a longer one is walked once, its end, checkpoints and cells
+    // together.
+    end = FindLineBreak(d, start, std::min(size, start + kCheckpointBytes + 1), tab);
+    if (end - start > kCheckpointBytes) end = WalkRow(start, kNone);
   } else {
     // Up to the next tab, control or character beyond ASCII, every byte is
     // a character of one cell: a long line of them is wrapped without
@@ -201,23 +205,32 @@ void TextRows::Builder::LayOutRow() {
       end = FindLineBreak(d, start, bound, tab);
       if (tab || end - start > columns) end = RowEnd(text_, start, columns);
     }
+    if (end - start > kCheckpointBytes) WalkRow(start, end);
   }
   const bool line_ends = end == size || d[end] == '\r' || d[end] == '\n';
   next_ = end == size ? size + 1 : line_ends ? AfterBreak(text_, end) : end;
 
-  // The cells of a row are counted where the widest row or a checkpoint
-  // needs them; a row takes at most a cell per byte, or eight with tabs.
-  const bool long_row = end - start > kCheckpointBytes;
+  // A row takes at most a cell per byte, or eight with tabs: only one that
+  // may be wider than the widest so far has its cells counted.
   const std::size_t most_cells = tab ? (end - start) * kTabCells : end - start;
-  const bool may_be_widest = columns == 0 && most_cells > layout_.widest;
-  if (!long_row && !may_be_widest) return;
+  if (columns == 0 && end - start <= kCheckpointBytes && most_cells > layout_.widest) {
+    WalkRow(start, end);
+  }
+}
+
+std::size_t TextRows::Builder::WalkRow(std::size_t start, std::size_t end) {
+  const char* d = text_.data();
+  const std::size_t size = text_.size();
+  // Up to `end`, or else to the line's end.
+  const std::size_t bound = std::min(end, size);
+  const bool long_row = end == kNone || end - start > kCheckpointBytes;
   std::size_t cell = 0, i = start, next_checkpoint = start + kCheckpointBytes;
-  while (i < end) {
+  for (;;) {
     if (long_row && i >= next_checkpoint) {
       layout_.checkpoints.push_back({i, cell});
       next_checkpoint = i + kCheckpointBytes;
     }
-    const std::size_t j = FindSpecial(d, i, end);
+    const std::size_t j = FindSpecial(d, i, bound);
     if (long_row) {
       for (; next_checkpoint < j; next_checkpoint += kCheckpointBytes) {
         layout_.checkpoints.push_back({next_checkpoint, cell + (next_checkpoint - i)});
@@ -225,11 +238,12 @@ void TextRows::Builder::LayOutRow() {
     }
     cell += j - i;
     i = j;
-    if (i == end) break;
+    if (i == bound || (end == kNone && (d[i] == '\r' || d[i] == '\n'))) break;
     cell += CellsOfCharacter(d + i, cell);
     i += Utf8Length(d[i]);
   }
-  if (columns == 0) layout_.widest = std::max(layout_.widest, cell);
+  if (layout_.columns == 0) layout_.widest = std::max(layout_.widest, cell);
+  return i;
 }
 
 void TextRows::SetText(std::string text) {

@@ -99,6 +99,10 @@ class TextRows {
 
    private:
     void LayOutRow();
+    // Counts the cells of the row from `start` to `end` (or to its line's
+    // end, with kNone), keeping checkpoints in a long row and the widest row
+    // unwrapped; gives where it ended.
+    std::size_t WalkRow(std::size_t start, std::size_t end);
 
     const std::string& text_;
     Layout layout_;
