@@ -170,21 +170,26 @@ TEST(TextRows, CellsAndCaretPlacesOfARow) {
 
 // A line of many kilobytes is found from its checkpoints; the answers are
 // the ones a walk from its start gives.
+// Short runs of characters of one cell, and long ones across the places
+// a long row keeps its cells at.
 TEST(TextRows, FindsPlacesFarIntoALongRow) {
-  std::string line;
-  for (int i = 0; i < 3000; ++i) line += "ab\t\xE4\xB8\xAD\xC3\xA9 ";
-  TextRows rows;
-  rows.SetText(line + "\nend");
-  for (std::size_t offset = 0; offset < line.size(); offset += 997) {
-    while (IsContinuationByte(line[offset])) ++offset;
-    const std::size_t cells = test::CountCells(line, offset);
-    ASSERT_EQ(rows.CellOf(offset), cells) << offset;
-    TextRows::Place place = rows.CharacterAtCell(0, cells);
-    EXPECT_EQ(place.offset, offset);
-    EXPECT_EQ(place.cell, cells);
+  std::string short_runs, long_runs;
+  for (int i = 0; i < 3000; ++i) short_runs += "ab\t\xE4\xB8\xAD\xC3\xA9 ";
+  for (int i = 0; i < 12; ++i) long_runs += std::string(2500 + i, 'w') + "\t\xE4\xB8\xAD";
+  for (const std::string& line : {short_runs, long_runs}) {
+    TextRows rows;
+    rows.SetText(line + "\nend");
+    for (std::size_t offset = 0; offset < line.size(); offset += 997) {
+      while (IsContinuationByte(line[offset])) ++offset;
+      const std::size_t cells = test::CountCells(line, offset);
+      ASSERT_EQ(rows.CellOf(offset), cells) << offset;
+      TextRows::Place place = rows.CharacterAtCell(0, cells);
+      EXPECT_EQ(place.offset, offset);
+      EXPECT_EQ(place.cell, cells);
+    }
+    EXPECT_EQ(rows.WidestRowCells(), test::CountCells(line, line.size()));
+    EXPECT_EQ(rows.CharacterAtCell(0, static_cast<std::size_t>(-1)).offset, line.size());
   }
-  EXPECT_EQ(rows.WidestRowCells(), test::CountCells(line, line.size()));
-  EXPECT_EQ(rows.CharacterAtCell(0, static_cast<std::size_t>(-1)).offset, line.size());
 }
 
 TEST(TextRows, OffsetListCrossesBlocks) {
