@@ -76,15 +76,16 @@ __attribute__((target("ssse3"))) std::size_t CheckedBytes(const unsigned char* d
       b[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16 * k));
     }
     const __m128i all = _mm_or_si128(_mm_or_si128(b[0], b[1]), _mm_or_si128(b[2], b[3]));
-    __m128i nul =
+    // A NUL is a fault too.
+    __m128i faults =
         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b[0], zero), _mm_cmpeq_epi8(b[1], zero)),
                      _mm_or_si128(_mm_cmpeq_epi8(b[2], zero), _mm_cmpeq_epi8(b[3], zero)));
     const bool ascii = _mm_movemask_epi8(all) == 0;
     if (!ascii || !previous_ascii) {
-      nul = _mm_or_si128(nul, Faults(b[0], previous));
-      for (int k = 1; k < 4; ++k) nul = _mm_or_si128(nul, Faults(b[k], b[k - 1]));
+      faults = _mm_or_si128(faults, Faults(b[0], previous));
+      for (int k = 1; k < 4; ++k) faults = _mm_or_si128(faults, Faults(b[k], b[k - 1]));
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(nul, zero)) != 0xFFFF) break;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(faults, zero)) != 0xFFFF) break;
     previous = b[3];
     previous_ascii = ascii;
   }
