@@ -160,7 +160,6 @@ TEST_F(ExtractionTest, APageProcessThatStopsAnsweringIsEnded) {
 // window's or the page's own, has a process of its own, with no word of a
 // stop, and Back still finds the page before. The mark is lowered here to a
 // size the engine loads at once.
-
 TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   server_.Serve("/large", Html("<html><body><p>the large one</p></body></html>"));
   server_.Serve("/next", Html("<html><body><p>the next one</p></body></html>"));
