@@ -23,8 +23,16 @@ constexpr bool IsBlank(char c) {
   return c == ' ' || c == '\t';
 }
 
-// First CR or LF in [from, to), or `to`; `tab` is set if a tab comes before it.
-std::size_t FindLineBreak(const char* d, std::size_t from, std::size_t to, bool& tab) {
+// Set bits of a mask that has few: the processor's own count is not sure to
+// be there, and the library's costs a call.
+std::size_t Ones(unsigned bits) {
+  std::size_t ones = 0;
+  for (; bits != 0; bits &= bits - 1) ++ones;
+  return ones;
+}
+
+// First CR or LF in [from, to), or `to`; the tabs before it are added to `tabs`.
+std::size_t FindLineBreak(const char* d, std::size_t from, std::size_t to, std::size_t& tabs) {
   std::size_t i = from;
 #if defined(__x86_64__)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), ht = _mm_set1_epi8('\t');
@@ -32,18 +40,18 @@ std::size_t FindLineBreak(const char* d, std::size_t from, std::size_t to, bool&
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
     auto breaks = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-    auto tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ht)));
+    auto tab_bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ht)));
     if (breaks != 0) {
       unsigned at = static_cast<unsigned>(__builtin_ctz(breaks));
-      if ((tabs & ((1u << at) - 1)) != 0) tab = true;
+      tabs += Ones(tab_bits & ((1u << at) - 1));
       return i + at;
     }
-    if (tabs != 0) tab = true;
+    tabs += Ones(tab_bits);
   }
 #endif
   for (; i < to; ++i) {
     if (d[i] == '\r' || d[i] == '\n') return i;
-    if (d[i] == '\t') tab = true;
+    if (d[i] == '\t') ++tabs;
   }
   return to;
 }
@@ -129,6 +137,14 @@ std::size_t RowEnd(const std::string& text, std::size_t start, std::size_t colum
   const std::size_t size = text.size();
   std::size_t cell = 0, i = start;
   for (;;) {
+    // Characters beyond ASCII, in a loop of their own as a line of them
+    // has many to a row.
+    while (i < size && static_cast<unsigned char>(d[i]) >= 0x80) {
+      const auto cells = static_cast<std::size_t>(CellWidth(DecodeUtf8At(d + i)));
+      if (cells > 0 && cell + cells > columns && i > start) return WrapPoint(d, start, i);
+      cell += cells;
+      i += Utf8Length(d[i]);
+    }
     // A run of one-cell characters is taken whole where it fits.
     const std::size_t room = cell < columns ? columns - cell : 0;
     const auto here = static_cast<unsigned char>(d[i]);
@@ -181,13 +197,13 @@ void TextRows::Builder::LayOutRow() {
   const std::size_t start = next_;
   layout_.starts.PushBack(start);
 
-  bool tab = false;
+  std::size_t tabs = 0;
   std::size_t end;
   if (columns == 0) {
     // A row of no more than a checkpoint's bytes is found at the speed of
     // memory; a longer one is walked once, its end, checkpoints and cells
     // together.
-    end = FindLineBreak(d, start, std::min(size, start + kCheckpointBytes + 1), tab);
+    end = FindLineBreak(d, start, std::min(size, start + kCheckpointBytes + 1), tabs);
     if (end - start > kCheckpointBytes) end = WalkRow(start, kNone);
   } else {
     // Up to the next tab, control or character beyond ASCII, every byte is
@@ -200,19 +216,19 @@ void TextRows::Builder::LayOutRow() {
     } else if (plain_until_ == size || d[plain_until_] == '\r' || d[plain_until_] == '\n') {
       end = plain_until_;
     } else {
-      // Most lines fit as they are: no more bytes than columns, and no tab.
+      // Most lines fit as they are: a character takes no more cells than
+      // its bytes, a tab no more than eight.
       const std::size_t bound = std::min(size, start + columns + 1);
-      end = FindLineBreak(d, start, bound, tab);
-      if (tab || end - start > columns) end = RowEnd(text_, start, columns);
+      end = FindLineBreak(d, start, bound, tabs);
+      if (end - start + tabs * (kTabCells - 1) > columns) end = RowEnd(text_, start, columns);
     }
     if (end - start > kCheckpointBytes) WalkRow(start, end);
   }
   const bool line_ends = end == size || d[end] == '\r' || d[end] == '\n';
   next_ = end == size ? size + 1 : line_ends ? AfterBreak(text_, end) : end;
 
-  // A row takes at most a cell per byte, or eight with tabs: only one that
-  // may be wider than the widest so far has its cells counted.
-  const std::size_t most_cells = tab ? (end - start) * kTabCells : end - start;
+  // Only a row that may be wider than the widest so far has its cells counted.
+  const std::size_t most_cells = end - start + tabs * (kTabCells - 1);
   if (columns == 0 && end - start <= kCheckpointBytes && most_cells > layout_.widest) {
     WalkRow(start, end);
   }

@@ -2,6 +2,7 @@
 
 // The rules every layout of rows keeps, checked on any text: for the unit
 // tests and the fuzzer alike.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -26,12 +27,13 @@ inline std::size_t CountCells(std::string_view row, std::size_t bytes) {
 // Between rows lies nothing or one line break, so that joined back they give
 // the text. A row takes no more cells than the columns, but for the blanks
 // (and their marks) that close it, or a lone character; a wrapped row starts
-// with a character of cells that is no blank. Empty when they all hold.
+// with a character of cells that is no blank. Unwrapped, the widest row is
+// the one counted widest. Empty when they all hold.
 inline std::string RowRuleBroken(const velliper::TextRows& rows) {
   const std::string& text = rows.text();
   const std::size_t columns = rows.columns();
   std::string joined;
-  std::size_t at = 0;
+  std::size_t at = 0, widest = 0;
   for (std::size_t i = 0; i < rows.RowCount(); ++i) {
     velliper::TextRows::Row row = rows.RowAt(i);
     if (row.begin < at || row.end < row.begin) return "rows out of order at " + std::to_string(i);
@@ -46,6 +48,7 @@ inline std::string RowRuleBroken(const velliper::TextRows& rows) {
          velliper::CellWidth(velliper::DecodeUtf8At(shown.data())) == 0)) {
       return "row " + std::to_string(i) + " starts with a blank or a mark";
     }
+    if (columns == 0) widest = std::max(widest, CountCells(shown, shown.size()));
     if (columns > 0) {
       std::size_t content = 0;  // up to its last character of cells that is no blank
       for (std::size_t k = 0; k < shown.size(); k += velliper::Utf8Length(shown[k])) {
@@ -64,6 +67,10 @@ inline std::string RowRuleBroken(const velliper::TextRows& rows) {
     at = row.end;
   }
   if (joined != text) return "the rows do not join back into the text";
+  if (columns == 0 && rows.WidestRowCells() != widest) {
+    return "the widest row takes " + std::to_string(widest) + " cells, not " +
+           std::to_string(rows.WidestRowCells());
+  }
   return "";
 }
 

@@ -59,6 +59,8 @@ TEST(TextRows, WrapsAfterTheLastBlanksThatFit) {
       {"a tab that crosses the edge", "abc\tdefgh", 10, {"abc\t", "defgh"}},
       {"tabs run to stops from the row's start", "a\tb", 10, {"a\tb"}},
       {"a tab alone wider than the row", "\tab", 4, {"\t", "ab"}},
+      {"tabs of eight cells fit", "\t\tx", 17, {"\t\tx"}},
+      {"tabs of eight cells fill the row", "\t\tx", 16, {"\t\t", "x"}},
       {"a wide character at the edge", "abc" + han + han, 4, {"abc", han + han}},
       {"wide characters fill the row", han + han + han, 4, {han + han, han}},
       {"a wide character in one column", han + han, 1, {han, han}},
@@ -102,6 +104,24 @@ TEST(TextRows, FindsTheRowOfAnOffset) {
   EXPECT_EQ(rows.RowCount(), 6u);
   rows.SetColumns(0);
   EXPECT_EQ(rows.WidestRowCells(), 6u);
+}
+
+TEST(TextRows, CountsTheCellsOfTheWidestRowUnwrapped) {
+  const std::string han = "\xE4\xB8\xAD";
+  struct Case {
+    std::string text;
+    std::size_t widest;
+  } cases[] = {
+      {"abc\r\nab\tc", 9},
+      {"abcdefghijklmno\n\t\t", 16},  // two tabs in two bytes, after a wider row of bytes
+      {"abcde\n" + han + han + han, 6},
+      {"abcdefghi\n" + han + han + han, 9},
+  };
+  for (const Case& c : cases) {
+    TextRows rows;
+    rows.SetText(c.text);
+    EXPECT_EQ(rows.WidestRowCells(), c.widest) << c.text;
+  }
 }
 
 TEST(TextRows, SetColumnsRelaysTheSameText) {
