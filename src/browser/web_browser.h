@@ -267,11 +267,10 @@ class WebBrowser {
   void NoteDocumentBytes(std::size_t bytes);
   void RenewProcess();
   // A page's own move to another page, in a process due for renewal, is
-  // asked again as the window's own, in a new process. The engine's last
-  // question about a load is kept for it.
+  // asked again as the window's own, in a new process, once its response
+  // came; the engine's questions about loads tell which may be.
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, int type,
                                  gpointer self);
-  void RenewForPageLoad();
 
   // Windows that pages open, and the user's actions that allow them
   // (web_browser_windows.cpp).
@@ -333,10 +332,9 @@ class WebBrowser {
   std::size_t renewal_bytes_ = kProcessRenewalBytes;
   bool renewal_due_ = false;  // the page's process, ours, held a document of renewal_bytes_
   bool renewing_ = false;     // the page's process is being ended, in RenewProcess
-  // While renewal is due: the loads the engine asked about since the last
-  // page loaded, and the request of the last.
-  int page_requests_ = 0;
-  platform::GObjectPtr<WebKitURIRequest> page_request_;
+  // While renewal is due: the addresses of the moves in the history and
+  // reloads the engine asked about since the last page loaded.
+  std::vector<std::string> history_moves_;
   sigc::connection renewal_idle_;  // a page's own load, still to be asked again
 
   // Reads: cancelled together when a newer run or load begins.

@@ -2,7 +2,9 @@
 #include <glibmm/main.h>
 #include <webkit/webkit.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "browser/web_browser.h"
@@ -48,8 +50,6 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
     self->started_uri_ = uri;
     self->dialogs_blocked_ = false;
     self->last_dialog_time_ = 0;
-    // The window's own loads renewed the process before they began.
-    if (self->renewal_due_) self->RenewForPageLoad();
   }
   if (load_event == WEBKIT_LOAD_COMMITTED && failure_page) {
     // Our page about a failure: the load stays failed. The engine may let it
@@ -70,10 +70,7 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
       return self->ShowFailure(self->started_uri_, kRestrictedPortReason);
     }
   }
-  if (load_event == WEBKIT_LOAD_FINISHED) {
-    self->page_request_.reset();
-    self->page_requests_ = 0;
-  }
+  if (load_event == WEBKIT_LOAD_FINISHED) self->history_moves_.clear();
   if (load_event == WEBKIT_LOAD_COMMITTED) {
     WebKitWebResource* resource = webkit_web_view_get_main_resource(self->view_.get());
     self->document_resource_.reset(resource != nullptr ? WEBKIT_WEB_RESOURCE(g_object_ref(resource))
@@ -172,53 +169,62 @@ void WebBrowser::NoteDocumentBytes(std::size_t bytes) {
 gboolean WebBrowser::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type,
                                     gpointer data) {
   auto* self = static_cast<WebBrowser*>(data);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !self->renewal_due_) return FALSE;
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  ++self->page_requests_;
-  self->page_request_.reset(
-      WEBKIT_URI_REQUEST(g_object_ref(webkit_navigation_action_get_request(action))));
-  // A move in the history or a reload, asked again, would be a new page in
-  // the history.
-  const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
-  if (kind != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-      kind != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED && kind != WEBKIT_NAVIGATION_TYPE_OTHER) {
-    self->page_request_.reset();
+  // The window's own loads renewed the process before they began.
+  if (!self->renewal_due_) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    // A move in the history or a reload, asked again, would be a new page in
+    // the history. The engine names no frame here: the page's is known by
+    // its response.
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+    if (kind != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
+        kind != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED && kind != WEBKIT_NAVIGATION_TYPE_OTHER) {
+      self->history_moves_.emplace_back(
+          webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+    }
+    return FALSE;
   }
-  return FALSE;
-}
-
-void WebBrowser::RenewForPageLoad() {
-  // The engine asks the same of a frame's load, and names no frame: the
-  // load that began is known for the page's own only when the engine asked
-  // of no other since the last page loaded. A form's post stays too: the
-  // request the engine hands over has no body to send again.
-  GObjectPtr<WebKitURIRequest> request = std::move(page_request_);
-  const char* method = request ? webkit_uri_request_get_http_method(request.get()) : nullptr;
-  if (std::exchange(page_requests_, 0) != 1 || !request ||
-      (method != nullptr && g_ascii_strcasecmp(method, "GET") != 0)) {
-    return;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+  // A form's post stays too: the request the engine hands over has no body
+  // to send again.
+  WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+  const char* method = webkit_uri_request_get_http_method(request);
+  const std::string uri = webkit_uri_request_get_uri(request);
+  if ((method != nullptr && g_ascii_strcasecmp(method, "GET") != 0) ||
+      std::find(self->history_moves_.begin(), self->history_moves_.end(), uri) !=
+          self->history_moves_.end()) {
+    return FALSE;
   }
-  // Not from inside the engine's report: the load is stopped, the process
-  // renewed and the page asked for again from the main loop.
-  renewal_idle_.disconnect();
-  renewal_idle_ = Glib::signal_idle().connect(
-      [this, id = load_id_, request = std::shared_ptr<WebKitURIRequest>(std::move(request))] {
-        if (load_id_ == id && renewal_due_) {
-          webkit_web_view_stop_loading(view_.get());
-          ++loads_asked_;
-          RenewProcess();
-          webkit_web_view_load_request(view_.get(), request.get());
+  // The response is held, and nothing of it reaches the page's process: the
+  // load is stopped, the process renewed and the page asked for again, from
+  // the main loop rather than inside the engine's question.
+  self->renewal_idle_.disconnect();
+  self->renewal_idle_ = Glib::signal_idle().connect(
+      [self, id = self->load_id_,
+       held = std::shared_ptr<WebKitPolicyDecision>(WEBKIT_POLICY_DECISION(g_object_ref(decision)),
+                                                    g_object_unref),
+       again = std::shared_ptr<WebKitURIRequest>(WEBKIT_URI_REQUEST(g_object_ref(request)),
+                                                 g_object_unref)] {
+        if (self->load_id_ == id && self->renewal_due_) {
+          webkit_web_view_stop_loading(self->view_.get());
+          ++self->loads_asked_;
+          self->RenewProcess();
+          webkit_web_view_load_request(self->view_.get(), again.get());
+        } else {
+          webkit_policy_decision_use(held.get());
         }
         return false;
       });
+  return TRUE;
 }
 
 void WebBrowser::RenewProcess() {
   if (!renewal_due_) return;
   renewal_due_ = false;
-  page_request_.reset();
-  page_requests_ = 0;
+  history_moves_.clear();
   // The engine reports the end before it returns.
   renewing_ = true;
   webkit_web_view_terminate_web_process(view_.get());

@@ -229,6 +229,31 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   EXPECT_TRUE(renewed(before)) << "back";
   shows("the large one");
 
+  // After a frame's load the page's own move still gets one, and the page
+  // loads once.
+  requests = server_.RequestsOf("/next");
+  page_script(
+      "const frame = document.createElement('iframe'); frame.src = '/next';"
+      "document.body.appendChild(frame);");
+  ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/next") > requests; }));
+  before = test::DescendantsNamed("WebKitWebProcess");
+  completed = completed_;
+  page_script("location.href = '/next';");
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  WaitShown();
+  EXPECT_TRUE(renewed(before)) << "the page's own, after a frame";
+  shows("the next one");
+  test::RunFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(completed_, completed + 1);
+
+  // The page's own move in the history stays a move in it.
+  completed = completed_;
+  page_script("history.back();");
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  WaitShown();
+  shows("the large one");
+  EXPECT_TRUE(webkit_web_view_can_go_forward(window_->WebBrowser1.view()));
+
   // Below the mark the process stays.
   window_->WebBrowser1.SetProcessRenewalBytes(std::size_t{1} << 20);
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/large")));
