@@ -183,7 +183,10 @@ TextRows::Builder::Builder(const std::string& text, std::size_t columns) : text_
 }
 
 bool TextRows::Builder::Advance(std::size_t bytes) {
-  const std::size_t until = next_ + bytes;
+  return AdvanceTo(next_ + bytes);
+}
+
+bool TextRows::Builder::AdvanceTo(std::size_t until) {
   while (next_ <= text_.size() && next_ < until) LayOutRow();
   if (next_ <= text_.size()) return false;
   if (layout_.starts.capacity_bytes() > layout_.starts.size() * 5) layout_.starts.ShrinkToFit();
@@ -263,10 +266,37 @@ std::size_t TextRows::Builder::WalkRow(std::size_t start, std::size_t end) {
 }
 
 void TextRows::SetText(std::string text) {
-  text_ = MakeValidUtf8(std::move(text));
+  // The text before is let go here: an empty text moved in would keep its
+  // buffer, and an emptied pane would go on holding all of it.
+  std::string().swap(text_);
+  text_ = std::move(text);
   const std::size_t columns = layout_.columns;
   layout_ = Layout();  // nothing of an earlier, longer text's rows is kept
-  SetColumns(columns);
+  // The text is checked a piece at a time, and the rows of each piece's
+  // lines are laid out while its bytes are still in the cache. A row reads
+  // a character of more than a byte only inside its line, so only lines
+  // checked to their end are laid out.
+  const std::string_view all(text_);
+  const std::size_t size = text_.size();
+  Builder builder(text_, columns);
+  for (std::size_t checked = 0; checked < size;) {
+    const std::size_t until = std::min(size, checked + kCheckPieceBytes);
+    const std::size_t fault = NextUtf8Fault(all.substr(0, until), checked);
+    // A character that the piece's end cuts is checked with the next piece.
+    if (fault < until && (until == size || until - fault >= 4)) {
+      text_ = MakeValidUtf8(std::move(text_));
+      return SetColumns(columns);
+    }
+    // After the last line break of the piece, if it has one.
+    std::size_t lines_end = fault;
+    while (lines_end > checked && text_[lines_end - 1] != '\n' && text_[lines_end - 1] != '\r') {
+      --lines_end;
+    }
+    builder.AdvanceTo(lines_end);
+    checked = fault;
+  }
+  builder.AdvanceTo(kNone);
+  layout_ = builder.Take();
 }
 
 void TextRows::SetColumns(std::size_t columns) {

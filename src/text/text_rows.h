@@ -31,6 +31,9 @@ class TextRows {
   };
 
   static constexpr std::size_t kTabCells = 8;
+  // A new text is checked as UTF-8 in pieces of this size, the rows of each
+  // laid out after it, while its bytes are in a core's cache.
+  static constexpr std::size_t kCheckPieceBytes = std::size_t{256} << 10;
 
   // An empty text, of one empty row.
   TextRows() { SetColumns(0); }
@@ -95,6 +98,8 @@ class TextRows {
     Builder(const std::string& text, std::size_t columns);
     // Lays out rows over about `bytes` more bytes of text; true once done.
     bool Advance(std::size_t bytes);
+    // Lays out the rows that begin before byte `until`.
+    bool AdvanceTo(std::size_t until);
     Layout Take() { return std::move(layout_); }
 
    private:

@@ -124,6 +124,64 @@ TEST(TextRows, CountsTheCellsOfTheWidestRowUnwrapped) {
   }
 }
 
+TEST(TextRows, AnEmptyTextLetsTheTextBeforeGo) {
+  TextRows rows;
+  rows.SetText(std::string(1 << 20, 'x'));
+  rows.SetText("");
+  EXPECT_LT(rows.text().capacity(), 64u);
+}
+
+// A new text is checked a piece at a time: a character or a fault at a
+// piece's end, and a line across it, come out as the text checked whole.
+TEST(TextRows, ChecksAndLaysOutANewTextAcrossItsPieces) {
+  const std::size_t edge = TextRows::kCheckPieceBytes;
+  const std::string filler_words = "ab \xE4\xB8\xAD\xC3\xA9 cd\t";
+  struct Insert {
+    const char* what;
+    std::string bytes;
+  } inserts[] = {
+      {"a character of four bytes", "\xF0\x9F\x98\x80"},
+      {"a byte of no character", "\xFF"},
+      {"a character cut short", "\xE4\xB8"},
+      {"a NUL", std::string(1, '\0')},
+  };
+  for (bool lines : {true, false}) {
+    for (std::size_t back : {4, 3, 2, 1, 0}) {
+      for (const Insert& insert : inserts) {
+        std::string text;
+        while (text.size() < 2 * edge + 100) {
+          text += filler_words;
+          if (lines && text.size() % 7 == 0) text += "\r\n";
+        }
+        text.insert(edge - back, insert.bytes);
+        for (const std::string& t : {text, text.substr(0, edge - back + insert.bytes.size())}) {
+          for (std::size_t columns : {0, 80}) {
+            TextRows rows;
+            rows.SetColumns(columns);
+            rows.SetText(t);
+            SCOPED_TRACE(::testing::Message()
+                         << insert.what << ", " << back << " bytes before the edge, " << columns
+                         << " columns, text of " << t.size() << (lines ? "" : ", one line"));
+            ASSERT_EQ(rows.text(), MakeValidUtf8(t));
+            ASSERT_EQ(test::RowRuleBroken(rows), "");
+            // The same text laid out at once.
+            TextRows::Builder whole = rows.Relayout(columns);
+            whole.Advance(rows.text().size() + 1);
+            TextRows::Layout layout = whole.Take();
+            ASSERT_EQ(layout.starts.size(), rows.RowCount());
+            for (std::size_t i = 0; i < rows.RowCount(); ++i) {
+              ASSERT_EQ(layout.starts[i], rows.RowAt(i).begin) << "row " << i;
+            }
+            if (columns == 0) {
+              ASSERT_EQ(layout.widest, rows.WidestRowCells());
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(TextRows, SetColumnsRelaysTheSameText) {
   TextRows rows;
   rows.SetText(std::string(10000, 'x') + "\n" + std::string(5, 'y'));
