@@ -83,13 +83,20 @@ std::size_t FindSpecial(const char* d, std::size_t from, std::size_t to) {
   return i;
 }
 
+// Cells of the character beyond ASCII at `p`; inline, as the rows ask it of
+// every such character.
+[[gnu::always_inline]] inline std::size_t CellsBeyondAscii(const char* p) {
+  const auto b = static_cast<unsigned char>(*p);
+  if (b >= 0xE5 && b <= 0xE9) return 2;  // U+5000 to U+9FFF: ideographs, all wide
+  return static_cast<std::size_t>(CellWidth(DecodeUtf8At(p)));
+}
+
 // Cells of the character at `p` when it begins at `cell` of its row.
 std::size_t CellsOfCharacter(const char* p, std::size_t cell) {
   auto b = static_cast<unsigned char>(*p);
   if (b == '\t') return TextRows::kTabCells - cell % TextRows::kTabCells;
   if (b < 0x80) return 1;
-  if (b >= 0xE5 && b <= 0xE9) return 2;  // U+5000 to U+9FFF: ideographs, all wide
-  return static_cast<std::size_t>(CellWidth(DecodeUtf8At(p)));
+  return CellsBeyondAscii(p);
 }
 
 std::size_t AfterBreak(const std::string& text, std::size_t at) {
@@ -140,7 +147,7 @@ std::size_t RowEnd(const std::string& text, std::size_t start, std::size_t colum
     // Characters beyond ASCII, in a loop of their own as a line of them
     // has many to a row.
     while (i < size && static_cast<unsigned char>(d[i]) >= 0x80) {
-      const auto cells = static_cast<std::size_t>(CellWidth(DecodeUtf8At(d + i)));
+      const std::size_t cells = CellsBeyondAscii(d + i);
       if (cells > 0 && cell + cells > columns && i > start) return WrapPoint(d, start, i);
       cell += cells;
       i += Utf8Length(d[i]);
