@@ -295,9 +295,12 @@ void TextRows::SetText(std::string text) {
       return SetColumns(columns);
     }
     // After the last line break of the piece, if it has one.
-    std::size_t lines_end = fault;
-    while (lines_end > checked && text_[lines_end - 1] != '\n' && text_[lines_end - 1] != '\r') {
-      --lines_end;
+    std::size_t lines_end = 0;
+    for (const char line_break : {'\n', '\r'}) {
+      if (const void* at = memrchr(text_.data() + checked, line_break, fault - checked)) {
+        lines_end = std::max(
+            lines_end, static_cast<std::size_t>(static_cast<const char*>(at) - text_.data()) + 1);
+      }
     }
     builder.AdvanceTo(lines_end);
     checked = fault;
