@@ -188,8 +188,8 @@ gboolean WebBrowser::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
   if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
   if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-  // A form's post stays too: the request the engine hands over has no body
-  // to send again.
+  // A form's post stays in its process, as its request has no body to send
+  // again; so do the moves in the history and reloads.
   WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
   const char* method = webkit_uri_request_get_http_method(request);
   const std::string uri = webkit_uri_request_get_uri(request);
