@@ -4,7 +4,7 @@ namespace velliper {
 
 namespace cell_width_tables {
 // Generated from the Unicode data: the block of cells for each 256 code points.
-extern const unsigned char kCellBlockOf[4352];
+extern const unsigned char kCellBlockOf[];
 extern const unsigned char kCellsIn[][256];
 }  // namespace cell_width_tables
 
