@@ -1,7 +1,7 @@
 #include "text/utf8_simd.h"
 
 #if defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace velliper {
@@ -23,70 +23,73 @@ constexpr char kOverlong4 = 1 << 6;
 constexpr char kTwoContinuations = static_cast<char>(1 << 7);
 constexpr char kCarry = kTooShort | kTooLong | kTwoContinuations;
 
-template <int N>
-__attribute__((target("ssse3"))) inline __m128i Before(__m128i bytes, __m128i previous) {
-  return _mm_alignr_epi8(bytes, previous, 16 - N);
+#define VELLIPER_AVX2 __attribute__((target("avx2")))
+
+// A table of 16 faults, in both halves, for a look-up by nibble.
+VELLIPER_AVX2 inline __m256i Table(char t0, char t1, char t2, char t3, char t4, char t5, char t6,
+                                   char t7, char t8, char t9, char t10, char t11, char t12,
+                                   char t13, char t14, char t15) {
+  return _mm256_broadcastsi128_si256(
+      _mm_setr_epi8(t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14, t15));
 }
 
-__attribute__((target("ssse3"))) inline __m128i HighNibbles(__m128i bytes) {
-  return _mm_and_si128(_mm_srli_epi16(bytes, 4), _mm_set1_epi8(0x0F));
+VELLIPER_AVX2 inline __m256i HighNibbles(__m256i bytes) {
+  return _mm256_and_si256(_mm256_srli_epi16(bytes, 4), _mm256_set1_epi8(0x0F));
 }
 
-// The faults of the 16 bytes `bytes` given the 16 before them: zero if none.
-__attribute__((target("ssse3"))) inline __m128i Faults(__m128i bytes, __m128i previous) {
-  const __m128i before1 = Before<1>(bytes, previous);
-  const __m128i first_high = _mm_shuffle_epi8(
-      _mm_setr_epi8(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-                    kTwoContinuations, kTwoContinuations, kTwoContinuations, kTwoContinuations,
-                    kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
-                    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
+// The faults of the 32 bytes `bytes` given the 32 before them: zero if none.
+VELLIPER_AVX2 inline __m256i Faults(__m256i bytes, __m256i previous) {
+  // The last half of `previous` and the first of `bytes`, for the bytes
+  // one to three before each.
+  const __m256i joined = _mm256_permute2x128_si256(previous, bytes, 0x21);
+  const __m256i before1 = _mm256_alignr_epi8(bytes, joined, 15);
+  const __m256i first_high = _mm256_shuffle_epi8(
+      Table(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+            kTwoContinuations, kTwoContinuations, kTwoContinuations, kTwoContinuations,
+            kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+            kTooShort | kTooLarge | kTooLarge1000 | kOverlong4),
       HighNibbles(before1));
   constexpr char kLarge = kCarry | kTooLarge | kTooLarge1000;
-  const __m128i first_low = _mm_shuffle_epi8(
-      _mm_setr_epi8(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry,
-                    kCarry, kCarry | kTooLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
-                    kLarge, kLarge, kLarge | kSurrogate, kLarge, kLarge),
-      _mm_and_si128(before1, _mm_set1_epi8(0x0F)));
+  const __m256i first_low = _mm256_shuffle_epi8(
+      Table(kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+            kCarry | kTooLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
+            kLarge | kSurrogate, kLarge, kLarge),
+      _mm256_and_si256(before1, _mm256_set1_epi8(0x0F)));
   constexpr char kContinuation = kTooLong | kOverlong2 | kTwoContinuations;
-  const __m128i second_high = _mm_shuffle_epi8(
-      _mm_setr_epi8(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-                    kTooShort, kContinuation | kOverlong3 | kTooLarge1000 | kOverlong4,
-                    kContinuation | kOverlong3 | kTooLarge, kContinuation | kSurrogate | kTooLarge,
-                    kContinuation | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort,
-                    kTooShort),
+  const __m256i second_high = _mm256_shuffle_epi8(
+      Table(kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+            kContinuation | kOverlong3 | kTooLarge1000 | kOverlong4,
+            kContinuation | kOverlong3 | kTooLarge, kContinuation | kSurrogate | kTooLarge,
+            kContinuation | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort),
       HighNibbles(bytes));
-  const __m128i pairs = _mm_and_si128(_mm_and_si128(first_high, first_low), second_high);
+  const __m256i pairs = _mm256_and_si256(_mm256_and_si256(first_high, first_low), second_high);
   // A lead of three or four bytes two or three back: this byte must continue.
-  const __m128i third = _mm_subs_epu8(Before<2>(bytes, previous), _mm_set1_epi8(0xE0 - 0x80));
-  const __m128i fourth = _mm_subs_epu8(Before<3>(bytes, previous), _mm_set1_epi8(0xF0 - 0x80));
-  const __m128i must_continue =
-      _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
-  return _mm_xor_si128(must_continue, pairs);
+  const __m256i third =
+      _mm256_subs_epu8(_mm256_alignr_epi8(bytes, joined, 14), _mm256_set1_epi8(0xE0 - 0x80));
+  const __m256i fourth =
+      _mm256_subs_epu8(_mm256_alignr_epi8(bytes, joined, 13), _mm256_set1_epi8(0xF0 - 0x80));
+  const __m256i must_continue =
+      _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+  return _mm256_xor_si256(must_continue, pairs);
 }
 
-__attribute__((target("ssse3"))) std::size_t CheckedBytes(const unsigned char* data,
-                                                          std::size_t from, std::size_t size) {
-  const __m128i zero = _mm_setzero_si128();
-  __m128i previous = zero;  // `from` starts a character: as if ASCII came before
+VELLIPER_AVX2 std::size_t CheckedBytes(const unsigned char* data, std::size_t from,
+                                       std::size_t size) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i previous = zero;  // `from` starts a character: as if ASCII came before
   bool previous_ascii = true;
   std::size_t i = from;
   for (; i + 64 <= size; i += 64) {
-    __m128i b[4];
-    for (int k = 0; k < 4; ++k) {
-      b[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 16 * k));
-    }
-    const __m128i all = _mm_or_si128(_mm_or_si128(b[0], b[1]), _mm_or_si128(b[2], b[3]));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 32));
     // A NUL is a fault too.
-    __m128i faults =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b[0], zero), _mm_cmpeq_epi8(b[1], zero)),
-                     _mm_or_si128(_mm_cmpeq_epi8(b[2], zero), _mm_cmpeq_epi8(b[3], zero)));
-    const bool ascii = _mm_movemask_epi8(all) == 0;
+    __m256i faults = _mm256_cmpeq_epi8(_mm256_min_epu8(b0, b1), zero);
+    const bool ascii = _mm256_movemask_epi8(_mm256_or_si256(b0, b1)) == 0;
     if (!ascii || !previous_ascii) {
-      faults = _mm_or_si128(faults, Faults(b[0], previous));
-      for (int k = 1; k < 4; ++k) faults = _mm_or_si128(faults, Faults(b[k], b[k - 1]));
+      faults = _mm256_or_si256(faults, _mm256_or_si256(Faults(b0, previous), Faults(b1, b0)));
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(faults, zero)) != 0xFFFF) break;
-    previous = b[3];
+    if (!_mm256_testz_si256(faults, faults)) break;
+    previous = b1;
     previous_ascii = ascii;
   }
   // Back to the start of the last character that began before `i`: it may
@@ -96,14 +99,16 @@ __attribute__((target("ssse3"))) std::size_t CheckedBytes(const unsigned char* d
   if (start > from && data[start - 1] >= 0xC0) --start;
   return start;
 }
+
+#undef VELLIPER_AVX2
 #endif
 
 }  // namespace
 
 std::size_t CheckedUtf8Prefix(const unsigned char* data, std::size_t from, std::size_t size) {
 #if defined(__x86_64__)
-  static const bool ssse3 = __builtin_cpu_supports("ssse3");
-  if (ssse3) return CheckedBytes(data, from, size);
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return CheckedBytes(data, from, size);
 #endif
   (void)data;
   (void)size;
