@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // A row longer than this keeps a checkpoint about every so many bytes.
 constexpr std::size_t kCheckpointBytes = 4096;
+// While a piece is laid out, the next is asked of memory this much at a time.
+constexpr std::size_t kPrefetchStepBytes = 4096;
 
 constexpr bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -87,7 +89,8 @@ std::size_t FindSpecial(const char* d, std::size_t from, std::size_t to) {
 // every such character.
 [[gnu::always_inline]] inline std::size_t CellsBeyondAscii(const char* p) {
   const auto b = static_cast<unsigned char>(*p);
-  if (b >= 0xE5 && b <= 0xE9) return 2;  // U+5000 to U+9FFF: ideographs, all wide
+  // U+4E00 to U+9FFF: ideographs, all wide.
+  if ((b >= 0xE5 && b <= 0xE9) || (b == 0xE4 && static_cast<unsigned char>(p[1]) >= 0xB8)) return 2;
   return static_cast<std::size_t>(CellWidth(DecodeUtf8At(p)));
 }
 
@@ -103,39 +106,50 @@ std::size_t AfterBreak(const std::string& text, std::size_t at) {
   return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
 }
 
-// Whether the character before `at` is a blank, passing over the marks of
-// no cells that go with it.
-bool BlankBefore(const char* d, std::size_t start, std::size_t at) {
-  while (at > start) {
-    std::size_t lead = at - 1;
-    while (lead > start && IsContinuationByte(d[lead])) --lead;
-    if (static_cast<unsigned char>(d[lead]) < 0x80) return IsBlank(d[lead]);
-    if (CellsOfCharacter(d + lead, 0) > 0) return false;
-    at = lead;
+// The last place at or before `at` where the row that began at `start` may
+// end: after a run of blanks, and the marks of no cells that go with it,
+// before a character of cells; kNone if none.
+std::size_t LastWrapAtOrBefore(const char* d, std::size_t start, std::size_t at) {
+  for (std::size_t p = at; p > start;) {
+    // From the last blank before `p`, as a line beyond ASCII has few.
+    std::size_t after_blank = p;
+    while (after_blank > start && !IsBlank(d[after_blank - 1])) --after_blank;
+    if (after_blank == start) return kNone;
+    std::size_t q = after_blank;
+    while (q <= at && static_cast<unsigned char>(d[q]) >= 0x80 && CellsOfCharacter(d + q, 0) == 0) {
+      q += Utf8Length(d[q]);
+    }
+    if (q <= at && !IsBlank(d[q])) return q;
+    p = after_blank - 1;
   }
-  return false;
+  return kNone;
 }
 
 // Where the row that began at `start` ends when the character at `over`
-// does not fit: after the last run of blanks before a character of cells, or
-// else at `over`.
+// does not fit: at the last place to wrap, or else at `over`.
 std::size_t WrapPoint(const char* d, std::size_t start, std::size_t over) {
-  for (std::size_t p = over; p > start; --p) {
-    if (IsContinuationByte(d[p]) || IsBlank(d[p])) continue;
-    const auto before = static_cast<unsigned char>(d[p - 1]);
-    // Beyond ASCII before it, only marks after a blank make a place to wrap.
-    if (before < 0x80 ? !IsBlank(static_cast<char>(before)) : !BlankBefore(d, start, p)) continue;
-    if (CellsOfCharacter(d + p, 0) > 0) return p;
-  }
-  return over;
+  const std::size_t at = LastWrapAtOrBefore(d, start, over);
+  return at == kNone ? over : at;
 }
 
-// The same for a row of one-cell characters without tabs, where the
-// character at `over` is no blank.
-std::size_t PlainWrapPoint(const char* d, std::size_t start, std::size_t over) {
-  const void* space = memrchr(d + start, ' ', over - start);
-  return space == nullptr ? over
-                          : static_cast<std::size_t>(static_cast<const char*>(space) - d) + 1;
+// The same where the bytes from `run` to `over` are one-cell characters
+// without tabs and the character at `over` is no blank: the last space of
+// the run is found at the speed of memory.
+std::size_t RunWrapPoint(const char* d, std::size_t start, std::size_t run, std::size_t over) {
+#if defined(__x86_64__)
+  // Most rows have a space among the last bytes before the edge.
+  if (over - run >= 16) {
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + over - 16));
+    const auto spaces =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(last, _mm_set1_epi8(' '))));
+    if (spaces != 0) return over - 16 + static_cast<std::size_t>(32 - __builtin_clz(spaces));
+  }
+#endif
+  if (const void* space = memrchr(d + run, ' ', over - run)) {
+    return static_cast<std::size_t>(static_cast<const char*>(space) - d) + 1;
+  }
+  const std::size_t at = LastWrapAtOrBefore(d, start, run);
+  return at == kNone ? over : at;
 }
 
 // The end of the row that begins at `start` (a line end or a wrap point).
@@ -164,7 +178,7 @@ std::size_t RowEnd(const std::string& text, std::size_t start, std::size_t colum
         continue;
       }
       const std::size_t over = i + room;
-      if (d[over] != ' ') return WrapPoint(d, start, over);
+      if (d[over] != ' ') return RunWrapPoint(d, start, i, over);
       // Blanks past the edge stay on this row.
       std::size_t after = over;
       while (after < size && d[after] == ' ') ++after;
@@ -222,7 +236,7 @@ void TextRows::Builder::LayOutRow() {
     if (plain_until_ <= start) plain_until_ = FindSpecial(d, start, size);
     if (start + columns < plain_until_) {
       const std::size_t over = start + columns;
-      end = d[over] == ' ' ? RowEnd(text_, start, columns) : PlainWrapPoint(d, start, over);
+      end = d[over] == ' ' ? RowEnd(text_, start, columns) : RunWrapPoint(d, start, start, over);
     } else if (plain_until_ == size || d[plain_until_] == '\r' || d[plain_until_] == '\n') {
       end = plain_until_;
     } else {
@@ -302,7 +316,16 @@ void TextRows::SetText(std::string text) {
             lines_end, static_cast<std::size_t>(static_cast<const char*>(at) - text_.data()) + 1);
       }
     }
-    builder.AdvanceTo(lines_end);
+    // The next piece is asked of memory a little at a time while this one
+    // is laid out, so that its check finds it in the cache.
+    for (std::size_t at = checked; at < lines_end; at += kPrefetchStepBytes) {
+      const std::size_t ahead = at + kCheckPieceBytes;
+      for (std::size_t line = ahead; line < std::min(size, ahead + kPrefetchStepBytes);
+           line += 64) {
+        __builtin_prefetch(text_.data() + line);
+      }
+      builder.AdvanceTo(std::min(lines_end, at + kPrefetchStepBytes));
+    }
     checked = fault;
   }
   builder.AdvanceTo(kNone);

@@ -33,7 +33,7 @@ class TextRows {
   static constexpr std::size_t kTabCells = 8;
   // A new text is checked as UTF-8 in pieces of this size, the rows of each
   // laid out after it, while its bytes are in a core's cache.
-  static constexpr std::size_t kCheckPieceBytes = std::size_t{256} << 10;
+  static constexpr std::size_t kCheckPieceBytes = std::size_t{128} << 10;
 
   // An empty text, of one empty row.
   TextRows() { SetColumns(0); }

@@ -27,7 +27,8 @@ inline std::size_t CountCells(std::string_view row, std::size_t bytes) {
 // Between rows lies nothing or one line break, so that joined back they give
 // the text. A row takes no more cells than the columns, but for the blanks
 // (and their marks) that close it, or a lone character; a wrapped row starts
-// with a character of cells that is no blank. Unwrapped, the widest row is
+// with a character of cells that is no blank, and the row before it could
+// not have taken that word too. Unwrapped, the widest row is
 // the one counted widest. Empty when they all hold.
 inline std::string RowRuleBroken(const velliper::TextRows& rows) {
   const std::string& text = rows.text();
@@ -60,6 +61,22 @@ inline std::string RowRuleBroken(const velliper::TextRows& rows) {
           content > 0 && CountCells(shown, velliper::Utf8Length(shown[0])) == cells;
       if (cells > columns && !one_character) {
         return "row " + std::to_string(i) + " takes " + std::to_string(cells) + " cells";
+      }
+    }
+    // A wrapped row is as full as it may be: the word after it, up to the
+    // next blank or line break, would not have fitted on it. A word cut over
+    // rows is taken up to the character after the next row.
+    if (columns > 0 && i + 1 < rows.RowCount() && rows.RowAt(i + 1).begin == row.end) {
+      const std::size_t next_end = rows.RowAt(i + 1).end;
+      const std::size_t cut =
+          next_end < text.size()
+              ? std::min(text.size(), next_end + velliper::Utf8Length(text[next_end]))
+              : text.size();
+      const std::string_view after = std::string_view(text).substr(row.end, cut - row.end);
+      const std::string longer =
+          std::string(shown) + std::string(after.substr(0, after.find_first_of(" \t\r\n")));
+      if (CountCells(longer, longer.size()) <= columns) {
+        return "row " + std::to_string(i) + " could have taken the next word";
       }
     }
     joined += between;
