@@ -19,7 +19,7 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // A row longer than this keeps a checkpoint about every so many bytes.
 constexpr std::size_t kCheckpointBytes = 4096;
 // While a piece is laid out, the next is asked of memory this much at a time.
-constexpr std::size_t kPrefetchStepBytes = 4096;
+constexpr std::size_t kPrefetchStepBytes = 2048;
 
 constexpr bool IsBlank(char c) {
   return c == ' ' || c == '\t';
@@ -208,10 +208,27 @@ bool TextRows::Builder::Advance(std::size_t bytes) {
 }
 
 bool TextRows::Builder::AdvanceTo(std::size_t until) {
-  while (next_ <= text_.size() && next_ < until) LayOutRow();
+  const std::size_t columns = layout_.columns;
+  const bool plain_rows = columns != 0 && columns <= kCheckpointBytes;
+  while (next_ <= text_.size() && next_ < until) {
+    if (plain_rows && next_ + columns < plain_until_) LayOutPlainRows(until);
+    if (next_ < until) LayOutRow();
+  }
   if (next_ <= text_.size()) return false;
   if (layout_.starts.capacity_bytes() > layout_.starts.size() * 5) layout_.starts.ShrinkToFit();
   return true;
+}
+
+void TextRows::Builder::LayOutPlainRows(std::size_t until) {
+  const char* d = text_.data();
+  const std::size_t columns = layout_.columns;
+  // The start kept in a register: each row's start waits on the one before.
+  std::size_t start = next_;
+  while (start < until && start + columns < plain_until_ && d[start + columns] != ' ') {
+    layout_.starts.PushBack(start);
+    start = RunWrapPoint(d, start, start, start + columns);
+  }
+  next_ = start;
 }
 
 void TextRows::Builder::LayOutRow() {

@@ -104,6 +104,10 @@ class TextRows {
 
    private:
     void LayOutRow();
+    // Lays out the rows before `until` of one-cell characters without tabs
+    // that end at no blank, as most rows of a long line do; for columns of
+    // no more than a checkpoint's bytes.
+    void LayOutPlainRows(std::size_t until);
     // Counts the cells of the row from `start` to `end` (or to its line's
     // end, with kNone), keeping checkpoints in a long row and the widest row
     // unwrapped; gives where it ended.

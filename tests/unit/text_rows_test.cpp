@@ -194,6 +194,22 @@ TEST(TextRows, SetColumnsRelaysTheSameText) {
   EXPECT_EQ(rows.columns(), 0u);
 }
 
+// The pane relays a long text a piece at a time: a step of a builder lays
+// out the rows that begin in its bytes, not the rest of a long line.
+TEST(TextRows, AStepOfABuilderStopsAtItsBytes) {
+  std::string words;
+  while (words.size() < 10000) words += "word ";
+  for (const std::string& line : {std::string(10000, 'x'), words}) {
+    TextRows rows;
+    rows.SetText(line);
+    TextRows::Builder builder = rows.Relayout(10);
+    ASSERT_FALSE(builder.Advance(100));
+    const std::size_t laid_out = builder.Take().starts.size();
+    EXPECT_GE(laid_out, 10u);
+    EXPECT_LE(laid_out, 12u);
+  }
+}
+
 TEST(TextRows, CellsAndCaretPlacesOfARow) {
   struct Case {
     std::string row;
