@@ -85,12 +85,17 @@ std::size_t FindSpecial(const char* d, std::size_t from, std::size_t to) {
   return i;
 }
 
+// Whether the character at `p` is one of U+4E00 to U+9FFF, the ideographs
+// of most Chinese and Japanese text: all wide, all of three bytes.
+[[gnu::always_inline]] inline bool IsCommonIdeograph(const char* p) {
+  const auto b = static_cast<unsigned char>(*p);
+  return (b >= 0xE5 && b <= 0xE9) || (b == 0xE4 && static_cast<unsigned char>(p[1]) >= 0xB8);
+}
+
 // Cells of the character beyond ASCII at `p`; inline, as the rows ask it of
 // every such character.
 [[gnu::always_inline]] inline std::size_t CellsBeyondAscii(const char* p) {
-  const auto b = static_cast<unsigned char>(*p);
-  // U+4E00 to U+9FFF: ideographs, all wide.
-  if ((b >= 0xE5 && b <= 0xE9) || (b == 0xE4 && static_cast<unsigned char>(p[1]) >= 0xB8)) return 2;
+  if (IsCommonIdeograph(p)) return 2;
   return static_cast<std::size_t>(CellWidth(DecodeUtf8At(p)));
 }
 
@@ -161,6 +166,13 @@ std::size_t RowEnd(const std::string& text, std::size_t start, std::size_t colum
     // Characters beyond ASCII, in a loop of their own as a line of them
     // has many to a row.
     while (i < size && static_cast<unsigned char>(d[i]) >= 0x80) {
+      // Ideographs that fit, in the tightest loop; the text's closing NUL
+      // ends it at the end.
+      while (IsCommonIdeograph(d + i) && cell + 2 <= columns) {
+        cell += 2;
+        i += 3;
+      }
+      if (i == size || static_cast<unsigned char>(d[i]) < 0x80) break;
       const std::size_t cells = CellsBeyondAscii(d + i);
       if (cells > 0 && cell + cells > columns && i > start) return WrapPoint(d, start, i);
       cell += cells;
