@@ -178,6 +178,12 @@ std::size_t RowEnd(const std::string& text, std::size_t start, std::size_t colum
       cell += cells;
       i += Utf8Length(d[i]);
     }
+    // Tabs, as an indentation has runs of them; a tab never wraps. The
+    // text's closing NUL ends them at the end.
+    while (d[i] == '\t') {
+      cell += TextRows::kTabCells - cell % TextRows::kTabCells;
+      ++i;
+    }
     // A run of one-cell characters is taken whole where it fits.
     const std::size_t room = cell < columns ? columns - cell : 0;
     const auto here = static_cast<unsigned char>(d[i]);
@@ -200,9 +206,7 @@ std::size_t RowEnd(const std::string& text, std::size_t start, std::size_t colum
     }
     if (i == size || d[i] == '\r' || d[i] == '\n') return i;
     const std::size_t cells = CellsOfCharacter(d + i, cell);
-    if (d[i] != '\t' && cells > 0 && cell + cells > columns && i > start) {
-      return WrapPoint(d, start, i);
-    }
+    if (cells > 0 && cell + cells > columns && i > start) return WrapPoint(d, start, i);
     cell += cells;
     i += Utf8Length(d[i]);
   }
@@ -262,7 +266,10 @@ void TextRows::Builder::LayOutRow() {
     // Up to the next tab, control or character beyond ASCII, every byte is
     // a character of one cell: a long line of them is wrapped without
     // counting, and most lines end within the columns.
-    if (plain_until_ <= start) plain_until_ = FindSpecial(d, start, size);
+    if (plain_until_ <= start) {
+      const auto first = static_cast<unsigned char>(d[start]);
+      plain_until_ = first >= 0x20 && first < 0x80 ? FindSpecial(d, start, size) : start;
+    }
     if (start + columns < plain_until_) {
       const std::size_t over = start + columns;
       end = d[over] == ' ' ? RowEnd(text_, start, columns) : RunWrapPoint(d, start, start, over);
