@@ -224,12 +224,7 @@ bool TextRows::Builder::Advance(std::size_t bytes) {
 }
 
 bool TextRows::Builder::AdvanceTo(std::size_t until) {
-  const std::size_t columns = layout_.columns;
-  const bool plain_rows = columns != 0 && columns <= kCheckpointBytes;
-  while (next_ <= text_.size() && next_ < until) {
-    if (plain_rows && next_ + columns < plain_until_) LayOutPlainRows(until);
-    if (next_ < until) LayOutRow();
-  }
+  while (next_ <= text_.size() && next_ < until) LayOutRow(until);
   if (next_ <= text_.size()) return false;
   if (layout_.starts.capacity_bytes() > layout_.starts.size() * 5) layout_.starts.ShrinkToFit();
   return true;
@@ -247,7 +242,7 @@ void TextRows::Builder::LayOutPlainRows(std::size_t until) {
   next_ = start;
 }
 
-void TextRows::Builder::LayOutRow() {
+void TextRows::Builder::LayOutRow(std::size_t until) {
   const char* d = text_.data();
   const std::size_t size = text_.size();
   const std::size_t columns = layout_.columns;
@@ -272,6 +267,11 @@ void TextRows::Builder::LayOutRow() {
     }
     if (start + columns < plain_until_) {
       const std::size_t over = start + columns;
+      if (d[over] != ' ' && columns <= kCheckpointBytes) {
+        // Such a row is most often followed by more of them.
+        next_ = RunWrapPoint(d, start, start, over);
+        return LayOutPlainRows(until);
+      }
       end = d[over] == ' ' ? RowEnd(text_, start, columns) : RunWrapPoint(d, start, start, over);
     } else if (plain_until_ == size || d[plain_until_] == '\r' || d[plain_until_] == '\n') {
       end = plain_until_;

@@ -103,7 +103,8 @@ class TextRows {
     Layout Take() { return std::move(layout_); }
 
    private:
-    void LayOutRow();
+    // Lays out the row at next_, and the plain rows after it before `until`.
+    void LayOutRow(std::size_t until);
     // Lays out the rows before `until` of one-cell characters without tabs
     // that end at no blank, as most rows of a long line do; for columns of
     // no more than a checkpoint's bytes.
