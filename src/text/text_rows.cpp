@@ -267,12 +267,12 @@ void TextRows::Builder::LayOutRow(std::size_t until) {
     }
     if (start + columns < plain_until_) {
       const std::size_t over = start + columns;
+      end = d[over] == ' ' ? RowEnd(text_, start, columns) : RunWrapPoint(d, start, start, over);
       if (d[over] != ' ' && columns <= kCheckpointBytes) {
         // Such a row is most often followed by more of them.
-        next_ = RunWrapPoint(d, start, start, over);
+        next_ = end;
         return LayOutPlainRows(until);
       }
-      end = d[over] == ' ' ? RowEnd(text_, start, columns) : RunWrapPoint(d, start, start, over);
     } else if (plain_until_ == size || d[plain_until_] == '\r' || d[plain_until_] == '\n') {
       end = plain_until_;
     } else {
@@ -370,7 +370,7 @@ void TextRows::SetText(std::string text) {
 
 void TextRows::SetColumns(std::size_t columns) {
   Builder builder(text_, columns);
-  builder.Advance(kNone / 2);
+  builder.AdvanceTo(kNone);
   layout_ = builder.Take();
 }
 
