@@ -128,6 +128,7 @@ WebBrowser::~WebBrowser() {
   for (auto& download : deciding_) g_signal_handlers_disconnect_by_data(download.get(), this);
   unresponsive_.disconnect();
   renewal_idle_.disconnect();
+  mapping_watch_.disconnect();
   failure_idle_.disconnect();
   // The page's process, which the windows its pages opened share, goes with
   // the window that owns it, at once: also when it no longer answers, which

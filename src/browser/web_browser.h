@@ -11,6 +11,7 @@
 
 #include "core/ready_state.h"
 #include "platform/glib_ptr.h"
+#include "platform/processes.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
@@ -90,6 +91,12 @@ class WebBrowser {
   // refuses more, and the process then spins without end in its next load.
   // A new one costs a fraction of a second.
   static constexpr std::size_t kProcessRenewalBytes = std::size_t{16} << 20;
+  // A process that spins so, which the engine does not see, is ended: while
+  // a load is under way, the page's processes are looked at this often, and
+  // one this few mappings short of the kernel's bound counts as at it (the
+  // split of a mapping makes two more).
+  static constexpr unsigned int kMappingWatchSeconds = 2;
+  static constexpr std::size_t kSpareMappings = 8;
 
   explicit WebBrowser(Session session);
   explicit WebBrowser(SharedSession& session);
@@ -113,6 +120,9 @@ class WebBrowser {
   // kProcessRenewalBytes: for a test, which cannot wait for the engine to
   // load a page of that size.
   void SetProcessRenewalBytes(std::size_t bytes) { renewal_bytes_ = bytes; }
+  // The bound on a process's mappings in place of the kernel's: for a test,
+  // which cannot bring a page's process to it.
+  void SetMappingLimit(std::size_t limit) { mapping_limit_ = limit; }
 
   void Navigate(const std::string& address);
   // Throw when there is no earlier, or later, page.
@@ -206,8 +216,9 @@ class WebBrowser {
     download_ = std::move(handler);
   }
 
-  // The page's process ended (it crashed, ran out of memory, or stopped
-  // answering for kUnresponsiveSeconds after the engine noticed): every read
+  // The page's process ended (it crashed, ran out of memory, stopped
+  // answering for kUnresponsiveSeconds after the engine noticed, or reached
+  // the bound on its mappings during a load): every read
   // and save under way has ended without an answer, and until the next load
   // there is no document. Refresh loads the page again.
   sigc::signal<void()>& signal_page_stopped() { return page_stopped_; }
@@ -261,6 +272,9 @@ class WebBrowser {
   // A page's process that stops answering is ended after a while, as if it
   // had crashed.
   static void OnResponsiveNotify(GObject* view, GParamSpec* param, gpointer self);
+  // From a load's start to its end, a page's process at the bound on its
+  // mappings is ended, as if it had crashed.
+  void WatchMappings();
   // A document of `bytes` was read: from kProcessRenewalBytes on, the
   // window's next load ends the page's process first, quietly, in
   // RenewProcess, and so gets a new one.
@@ -336,6 +350,8 @@ class WebBrowser {
   // reloads the engine asked about since the last page loaded.
   std::vector<std::string> history_moves_;
   sigc::connection renewal_idle_;  // a page's own load, still to be asked again
+  std::size_t mapping_limit_ = platform::MappingLimit();
+  sigc::connection mapping_watch_;  // while a load is under way
 
   // Reads: cancelled together when a newer run or load begins.
   platform::GObjectPtr<GCancellable> cancellable_;

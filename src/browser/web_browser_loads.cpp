@@ -3,6 +3,7 @@
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <utility>
@@ -50,6 +51,7 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
     self->started_uri_ = uri;
     self->dialogs_blocked_ = false;
     self->last_dialog_time_ = 0;
+    self->WatchMappings();
   }
   if (load_event == WEBKIT_LOAD_COMMITTED && failure_page) {
     // Our page about a failure: the load stays failed. The engine may let it
@@ -159,6 +161,22 @@ void WebBrowser::OnResponsiveNotify(GObject*, GParamSpec*, gpointer data) {
         return false;
       },
       kUnresponsiveSeconds);
+}
+
+void WebBrowser::WatchMappings() {
+  if (mapping_watch_.connected()) return;
+  mapping_watch_ = Glib::signal_timeout().connect_seconds(
+      [this] {
+        if (!webkit_web_view_is_loading(view_.get())) return false;
+        // The engine names no process of a view: each of ours is looked at.
+        for (pid_t pid : platform::DescendantsNamed("WebKitWebProcess")) {
+          const std::optional<std::size_t> mappings = platform::MappingCount(pid);
+          // The engine reports the end as it reports a crash.
+          if (mappings && *mappings + kSpareMappings >= mapping_limit_) ::kill(pid, SIGKILL);
+        }
+        return true;
+      },
+      kMappingWatchSeconds);
 }
 
 void WebBrowser::NoteDocumentBytes(std::size_t bytes) {

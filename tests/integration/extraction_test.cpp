@@ -155,6 +155,44 @@ TEST_F(ExtractionTest, APageProcessThatStopsAnsweringIsEnded) {
   EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
 }
 
+// A page's process at the kernel's bound on its mappings spins without an
+// answer, which the engine does not see: it is ended while a load is under
+// way, and then it is a page that stopped. The bound is lowered here to below
+// what any page's process holds; the page never answers, so that the load
+// lasts.
+TEST_F(ExtractionTest, APageProcessAtTheBoundOfItsMappingsIsEnded) {
+  server_.Serve("/page", Html("<html><body><p>marker</p></body></html>"));
+  test::LoopbackServer::Response silent;
+  silent.hang = true;
+  server_.Serve("/silent", silent);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  const std::vector<pid_t> processes = test::DescendantsNamed("WebKitWebProcess");
+  ASSERT_FALSE(processes.empty());
+  // Under the bound, a process stays through a load that lasts.
+  window_->WebBrowser1.Navigate(server_.Url("/silent"));
+  test::RunFor(std::chrono::seconds(2 * browser::WebBrowser::kMappingWatchSeconds + 1));
+  EXPECT_EQ(test::DescendantsNamed("WebKitWebProcess"), processes);
+  EXPECT_NE(window_->StatusText().get_text(), kPageStoppedText);
+
+  window_->WebBrowser1.SetMappingLimit(browser::WebBrowser::kSpareMappings + 1);
+  EXPECT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == kPageStoppedText; },
+                        std::chrono::seconds(30)));
+  EXPECT_TRUE(window_->PageStoppedNotice().get_visible());
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<pid_t> now = test::DescendantsNamed("WebKitWebProcess");
+    return std::none_of(processes.begin(), processes.end(), [&](pid_t pid) {
+      return std::find(now.begin(), now.end(), pid) != now.end();
+    });
+  }));
+  for (const std::string& report : TakeErrorReports()) ADD_FAILURE() << "reported: " << report;
+
+  window_->WebBrowser1.SetMappingLimit(platform::MappingLimit());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  EXPECT_FALSE(window_->PageStoppedNotice().get_visible());
+  EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
+}
+
 // A page's process that held a very large document gets no other page (the
 // engine's allocator can leave it unable to finish one): the next load, the
 // window's or the page's own, has a process of its own, with no word of a
