@@ -218,9 +218,9 @@ class WebBrowser {
 
   // The page's process ended (it crashed, ran out of memory, stopped
   // answering for kUnresponsiveSeconds after the engine noticed, or reached
-  // the bound on its mappings during a load): every read
-  // and save under way has ended without an answer, and until the next load
-  // there is no document. Refresh loads the page again.
+  // the bound on its mappings during a load): every read and save under way
+  // has ended without an answer, and until the next load there is no
+  // document. Refresh loads the page again.
   sigc::signal<void()>& signal_page_stopped() { return page_stopped_; }
 
   // A load failed (a name that does not resolve, a refused connection or
