@@ -11,7 +11,6 @@
 
 #include "core/ready_state.h"
 #include "platform/glib_ptr.h"
-#include "platform/processes.h"
 
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _WebKitNetworkSession WebKitNetworkSession;
@@ -349,8 +348,8 @@ class WebBrowser {
   // While renewal is due: the addresses of the moves in the history and
   // reloads the engine asked about since the last page loaded.
   std::vector<std::string> history_moves_;
-  sigc::connection renewal_idle_;  // a page's own load, still to be asked again
-  std::size_t mapping_limit_ = platform::MappingLimit();
+  sigc::connection renewal_idle_;   // a page's own load, still to be asked again
+  std::size_t mapping_limit_ = 0;   // 0 for the kernel's, read at the first look
   sigc::connection mapping_watch_;  // while a load is under way
 
   // Reads: cancelled together when a newer run or load begins.

@@ -10,6 +10,7 @@
 
 #include "browser/web_browser.h"
 #include "core/failed_load_page.h"
+#include "platform/processes.h"
 
 namespace velliper::browser {
 
@@ -168,6 +169,7 @@ void WebBrowser::WatchMappings() {
   mapping_watch_ = Glib::signal_timeout().connect_seconds(
       [this] {
         if (!webkit_web_view_is_loading(view_.get())) return false;
+        if (mapping_limit_ == 0) mapping_limit_ = platform::MappingLimit();
         // The engine names no process of a view: each of ours is looked at.
         for (pid_t pid : platform::DescendantsNamed("WebKitWebProcess")) {
           const std::optional<std::size_t> mappings = platform::MappingCount(pid);
