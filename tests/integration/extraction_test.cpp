@@ -193,6 +193,46 @@ TEST_F(ExtractionTest, APageProcessAtTheBoundOfItsMappingsIsEnded) {
   EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
 }
 
+// A post whose answer was still coming when its page's process was ended at
+// the bound is posted again by Refresh, and the new answer is shown. The
+// answer's start is long enough for the engine to show it at once.
+TEST_F(ExtractionTest, RefreshPostsAgainAPostWhoseProcessWasEnded) {
+  server_.Serve("/form", Html("<html><body><p>the form</p></body></html>"));
+  test::LoopbackServer::Response coming =
+      Html("<html><body><p>the first answer</p><!--" + std::string(1024, ' ') + "-->");
+  coming.trickle = true;
+  server_.Serve("/posted", coming);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/form")));
+  webkit_web_view_evaluate_javascript(
+      window_->WebBrowser1.view(),
+      "const form = document.createElement('form'); form.method = 'post';"
+      "form.action = '/posted'; const field = document.createElement('input');"
+      "field.name = 'q'; field.value = 'v'; form.appendChild(field);"
+      "document.body.appendChild(form); form.submit();",
+      -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(WaitUntil([&] {
+    const char* shown = webkit_web_view_get_uri(window_->WebBrowser1.view());
+    return shown != nullptr && shown == server_.Url("/posted");
+  }));
+  window_->WebBrowser1.SetMappingLimit(browser::WebBrowser::kSpareMappings + 1);
+  ASSERT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == kPageStoppedText; },
+                        std::chrono::seconds(30)));
+  window_->WebBrowser1.SetMappingLimit(platform::MappingLimit());
+  server_.Serve("/posted", Html("<html><body><p>the answer</p></body></html>"));
+
+  const int completed = completed_;
+  Click(window_->ToolButtonRefresh);
+  ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
+  WaitShown();
+  EXPECT_EQ(server_.RequestsOf("/posted"), 2);
+  EXPECT_EQ(server_.MethodOf("/posted"), "POST");
+  EXPECT_EQ(server_.RequestsOf("/form"), 1);
+  EXPECT_FALSE(window_->PageStoppedNotice().get_visible());
+  EXPECT_NE(View(evHTML).find("<p>the answer</p>"), std::string::npos);
+  for (const std::string& report : TakeErrorReports()) ADD_FAILURE() << "reported: " << report;
+}
+
 // A page's process that held a very large document gets no other page (the
 // engine's allocator can leave it unable to finish one): the next load, the
 // window's or the page's own, has a process of its own, with no word of a

@@ -62,6 +62,11 @@ std::string LoopbackServer::UserAgentOf(const std::string& path) const {
   return it == user_agents_.end() ? "" : it->second;
 }
 
+std::string LoopbackServer::MethodOf(const std::string& path) const {
+  auto it = methods_.find(path);
+  return it == methods_.end() ? "" : it->second;
+}
+
 int LoopbackServer::RequestsOf(const std::string& path) const {
   auto it = requests_.find(path);
   return it == requests_.end() ? 0 : it->second;
@@ -73,6 +78,7 @@ void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char*
   const char* agent =
       soup_message_headers_get_one(soup_server_message_get_request_headers(message), "User-Agent");
   self->user_agents_[path] = agent != nullptr ? agent : "";
+  self->methods_[path] = soup_server_message_get_method(message);
   ++self->requests_[path];
 
   auto it = self->routes_.find(path);

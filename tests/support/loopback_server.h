@@ -37,6 +37,8 @@ class LoopbackServer {
   std::string Url(const std::string& path) const;
   // The User-Agent header of the last request of `path`; empty if none came.
   std::string UserAgentOf(const std::string& path) const;
+  // The method ("GET", "POST") of the last request of `path`; empty if none came.
+  std::string MethodOf(const std::string& path) const;
   int RequestsOf(const std::string& path) const;
 
  private:
@@ -50,6 +52,7 @@ class LoopbackServer {
   std::list<Response> responses_;
   std::map<std::string, const Response*> routes_;
   std::map<std::string, std::string> user_agents_;
+  std::map<std::string, std::string> methods_;
   std::map<std::string, std::string> dispositions_;
   std::map<std::string, int> requests_;
   std::list<std::unique_ptr<struct Trickle>> trickles_;  // bodies still being sent
