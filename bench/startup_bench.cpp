@@ -43,23 +43,35 @@ void End(GSubprocess* process) {
   });
 }
 
-// The time from starting `command` (the start page's address is added) to
-// its start page drawn; 0 when it was not drawn.
-double Start(velliper::test::LoopbackServer& server, std::vector<std::string> command) {
+// The times from starting `command` (the start page's address is added) to
+// its start page asked for and drawn; 0 when it was not drawn.
+struct Times {
+  double asked = 0;
+  double shown = 0;
+};
+
+Times Start(velliper::test::LoopbackServer& server, std::vector<std::string> command) {
   command.insert(command.begin() + 1, server.Url("/start"));
   std::vector<const char*> argv;
   for (const std::string& argument : command) argv.push_back(argument.c_str());
   argv.push_back(nullptr);
-  const int before = server.RequestsOf("/shown");
+  const int asked_before = server.RequestsOf("/start");
+  const int shown_before = server.RequestsOf("/shown");
   const auto start = Clock::now();
+  const auto since_start = [&] {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
   velliper::platform::GObjectPtr<GSubprocess> process(
       g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDERR_SILENCE, nullptr));
-  if (!process) return 0;
-  const bool shown =
-      velliper::test::WaitUntil([&] { return server.RequestsOf("/shown") > before; });
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!process) return {};
+  Times times;
+  const bool shown = velliper::test::WaitUntil([&] {
+    if (times.asked == 0 && server.RequestsOf("/start") > asked_before) times.asked = since_start();
+    return server.RequestsOf("/shown") > shown_before;
+  });
+  if (shown) times.shown = since_start();
   End(process.get());
-  return shown ? seconds : 0;
+  return times;
 }
 
 double Median(std::vector<double> values) {
@@ -77,22 +89,29 @@ void BM_StartBesideTheLeastWindow(benchmark::State& state) {
   server.Serve("/start", {200, "text/html", kStartPage, "", false});
   server.Serve("/shown", {200, "text/plain", "", "", false});
   const int starts = std::getenv("VELLIPER_BENCH_QUICK") != nullptr ? 1 : 15;
-  std::vector<double> least, ours;
+  std::vector<double> least, ours, least_asked, ours_asked;
   for (auto _ : state) {
     for (int i = 0; i < starts; ++i) {
-      least.push_back(
+      const Times minimal =
           Start(server, {VELLIPER_MINIMAL_WINDOW, std::to_string(velliper::kDesignWidth),
-                         std::to_string(velliper::kDesignHeight)}));
-      ours.push_back(Start(server, {VELLIPER_PROGRAM}));
-      if (least.back() == 0 || ours.back() == 0) {
+                         std::to_string(velliper::kDesignHeight)});
+      const Times program = Start(server, {VELLIPER_PROGRAM});
+      if (minimal.shown == 0 || program.shown == 0) {
         return state.SkipWithError("a start page was not shown");
       }
+      least.push_back(minimal.shown);
+      ours.push_back(program.shown);
+      least_asked.push_back(minimal.asked);
+      ours_asked.push_back(program.asked);
     }
     state.SetIterationTime(Median(ours));
   }
   state.counters["least_window_ms"] = Median(least) * 1e3;
   state.counters["velliper_ms"] = Median(ours) * 1e3;
   state.counters["ratio"] = Median(ours) / Median(least);
+  // Where the difference lies: before the start page is asked for, or after.
+  state.counters["least_window_asked_ms"] = Median(least_asked) * 1e3;
+  state.counters["velliper_asked_ms"] = Median(ours_asked) * 1e3;
 }
 
 BENCHMARK(BM_StartBesideTheLeastWindow)
