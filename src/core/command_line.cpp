@@ -54,6 +54,37 @@ std::optional<std::string> ReadViews(const std::string& list, std::vector<TExtra
   return std::nullopt;
 }
 
+// Whether `text` is UTF-8: shortest forms, no surrogates, up to U+10FFFF.
+bool IsUtf8(const std::string& text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    const unsigned char lead = *p++;
+    if (lead < 0x80) continue;
+    int more = 0;
+    unsigned char low = 0x80, high = 0xbf;  // bounds of the byte after the lead
+    if (lead >= 0xc2 && lead <= 0xdf) {
+      more = 1;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+      more = 2;
+      if (lead == 0xe0) low = 0xa0;
+      if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+      more = 3;
+      if (lead == 0xf0) low = 0x90;
+      if (lead == 0xf4) high = 0x8f;
+    } else {
+      return false;
+    }
+    if (end - p < more || *p < low || *p > high) return false;
+    for (int i = 1; i < more; ++i) {
+      if (p[i] < 0x80 || p[i] > 0xbf) return false;
+    }
+    p += more;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<TExtractionView> ViewNamed(const std::string& name) {
@@ -135,6 +166,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         std::optional<std::string> selector = value();
         if (!selector || selector->empty())
           throw std::invalid_argument("--wait-for needs a selector");
+        if (!IsUtf8(*selector)) throw std::invalid_argument("--wait-for needs a selector in UTF-8");
         dump.wait_for = *selector;
       } else if (name == "--javascript") {
         std::optional<std::string> state = value();
@@ -144,6 +176,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       } else if (name == "--user-agent") {
         dump.user_agent = value();
         if (!dump.user_agent) throw std::invalid_argument("--user-agent needs a text");
+        // It goes into every request's header, where a line break would end it.
+        const bool controls = std::any_of(dump.user_agent->begin(), dump.user_agent->end(),
+                                          [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+        if (controls || !IsUtf8(*dump.user_agent)) {
+          throw std::invalid_argument(
+              "--user-agent needs a text in UTF-8 without control characters");
+        }
       } else if (name == "--jobs" || name == "-j") {
         dump.jobs = *number(1, 256, "a number of pages at once from 1 to 256");
       } else if (name == "--renew") {
