@@ -25,6 +25,7 @@
 #include "batch/page_list.h"
 #include "batch/page_reader.h"
 #include "batch/progress.h"
+#include "batch/terminal_text.h"
 #include "core/file_io.h"
 #include "core/identity.h"
 #include "platform/start_address.h"
@@ -35,8 +36,9 @@ namespace {
 // Pages per job whose outputs may wait for an earlier page's.
 constexpr std::size_t kReadyPerJob = 16;
 
+// A line for standard error, which is often a terminal.
 std::string Message(const std::string& text) {
-  return std::string(kProgramName) + ": " + text;
+  return std::string(kProgramName) + ": " + ShownOnTerminal(text);
 }
 
 // The list of --urls, or the arguments; false with `error`.
@@ -64,8 +66,11 @@ class DumpRun {
   int Run();
 
  private:
+  // A page's record before it is read: its folder, its address, and the
+  // error of an address that is none.
+  PageRecord Plan(const PageRequest& page) const;
   // A record to write without reading its page, or a page to read.
-  void Prepare(PageRequest& page);
+  void Prepare(PageRecord record);
   // The reader's next page; or none until fewer records wait for their turn.
   void Next(PageReader& reader);
   // A page's end: its folder under --out, and its output once its turn comes.
@@ -107,16 +112,28 @@ int DumpRun::Run() {
     return kDumpStopped;
   }
   pages = PagesOfShard(std::move(pages), options_.shard_index, options_.shard_count);
+  std::vector<PageRecord> planned;
+  planned.reserve(pages.size());
+  for (const PageRequest& page : pages) planned.push_back(Plan(page));
+  pages.clear();
   if (options_.out_dir) {
+    // A folder is the first page's that has it; a later one is a duplicate.
+    std::map<std::string, OutFolder::PageKey> keys;
+    for (const PageRecord& record : planned)
+      keys.emplace(record.folder, OutFolder::PageKey{record.url, record.id});
+    OutFolder::Resumed resumed;
     out_.emplace();
-    if (!out_->Open(*options_.out_dir, error) || !out_->Resume(complete_, error)) {
+    if (!out_->Open(*options_.out_dir, error) || !out_->Resume(keys, resumed, error)) {
       std::cerr << Message(error) << '\n';
       return kDumpStopped;
     }
+    complete_ = std::move(resumed.complete);
+    // A page that failed in an earlier run is still a page that failed.
+    if (resumed.failed > 0) status_ = kDumpSomeFailed;
   }
   progress_ = !options_.quiet && !options_.TextAlone() && ::isatty(STDERR_FILENO) == 1;
-  for (PageRequest& page : pages) Prepare(page);
-
+  for (PageRecord& record : planned) Prepare(std::move(record));
+  planned.clear();
   loop_ = Glib::MainLoop::create();
   // Ended by a signal, the run keeps every record it wrote whole.
   std::vector<guint> signal_sources;
@@ -159,32 +176,44 @@ int DumpRun::Run() {
   return status_;
 }
 
-void DumpRun::Prepare(PageRequest& page) {
+PageRecord DumpRun::Plan(const PageRequest& page) const {
   PageRecord record;
   record.id = page.id;
   record.url = page.address;
-  if (out_) {
-    record.folder = FolderName(page);
-    // Complete in an earlier run: not read again, nor written.
-    if (complete_.count(record.folder) != 0) return;
+  if (options_.out_dir) record.folder = FolderName(page);
+  if (!page.error.empty()) {
+    record.error = PageError::kInvalidAddress;
+    record.message = page.error;
+    return record;
   }
-  const std::size_t slot = slots_++;
-  auto done = [&](PageError error, std::string message) {
-    record.error = error;
-    record.message = std::move(message);
-    Done(slot, std::move(record));
-  };
-  if (out_ && !used_.insert(record.folder).second) {
-    return done(PageError::kDuplicate, "the folder " + record.folder + " is an earlier page's");
-  }
-  if (!page.error.empty()) return done(PageError::kInvalidAddress, page.error);
   const std::string url = platform::StartAddress(page.address);
   const bool blank =
       std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
   if (blank || !g_uri_is_valid(url.c_str(), G_URI_FLAGS_NONE, nullptr)) {
-    return done(PageError::kInvalidAddress, "'" + page.address + "' is no address");
+    record.error = PageError::kInvalidAddress;
+    record.message = "'" + page.address + "' is no address";
+    return record;
+  }
+  // A script runs in the page shown; with none shown it gives no page.
+  const char* scheme = g_uri_peek_scheme(url.c_str());  // interned, lower case
+  if (scheme != nullptr && std::strcmp(scheme, "javascript") == 0) {
+    record.error = PageError::kInvalidAddress;
+    record.message = "'" + page.address + "' is a script, not a page";
+    return record;
   }
   record.url = url;
+  return record;
+}
+
+void DumpRun::Prepare(PageRecord record) {
+  // Complete in an earlier run: not read again, nor written.
+  if (out_ && complete_.count(record.folder) != 0) return;
+  const std::size_t slot = slots_++;
+  if (out_ && !used_.insert(record.folder).second) {
+    record.error = PageError::kDuplicate;
+    record.message = "the folder " + record.folder + " is an earlier page's";
+  }
+  if (record.error != PageError::kNone) return Done(slot, std::move(record));
   to_read_.emplace_back(slot, std::move(record));
 }
 
@@ -204,17 +233,17 @@ void DumpRun::Next(PageReader& reader) {
 
 void DumpRun::Done(std::size_t slot, PageRecord record) {
   if (status_ == kDumpStopped) return;
+  // Folders are written as pages end; a duplicate's folder is an earlier page's.
+  std::string error;
+  if (out_ && record.error != PageError::kDuplicate && !out_->WritePage(record, error)) {
+    return Stop(error);
+  }
   ++finished_;
   if (record.error != PageError::kNone) {
     ++failed_;
     status_ = kDumpSomeFailed;
     if (progress_) std::cerr << "\r\033[K";
     std::cerr << Message(record.url + ": " + record.message) << '\n';
-  }
-  // Folders are written as pages end; a duplicate's folder is an earlier page's.
-  std::string error;
-  if (out_ && record.error != PageError::kDuplicate && !out_->WritePage(record, error)) {
-    return Stop(error);
   }
   std::string output;
   if (!options_.TextAlone()) {
@@ -258,7 +287,10 @@ void DumpRun::Stop(const std::string& message) {
   if (status_ == kDumpStopped) return;
   status_ = kDumpStopped;
   if (progress_) std::cerr << "\r\033[K";
-  std::cerr << Message(message + "; " + std::to_string(slots_ - next_write_) + " pages not written")
+  // Under --out a page whose folder is complete is written, though its
+  // line on standard output may still wait for an earlier page's.
+  const std::size_t written = out_ ? finished_ : next_write_;
+  std::cerr << Message(message + "; " + std::to_string(slots_ - written) + " pages not written")
             << '\n';
   if (loop_) loop_->quit();
 }

@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "core/command_line.h"
 #include "core/file_replacement.h"
 
 namespace velliper {
@@ -38,14 +41,46 @@ bool WriteFileIn(int folder, const std::string& name, const std::string& bytes, 
   return true;
 }
 
-// The record of a page's folder, when the page is complete.
-bool ReadRecord(int folder, const std::string& name, std::string& record) {
-  UniqueFd page(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (page.get() < 0) return false;
-  UniqueFd file(::openat(page.get(), OutFolder::kRecordName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+// The record in a page's folder: opened without waiting on what is no
+// regular file (a FIFO), and read up to a bound.
+bool ReadRecord(int page, std::string& record) {
+  UniqueFd file(
+      ::openat(page, OutFolder::kRecordName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+      static_cast<std::size_t>(status.st_size) > OutFolder::kMostRecordBytes) {
+    return false;
+  }
   record.clear();
-  return file.get() >= 0 && ReadToEnd(SystemFileCalls(), file.get(), record) &&
-         IsRecordLine(record);
+  return ReadToEnd(SystemFileCalls(), file.get(), record) &&
+         record.size() <= OutFolder::kMostRecordBytes && IsRecordLine(record);
+}
+
+// Whether the record in folder `name` is complete: its own folder's, its
+// view files there, and, where `key` is given, that page's.
+bool IsComplete(int page, const std::string& name, const std::string& line,
+                const OutFolder::PageKey* key, bool& failed) {
+  const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+  const auto folder = record.find("folder");
+  const auto views = record.find("views");
+  if (folder == record.end() || *folder != name || views == record.end() || !views->is_object()) {
+    return false;
+  }
+  for (const auto& [view_name, file] : views->items()) {
+    const std::optional<TExtractionView> view = ViewNamed(view_name);
+    struct stat status {};
+    if (!view || file != ViewFileFor(*view).name ||
+        ::fstatat(page, ViewFileFor(*view).name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode)) {
+      return false;
+    }
+  }
+  if (key != nullptr) {
+    const nlohmann::json id = key->id ? nlohmann::json(*key->id) : nlohmann::json();
+    if (record["url"] != key->url || record["id"] != id) return false;
+  }
+  failed = !record["error"].is_null();
+  return true;
 }
 
 }  // namespace
@@ -71,8 +106,9 @@ bool OutFolder::Open(const std::string& path, std::string& error) {
   return true;
 }
 
-bool OutFolder::Resume(std::set<std::string>& complete, std::string& error) {
-  complete.clear();
+bool OutFolder::Resume(const std::map<std::string, PageKey>& pages, Resumed& resumed,
+                       std::string& error) {
+  resumed = {};
   struct CloseDir {
     void operator()(DIR* listing) const { ::closedir(listing); }
   };
@@ -87,8 +123,18 @@ bool OutFolder::Resume(std::set<std::string>& complete, std::string& error) {
   std::string record;
   while (const dirent* entry = ::readdir(listing.get())) {
     const std::string name = entry->d_name;
-    if (name.empty() || name[0] == '.' || !ReadRecord(folder_.get(), name, record)) continue;
-    complete.insert(name);
+    if (name.empty() || name[0] == '.') continue;
+    UniqueFd page(
+        ::openat(folder_.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (page.get() < 0 || !ReadRecord(page.get(), record)) continue;
+    const auto key = pages.find(name);
+    bool failed = false;
+    if (!IsComplete(page.get(), name, record, key != pages.end() ? &key->second : nullptr,
+                    failed)) {
+      continue;
+    }
+    if (key != pages.end() && failed) ++resumed.failed;
+    resumed.complete.insert(name);
     records.emplace(name, std::move(record));
   }
   std::string index;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -16,16 +19,32 @@ class OutFolder {
   // Opens the folder at `path`, made when missing with the folders it is
   // in; false with `error`.
   bool Open(const std::string& path, std::string& error);
+  // What a page's record must say to be that page's own.
+  struct PageKey {
+    std::string url;
+    std::optional<std::string> id;
+  };
+  struct Resumed {
+    std::set<std::string> complete;  // folders of pages an earlier run completed
+    std::size_t failed = 0;          // of those among `pages`, the ones that failed
+  };
   // The pages an earlier run completed, by folder; the index is written anew
   // from their records, so that a run cut short leaves no line in it twice
-  // or half-written.
-  bool Resume(std::set<std::string>& complete, std::string& error);
+  // or half-written. A record counts where it is whole, names its own folder,
+  // its view files are there and, for a folder of `pages`, it is that page's;
+  // any other is read again.
+  bool Resume(const std::map<std::string, PageKey>& pages, Resumed& resumed, std::string& error);
   // The page's view files, then its record, which makes it complete, then
   // its line of the index. False with `error`; the page is then incomplete.
   bool WritePage(const PageRecord& record, std::string& error);
 
   static constexpr const char* kIndexName = "index.jsonl";
   static constexpr const char* kRecordName = "record.json";
+  // Whether `name` is one of the folder's own files, which no page's folder
+  // may take.
+  static bool Keeps(const std::string& name) { return name == kIndexName; }
+  // A record holds names, not texts: one larger than this is none of ours.
+  static constexpr std::size_t kMostRecordBytes = 1 << 20;
 
  private:
   UniqueFd folder_{-1};

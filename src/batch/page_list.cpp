@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "batch/out_folder.h"
+
 namespace velliper {
 namespace {
 
@@ -24,21 +26,24 @@ void ReadJsonLine(std::string_view line, PageRequest& page) {
     page.error = "line " + std::to_string(page.line) + " is no JSON object";
     return;
   }
+  // Both members are read before either is judged, so that a record keeps
+  // an id whose line gives no address.
   auto url = object.find("url");
-  if (url == object.end() || !url->is_string() || url->get<std::string>().empty()) {
-    page.error = "line " + std::to_string(page.line) + " has no \"url\" string";
-    return;
-  }
-  page.address = url->get<std::string>();
+  const bool has_url = url != object.end() && url->is_string() && !url->get<std::string>().empty();
+  if (has_url) page.address = url->get<std::string>();
   auto id = object.find("id");
-  if (id == object.end() || id->is_null()) return;
-  if (id->is_string()) {
-    page.id = id->get<std::string>();
-  } else if (id->is_number_integer()) {
-    page.id = id->dump();
-  } else {
-    page.error = "line " + std::to_string(page.line) + " has an \"id\" that is no string or number";
+  if (id != object.end() && !id->is_null()) {
+    if (id->is_string()) {
+      page.id = id->get<std::string>();
+    } else if (id->is_number_integer()) {
+      page.id = id->dump();
+    } else {
+      page.error =
+          "line " + std::to_string(page.line) + " has an \"id\" that is no string or number";
+      return;
+    }
   }
+  if (!has_url) page.error = "line " + std::to_string(page.line) + " has no \"url\" string";
 }
 
 bool PlainName(const std::string& name) {
@@ -97,7 +102,7 @@ std::vector<PageRequest> PagesOfShard(std::vector<PageRequest> pages, int index,
 }
 
 std::string FolderName(const PageRequest& page) {
-  if (page.id && PlainName(*page.id)) return *page.id;
+  if (page.id && PlainName(*page.id) && !OutFolder::Keeps(*page.id)) return *page.id;
   // FNV-1a: short, stable across runs and machines.
   std::uint64_t hash = 0xcbf29ce484222325ULL;
   for (unsigned char c : page.id ? *page.id : page.address) {

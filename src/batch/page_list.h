@@ -27,8 +27,9 @@ std::vector<PageRequest> PagesOfList(std::string_view list);
 std::vector<PageRequest> PagesOfShard(std::vector<PageRequest> pages, int index, int count);
 
 // The name of a page's folder under --out: its id where that is a plain
-// name (letters, digits, '-', '_' and '.' not first, up to 100), else a
-// hash of its id or address ("h" and 16 hex digits).
+// name (letters, digits, '-', '_' and '.' not first, up to 100) that is
+// none of the folder's own files, else a hash of its id or address ("h"
+// and 16 hex digits).
 std::string FolderName(const PageRequest& page);
 
 }  // namespace velliper

@@ -2,8 +2,11 @@
 // views' bytes, the folder of --out and the progress line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -13,6 +16,7 @@
 #include "batch/page_list.h"
 #include "batch/page_record.h"
 #include "batch/progress.h"
+#include "batch/terminal_text.h"
 #include "batch/view_texts.h"
 #include "support/temp_folder.h"
 
@@ -32,6 +36,8 @@ TEST(PageList, ReadsAddressesAndJsonLines) {
       "{\"url\": \"http://d.example/\", \"id\": 42}\n"
       "{\"id\": \"e\"}\n"
       "{\"url\": \"http://f.example/\", \"id\": [1]}\n"
+      "{\"url\": 7, \"id\": 8}\n"
+      "{\"url\": \"\", \"id\": \"g\"}\n"
       "{not json\n"
       "last.example");
   struct Expected {
@@ -44,10 +50,12 @@ TEST(PageList, ReadsAddressesAndJsonLines) {
       {5, "b.example", std::nullopt, ""},
       {6, "http://c.example/", "c", ""},
       {7, "http://d.example/", "42", ""},
-      {8, "{\"id\": \"e\"}", std::nullopt, "line 8 has no \"url\" string"},
+      {8, "{\"id\": \"e\"}", "e", "line 8 has no \"url\" string"},
       {9, "http://f.example/", std::nullopt, "line 9 has an \"id\" that is no string or number"},
-      {10, "{not json", std::nullopt, "line 10 is no JSON object"},
-      {11, "last.example", std::nullopt, ""},
+      {10, "{\"url\": 7, \"id\": 8}", "8", "line 10 has no \"url\" string"},
+      {11, "{\"url\": \"\", \"id\": \"g\"}", "g", "line 11 has no \"url\" string"},
+      {12, "{not json", std::nullopt, "line 12 is no JSON object"},
+      {13, "last.example", std::nullopt, ""},
   };
   ASSERT_EQ(pages.size(), std::size(expected));
   for (std::size_t i = 0; i < pages.size(); ++i) {
@@ -85,7 +93,9 @@ TEST(PageList, FolderNamesAreIdsOrHashesThatStayInTheFolder) {
   };
   EXPECT_EQ(folder("page-1_a.b", "x"), "page-1_a.b");
   // Anything that could leave the folder, or be hidden, is hashed.
-  for (const char* id : {"../up", "a/b", ".hidden", "", "..", "sp ace", "\xC3\xA9"}) {
+  // So is an id that is the name of one of the folder's own files.
+  for (const char* id :
+       {"../up", "a/b", ".hidden", "", "..", "sp ace", "\xC3\xA9", "index.jsonl"}) {
     const std::string name = folder(id, "x");
     EXPECT_EQ(name.size(), 17u) << id;
     EXPECT_EQ(name[0], 'h') << id;
@@ -186,10 +196,10 @@ TEST(OutFolder, ResumeKeepsCompletePagesAndRewritesTheIndex) {
   std::string error;
   {
     OutFolder out;
-    std::set<std::string> complete;
+    OutFolder::Resumed resumed;
     ASSERT_TRUE(out.Open(path, error)) << error;
-    ASSERT_TRUE(out.Resume(complete, error)) << error;
-    EXPECT_TRUE(complete.empty());
+    ASSERT_TRUE(out.Resume({}, resumed, error)) << error;
+    EXPECT_TRUE(resumed.complete.empty());
     ASSERT_TRUE(out.WritePage(record("b"), error)) << error;
     ASSERT_TRUE(out.WritePage(record("a"), error)) << error;
   }
@@ -208,10 +218,10 @@ TEST(OutFolder, ResumeKeepsCompletePagesAndRewritesTheIndex) {
   std::ofstream(path + "/d/record.json") << "{\"url\":\"http://d/\"";
 
   OutFolder out;
-  std::set<std::string> complete;
+  OutFolder::Resumed resumed;
   ASSERT_TRUE(out.Open(path, error)) << error;
-  ASSERT_TRUE(out.Resume(complete, error)) << error;
-  EXPECT_EQ(complete, (std::set<std::string>{"a", "b"}));
+  ASSERT_TRUE(out.Resume({}, resumed, error)) << error;
+  EXPECT_EQ(resumed.complete, (std::set<std::string>{"a", "b"}));
   const std::string index =
       RecordLine(record("a"), RecordViews::kFiles) + RecordLine(record("b"), RecordViews::kFiles);
   EXPECT_EQ(test::ReadAll(path + "/index.jsonl"), index);
@@ -219,6 +229,61 @@ TEST(OutFolder, ResumeKeepsCompletePagesAndRewritesTheIndex) {
   EXPECT_EQ(test::ReadAll(path + "/index.jsonl"),
             index + RecordLine(record("c"), RecordViews::kFiles));
   EXPECT_EQ(test::ReadAll(path + "/c/ExtractedText.txt"), "text of c\n");
+}
+
+// A record counts only where it is that page's, whole, with its files; what
+// cannot be a record of ours is never waited on nor read whole.
+TEST(OutFolder, ResumeTrustsOnlyAPagesOwnRecord) {
+  test::TempFolder temp;
+  const std::string path = temp.path() + "/out";
+  auto record = [](const std::string& folder, PageError error = PageError::kNone) {
+    PageRecord page;
+    page.id = folder;
+    page.url = "http://" + folder + "/";
+    page.folder = folder;
+    page.error = error;
+    page.views.push_back({evText, "text\n", std::nullopt});
+    return page;
+  };
+  std::string error;
+  {
+    OutFolder out;
+    OutFolder::Resumed resumed;
+    ASSERT_TRUE(out.Open(path, error)) << error;
+    ASSERT_TRUE(out.Resume({}, resumed, error)) << error;
+    for (const char* name : {"good", "planted", "lost", "fifo", "huge", "other", "moved"}) {
+      ASSERT_TRUE(out.WritePage(record(name), error)) << error;
+    }
+    ASSERT_TRUE(out.WritePage(record("failed", PageError::kTimeout), error)) << error;
+  }
+  fs::copy_file(path + "/good/record.json", path + "/planted/record.json",
+                fs::copy_options::overwrite_existing);
+  fs::remove(path + "/lost/ExtractedText.txt");
+  fs::remove(path + "/fifo/record.json");
+  ASSERT_EQ(mkfifo((path + "/fifo/record.json").c_str(), 0600), 0);
+  fs::resize_file(path + "/huge/record.json", std::uintmax_t(1) << 30);  // sparse
+  fs::rename(path + "/moved/ExtractedText.txt", path + "/moved/elsewhere");
+  fs::create_symlink(path + "/moved/elsewhere", path + "/moved/ExtractedText.txt");
+
+  std::map<std::string, OutFolder::PageKey> pages;
+  for (const char* name : {"good", "planted", "lost", "fifo", "huge", "moved", "failed"}) {
+    pages[name] = {"http://" + std::string(name) + "/", name};
+  }
+  // "other" is no page of this run: its record is kept as it is; nor is
+  // "renamed", whose record is another folder's.
+  fs::rename(path + "/good", path + "/renamed");
+  fs::create_directories(path + "/good");
+  fs::copy(path + "/renamed", path + "/good");
+  OutFolder out;
+  OutFolder::Resumed resumed;
+  ASSERT_TRUE(out.Open(path, error)) << error;
+  ASSERT_TRUE(out.Resume(pages, resumed, error)) << error;
+  EXPECT_EQ(resumed.complete, (std::set<std::string>{"good", "other", "failed"}));
+  EXPECT_EQ(resumed.failed, 1u);
+  EXPECT_EQ(test::ReadAll(path + "/index.jsonl"),
+            RecordLine(record("failed", PageError::kTimeout), RecordViews::kFiles) +
+                RecordLine(record("good"), RecordViews::kFiles) +
+                RecordLine(record("other"), RecordViews::kFiles));
 }
 
 TEST(OutFolder, AFolderThatCannotBeMadeIsSaid) {
@@ -239,6 +304,26 @@ TEST(Progress, SaysDoneFailedLeftRateAndTimeToGo) {
   EXPECT_EQ(ProgressLine(18, 2, 3600, 10),
             "18 done, 2 failed, 3600 left, 2.0 pages/s, 0:30:00 to go");
   EXPECT_EQ(ProgressLine(10, 0, 0, 4), "10 done, 0 failed, 0 left, 2.5 pages/s");
+  // A page still to come is never "0:00:00" away.
+  EXPECT_EQ(ProgressLine(100, 0, 1, 1), "100 done, 0 failed, 1 left, 100.0 pages/s, 0:00:01 to go");
+}
+
+TEST(TerminalText, ControlsAndFaultsAreEscaped) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"http://a/b?c=d", "http://a/b?c=d"},
+      {"\x1b]0;owned\a\x1b[2J", "\\x1b]0;owned\\x07\\x1b[2J"},
+      {"a\tb\nc\rd\x7f", "a\\x09b\\x0ac\\x0dd\\x7f"},
+      {"caf\xC3\xA9 \xE6\x97\xA5", "caf\xC3\xA9 \xE6\x97\xA5"},
+      {"c1 \xC2\x9B"
+       "31m",
+       "c1 \\u009b31m"},  // CSI
+      {"bad \xFF\xC3", "bad \\xff\\xc3"},
+      {std::string("nul\0", 4), "nul\\x00"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShownOnTerminal(c.text), c.shown) << c.shown;
 }
 
 }  // namespace
