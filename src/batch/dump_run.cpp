@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -22,12 +23,14 @@
 #include <vector>
 
 #include "batch/out_folder.h"
+#include "batch/output_queue.h"
 #include "batch/page_list.h"
 #include "batch/page_reader.h"
 #include "batch/progress.h"
 #include "batch/terminal_text.h"
 #include "core/file_io.h"
 #include "core/identity.h"
+#include "platform/resources.h"
 #include "platform/start_address.h"
 
 namespace velliper {
@@ -35,6 +38,8 @@ namespace {
 
 // Pages per job whose outputs may wait for an earlier page's.
 constexpr std::size_t kReadyPerJob = 16;
+// Output standard output has not taken yet, past which no page begins.
+constexpr std::size_t kMostPendingOutput = 64u << 20;
 
 // A line for standard error, which is often a terminal.
 std::string Message(const std::string& text) {
@@ -77,10 +82,13 @@ class DumpRun {
   void Done(std::size_t slot, PageRecord record);
   // Writes the outputs whose turn has come, in the list's order.
   void Flush();
-  bool WriteOut(const std::string& bytes);
+  // After a write to standard output, or a page, whether the run is at its end.
+  void EndIfFinished();
+  // Outputs standard output took whole.
+  std::size_t WrittenOut();
   void ShowProgress(bool last);
   void Stop(const std::string& message);
-  bool Finished() const { return next_write_ == slots_; }
+  bool Finished() const { return next_write_ == slots_ && output_.Pending() == 0; }
 
   const DumpOptions& options_;
   std::optional<OutFolder> out_;
@@ -96,12 +104,18 @@ class DumpRun {
   std::vector<PageReader*> parked_;
   std::size_t slots_ = 0;
   std::size_t next_write_ = 0;
+  std::deque<std::uint64_t> output_ends_;  // of the outputs standard output has not taken
   std::size_t finished_ = 0;
   std::size_t failed_ = 0;
   bool progress_ = false;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   int status_ = kDumpAllRead;
   Glib::RefPtr<Glib::MainLoop> loop_;
+  OutputQueue output_{
+      STDOUT_FILENO, [this] { EndIfFinished(); },
+      [this](int error) {
+        Stop(std::string("cannot write to standard output: ") + std::strerror(error));
+      }};
 };
 
 int DumpRun::Run() {
@@ -156,20 +170,38 @@ int DumpRun::Run() {
         250);
   }
 
+  std::optional<browser::SharedSession> session;
   std::vector<std::unique_ptr<PageReader>> readers;
-  if (!Finished() && status_ != kDumpStopped) {
-    browser::SharedSession session;
+  if (!to_read_.empty() && status_ != kDumpStopped) {
+    session.emplace();
     const int jobs = options_.jobs > 0 ? options_.jobs : DefaultJobs();
     const std::size_t count = std::min(static_cast<std::size_t>(jobs), to_read_.size());
     most_ready_ = kReadyPerJob * count;
     for (std::size_t i = 0; i < count; ++i) {
-      readers.push_back(std::make_unique<PageReader>(session, options_));
+      readers.push_back(std::make_unique<PageReader>(*session, options_));
     }
-    for (auto& reader : readers) Next(*reader);
-    loop_->run();
-    // The readers' page processes end with their views, before the session.
-    readers.clear();
+    if (options_.wait_for.empty()) {
+      for (auto& reader : readers) Next(*reader);
+    } else {
+      // A selector the engine refuses would fail every page: the command
+      // line is wrong, and is said so before any page is read.
+      readers.front()->CheckSelector([this, &readers](std::optional<std::string> fault) {
+        if (fault) {
+          std::cerr << Message("--wait-for: " + *fault) << '\n';
+          status_ = kDumpUsage;
+          return loop_->quit();
+        }
+        for (auto& reader : readers) Next(*reader);
+      });
+    }
   }
+  // Also for records that needed no page, which wait for standard output.
+  if (!Finished() && status_ != kDumpStopped) loop_->run();
+  // A stop leaves standard output at the end of a line, where it can.
+  if (status_ == kDumpStopped) output_.EndLine(1000);
+  // The readers' page processes end with their views, before the session.
+  readers.clear();
+  session.reset();
   progress.disconnect();
   for (guint source : signal_sources) g_source_remove(source);
   if (progress_) ShowProgress(true);
@@ -220,7 +252,8 @@ void DumpRun::Prepare(PageRecord record) {
 void DumpRun::Next(PageReader& reader) {
   if (status_ == kDumpStopped || next_read_ == to_read_.size()) return;
   // Unless the page waited for is the next one to read.
-  if (ready_.size() >= most_ready_ && to_read_[next_read_].first > next_write_) {
+  if ((ready_.size() >= most_ready_ || output_.Pending() > kMostPendingOutput) &&
+      to_read_[next_read_].first > next_write_) {
     parked_.push_back(&reader);
     return;
   }
@@ -259,21 +292,28 @@ void DumpRun::Flush() {
   if (status_ == kDumpStopped) return;
   for (auto ready = ready_.find(next_write_); ready != ready_.end();
        ready = ready_.find(next_write_)) {
-    if (!WriteOut(ready->second)) return;
+    output_.Write(ready->second);
+    output_ends_.push_back(output_.Queued());
     ready_.erase(ready);
     ++next_write_;
   }
+  EndIfFinished();
+}
+
+std::size_t DumpRun::WrittenOut() {
+  while (!output_ends_.empty() && output_ends_.front() <= output_.Taken()) {
+    output_ends_.pop_front();
+  }
+  return next_write_ - output_ends_.size();
+}
+
+void DumpRun::EndIfFinished() {
+  if (status_ == kDumpStopped) return;
   // Each waiting reader looks again; Next keeps it waiting where it must.
   std::vector<PageReader*> waiting;
   waiting.swap(parked_);
   for (PageReader* reader : waiting) Next(*reader);
   if (Finished() && loop_) loop_->quit();
-}
-
-bool DumpRun::WriteOut(const std::string& bytes) {
-  if (WriteAll(SystemFileCalls(), STDOUT_FILENO, bytes.data(), bytes.size())) return true;
-  Stop(std::string("cannot write to standard output: ") + std::strerror(errno));
-  return false;
 }
 
 void DumpRun::ShowProgress(bool last) {
@@ -289,7 +329,7 @@ void DumpRun::Stop(const std::string& message) {
   if (progress_) std::cerr << "\r\033[K";
   // Under --out a page whose folder is complete is written, though its
   // line on standard output may still wait for an earlier page's.
-  const std::size_t written = out_ ? finished_ : next_write_;
+  const std::size_t written = out_ ? finished_ : WrittenOut();
   std::cerr << Message(message + "; " + std::to_string(slots_ - written) + " pages not written")
             << '\n';
   if (loop_) loop_->quit();
@@ -316,6 +356,8 @@ int DefaultJobs() {
 int RunDump(const DumpOptions& options) {
   // A reader of the output that goes away is a write that fails, not an end.
   std::signal(SIGPIPE, SIG_IGN);
+  // The built-in pages, which the window serves, can be read too.
+  platform::RegisterResources();
   DumpRun run(options);
   return run.Run();
 }

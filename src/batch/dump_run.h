@@ -8,6 +8,7 @@ namespace velliper {
 enum DumpStatus {
   kDumpAllRead = 0,
   kDumpSomeFailed = 1,
+  kDumpUsage = 2,    // a wrong command line
   kDumpStopped = 3,  // could not start, or had to stop
 };
 

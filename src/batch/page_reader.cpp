@@ -10,6 +10,8 @@ namespace {
 
 // How often --wait-for looks for its element.
 constexpr unsigned int kWaitForPollMs = 100;
+// How long the views of a page whose --wait-for went unmatched may take.
+constexpr unsigned int kReadAfterWaitMs = 10000;
 constexpr int kViewWidth = 1024;
 constexpr int kViewHeight = 640;
 
@@ -57,19 +59,30 @@ void PageReader::NewBrowser() {
       [](const browser::WebBrowser::ScriptDialog&, browser::WebBrowser::ScriptDialogAnswer answer) {
         Glib::signal_idle().connect_once([answer] { answer(false, {}, true); });
       });
+  // Nor a print dialog, which would stay up on the hidden display for ever.
+  browser_->RefusePagePrints();
   // A response that is saved rather than shown is no page; nothing is saved.
+  // Where the empty page of a check fails, the pages themselves tell.
   browser_signals_.push_back(browser_->signal_not_shown().connect([this] {
+    if (phase_ == Phase::kChecking) return EndCheck(std::nullopt);
     if (phase_ != Phase::kIdle) Finish(PageError::kNoDocument, "a response that is not shown");
   }));
   browser_signals_.push_back(browser_->signal_document_complete().connect([this] {
     if (phase_ == Phase::kLoading) Loaded();
+    if (phase_ != Phase::kChecking) return;
+    browser_->HasElement(options_.wait_for, [this](browser::ElementQuery found, std::string error) {
+      if (found == browser::ElementQuery::kInvalid) return EndCheck(std::move(error));
+      EndCheck(std::nullopt);
+    });
   }));
   browser_signals_.push_back(
       browser_->signal_load_failed().connect([this](const std::string&, const std::string& reason) {
+        if (phase_ == Phase::kChecking) return EndCheck(std::nullopt);
         if (phase_ != Phase::kIdle) Finish(PageError::kNetwork, reason);
       }));
   browser_signals_.push_back(browser_->signal_page_stopped().connect([this] {
     renew_now_ = true;
+    if (phase_ == Phase::kChecking) return EndCheck(std::nullopt);
     if (phase_ != Phase::kIdle) Finish(PageError::kPageCrashed, "the page's process ended");
   }));
   pages_ = 0;
@@ -86,14 +99,29 @@ void PageReader::Read(PageRecord record, std::function<void(PageRecord)> done) {
   timeout_ = After(static_cast<unsigned int>(options_.timeout_seconds) * 1000, [this] {
     // The page's process may be caught in a script: the next page gets a new one.
     renew_now_ = true;
-    if (phase_ == Phase::kWaiting) {
-      return Finish(PageError::kTimeout, "no element matched " + options_.wait_for + " within " +
-                                             std::to_string(options_.timeout_seconds) + " s");
-    }
+    if (phase_ == Phase::kWaiting) return ReadUnmatched();
     Finish(PageError::kTimeout,
            "not read within " + std::to_string(options_.timeout_seconds) + " s");
   });
   browser_->Navigate(record_.url);
+}
+
+void PageReader::CheckSelector(std::function<void(std::optional<std::string>)> done) {
+  checked_ = std::move(done);
+  phase_ = Phase::kChecking;
+  timeout_ = After(static_cast<unsigned int>(options_.timeout_seconds) * 1000,
+                   [this] { EndCheck(std::nullopt); });
+  browser_->Navigate("data:text/html,");
+}
+
+void PageReader::EndCheck(std::optional<std::string> fault) {
+  if (phase_ != Phase::kChecking) return;
+  phase_ = Phase::kIdle;
+  timeout_.disconnect();
+  browser_->CancelReads();
+  // From the main loop, as a page's end is.
+  Glib::signal_idle().connect_once(
+      [done = std::move(checked_), fault = std::move(fault)] { done(fault); });
 }
 
 void PageReader::Loaded() {
@@ -121,6 +149,20 @@ void PageReader::WaitForElement() {
         return Finish(PageError::kNoDocument, "the page went away while waiting");
     }
   });
+}
+
+void PageReader::ReadUnmatched() {
+  // The page is there, only the element is not: its views are kept as they
+  // are now, with the reason, as a page with an error status keeps them.
+  browser_->CancelReads();
+  wait_.disconnect();
+  unmatched_ = "no element matched " + options_.wait_for + " within " +
+               std::to_string(options_.timeout_seconds) + " s";
+  timeout_ = After(kReadAfterWaitMs, [this] {
+    Finish(PageError::kTimeout, "not read within " + std::to_string(kReadAfterWaitMs) +
+                                    " ms of the end of the wait for " + options_.wait_for);
+  });
+  ReadViews();
 }
 
 bool PageReader::Wants(TExtractionView view) const {
@@ -157,6 +199,7 @@ void PageReader::ReadElements(std::size_t next) {
   if (next == 0 && !html) return ReadElements(1);
   if (next == 1 && !Wants(evText)) return ReadElements(2);
   if (next == 2) {
+    if (!unmatched_.empty()) return Finish(PageError::kWaitFor, unmatched_);
     if (record_.status >= 400) {
       return Finish(PageError::kHttpError, "HTTP status " + std::to_string(record_.status));
     }
@@ -197,7 +240,10 @@ void PageReader::Finish(PageError error, std::string message) {
   timeout_.disconnect();
   wait_.disconnect();
   browser_->CancelReads();
-  if (error != PageError::kNone && error != PageError::kHttpError) {
+  const bool read = error == PageError::kNone || error == PageError::kHttpError ||
+                    (error == PageError::kWaitFor && !unmatched_.empty());
+  unmatched_.clear();
+  if (!read) {
     browser_->Stop();
     record_.views.clear();
   }

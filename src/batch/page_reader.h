@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "batch/page_record.h"
 #include "browser/web_browser.h"
@@ -28,12 +30,20 @@ class PageReader {
   // main loop, once: whatever happens, within the timeout.
   void Read(PageRecord record, std::function<void(PageRecord)> done);
 
+  // Asks the engine, on an empty page, whether it takes the selector of
+  // --wait-for; `done` gets its message where it does not, or nothing.
+  void CheckSelector(std::function<void(std::optional<std::string> fault)> done);
+
  private:
-  enum class Phase { kIdle, kLoading, kSettling, kWaiting, kReading };
+  enum class Phase { kIdle, kChecking, kLoading, kSettling, kWaiting, kReading };
+
+  void EndCheck(std::optional<std::string> fault);
 
   void NewBrowser();
   void Loaded();
   void WaitForElement();
+  // The timeout came while waiting for --wait-for: the views are read as they are.
+  void ReadUnmatched();
   void ReadViews();
   void ReadElements(std::size_t next);
   // Ends the page under way with `error` (kNone: read whole).
@@ -52,9 +62,11 @@ class PageReader {
   Phase phase_ = Phase::kIdle;
   PageRecord record_;
   std::function<void(PageRecord)> done_;
+  std::function<void(std::optional<std::string>)> checked_;
   std::chrono::steady_clock::time_point start_;
   sigc::connection timeout_;
   sigc::connection wait_;  // --settle, or the next look for --wait-for
+  std::string unmatched_;  // why --wait-for found nothing, once its time is up
 };
 
 }  // namespace velliper

@@ -187,6 +187,9 @@ class WebBrowser {
     script_dialog_ = std::move(handler);
   }
 
+  // Where nobody could answer a print dialog, a page's print() is refused.
+  void RefusePagePrints() { page_prints_refused_ = true; }
+
   void SetNewWindowHandler(std::function<WebBrowser*()> handler) {
     new_window_ = std::move(handler);
   }
@@ -364,6 +367,7 @@ class WebBrowser {
   std::uint64_t popup_action_ = 0;
   std::uint64_t download_action_ = 0;
   std::uint64_t print_action_ = 0;  // that a page's print dialog answered
+  bool page_prints_refused_ = false;
 
   sigc::signal<void()> page_stopped_;
   sigc::signal<void(Gtk::Widget&, const std::string&)> developer_tools_opened_;

@@ -34,7 +34,7 @@ gboolean WebBrowser::OnPrint(WebKitWebView*, WebKitPrintOperation*, gpointer dat
   auto* self = static_cast<WebBrowser*>(data);
   // A page's print() shows the print dialog once for each of the user's
   // actions; more calls are refused quietly, so that a page cannot loop it.
-  if (*self->user_actions_ == self->print_action_) return TRUE;
+  if (self->page_prints_refused_ || *self->user_actions_ == self->print_action_) return TRUE;
   self->print_action_ = *self->user_actions_;
   return FALSE;
 }

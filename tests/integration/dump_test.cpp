@@ -13,8 +13,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/identity.h"
 #include "core/views.h"
 #include "integration/fixtures.h"
 #include "support/processes.h"
@@ -195,11 +197,31 @@ TEST_F(DumpTest, ARunRecordsEveryPageInOrder) {
                                  "</script>after dialogs</body></html>"));
   server_.Serve("/zip", Html("PK\x03\x04", "application/zip"));
   server_.Serve("/loop", Html("<html><body><script>while (true) {}</script></body></html>"));
-  const std::string list =
-      List({"# pages", server_.Url("/one"), "", server_.Url("/hang"), server_.Url("/missing"),
-            "not an address", "{\"id\": 1}", server_.Url("/crash"), server_.Url("/feed"),
-            "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", server_.Url("/dialogs"),
-            server_.Url("/zip"), server_.Url("/loop"), server_.Url("/two")});
+  // Nobody is there to answer a print dialog, nor a flood of dialogs.
+  server_.Serve("/print", Html("<html><body>printed<script>print()</script></body></html>"));
+  server_.Serve("/flood", Html("<html><body><script>for (let i = 0; i < 100; ++i) alert(i);"
+                               "for (let i = 0; i < 2000; ++i) { confirm(i); prompt(i); }"
+                               "</script>flooded</body></html>"));
+  const std::string list = List({"# pages",
+                                 server_.Url("/one"),
+                                 "",
+                                 server_.Url("/hang"),
+                                 server_.Url("/missing"),
+                                 "not an address",
+                                 "{\"id\": 1}",
+                                 server_.Url("/crash"),
+                                 server_.Url("/feed"),
+                                 "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/",
+                                 server_.Url("/dialogs"),
+                                 server_.Url("/zip"),
+                                 server_.Url("/loop"),
+                                 server_.Url("/two"),
+                                 server_.Url("/print"),
+                                 server_.Url("/flood"),
+                                 "javascript:alert(1)",
+                                 "{\"id\": \"kept\", \"url\": 7}",
+                                 "http://a/\x1b]0;title\a",
+                                 kHelpURL});
   DumpProcess dump({"--jobs=1", "--timeout=4", "--views=text,html", "--urls=" + list});
   // The page of /crash loses its process while it loads.
   ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/crash") > 0; }, 60s)) << dump.Err();
@@ -207,9 +229,24 @@ TEST_F(DumpTest, ARunRecordsEveryPageInOrder) {
   ASSERT_EQ(dump.Wait(), 1) << dump.Err();
 
   const std::vector<json> records = dump.Records();
-  const std::vector<std::string> kinds = {
-      "",         "timeout", "http-error", "invalid-address", "invalid-address", "page-crashed",
-      "not-html", "network", "",           "no-document",     "timeout",         ""};
+  const std::vector<std::string> kinds = {"",
+                                          "timeout",
+                                          "http-error",
+                                          "invalid-address",
+                                          "invalid-address",
+                                          "page-crashed",
+                                          "not-html",
+                                          "network",
+                                          "",
+                                          "no-document",
+                                          "timeout",
+                                          "",
+                                          "",
+                                          "",
+                                          "invalid-address",
+                                          "invalid-address",
+                                          "invalid-address",
+                                          ""};
   ASSERT_EQ(records.size(), kinds.size()) << dump.Out();
   for (std::size_t i = 0; i < kinds.size(); ++i) {
     const json& error = records[i]["error"];
@@ -230,7 +267,15 @@ TEST_F(DumpTest, ARunRecordsEveryPageInOrder) {
   EXPECT_EQ(records[3]["url"], "not an address");
   EXPECT_EQ(records[8]["views"]["text"], "after dialogs\n");
   EXPECT_EQ(records[11]["views"]["text"], "two\n");  // after a page caught in its script
+  EXPECT_EQ(records[12]["views"]["text"], "printed\n");
+  EXPECT_EQ(records[13]["views"]["text"], "flooded\n");
+  EXPECT_EQ(records[15]["id"], "kept");
+  EXPECT_NE(records[17]["views"]["text"].get<std::string>().find("Velliper Help"),
+            std::string::npos);
   EXPECT_NE(dump.Err().find("not read within 4 s"), std::string::npos) << dump.Err();
+  // What a page's address holds cannot reach the terminal raw.
+  EXPECT_EQ(dump.Err().find('\x1b'), std::string::npos);
+  EXPECT_NE(dump.Err().find("http://a/\\x1b]0;title\\x07"), std::string::npos) << dump.Err();
 }
 
 // Pages after a slow one wait for it, a bounded number of them, and their
@@ -330,6 +375,42 @@ TEST_F(DumpTest, ShardsCoverTheListOnce) {
   EXPECT_EQ(shards[0]->Records().size(), 3u);
 }
 
+// A signal ends the run at once, also while nobody reads its output.
+
+TEST_F(DumpTest, ASignalEndsARunWhoseOutputNobodyReads) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "<p>line " + std::to_string(i) + " of a long page</p>";
+  server_.Serve("/long", Html("<html><body>" + text + "</body></html>"));
+  const std::string err = root_ + "/err";
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE);
+  g_subprocess_launcher_set_stderr_file_path(launcher, err.c_str());
+  const std::string url = server_.Url("/long");
+  const std::string argv_text = "--views=text";
+  std::vector<const char*> argv{VELLIPER_PROGRAM, "--dump", "-q", argv_text.c_str()};
+  for (int i = 0; i < 8; ++i) argv.push_back(url.c_str());
+  argv.push_back(nullptr);
+  GError* error = nullptr;
+  GSubprocess* process = g_subprocess_launcher_spawnv(launcher, argv.data(), &error);
+  g_object_unref(launcher);
+  ASSERT_NE(process, nullptr) << error->message;
+  bool ended = false;
+  g_subprocess_wait_async(
+      process, nullptr,
+      [](GObject*, GAsyncResult*, gpointer ended) { *static_cast<bool*>(ended) = true; }, &ended);
+  // Every page is read; their records wait for a reader of the pipe.
+  EXPECT_TRUE(WaitUntil([&] { return server_.RequestsOf("/long") == 8; }, 60s));
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(ended);
+  g_subprocess_send_signal(process, SIGTERM);
+  EXPECT_TRUE(WaitUntil([&] { return ended; }, 10s));
+  if (!ended) g_subprocess_force_exit(process);
+  WaitUntil([&] { return ended; });
+  EXPECT_TRUE(g_subprocess_get_if_exited(process));
+  EXPECT_EQ(g_subprocess_get_exit_status(process), 3);
+  EXPECT_NE(ReadAll(err).find("stopped by a signal"), std::string::npos) << ReadAll(err);
+  g_object_unref(process);
+}
+
 // Without a display the run makes its own; when it ends, nothing of it is
 // left: no X server, no page process.
 
@@ -371,14 +452,22 @@ TEST_F(DumpTest, PageSettingsAndWaiting) {
     int status;
     std::string has;      // in the text view, or in the message
     std::string has_not;  // in the text view
+    std::string out_has;  // on standard output, for a run that failed
   } cases[] = {
-      {{}, 0, "Brantover Velliper", "late"},
-      {{"--settle=1500"}, 0, "late", ""},
-      {{"--wait-for=#late"}, 0, "late", ""},
-      {{"--wait-for=#never", "--timeout=2"}, 1, "no element matched #never within 2 s", ""},
-      {{"--wait-for=p["}, 1, "not a valid selector", ""},
-      {{"--javascript=off", "--settle=600"}, 0, "", "Brantover"},
-      {{"--user-agent=Probe/1"}, 0, "Probe/1 Brantover Velliper", ""},
+      {{}, 0, "Brantover Velliper", "late", ""},
+      {{"--settle=1500"}, 0, "late", "", ""},
+      {{"--wait-for=#late"}, 0, "late", "", ""},
+      // The page's views as they are when the time is up, with the reason
+      // (the page twice, for records rather than the text alone).
+      {{"--wait-for=#never", "--timeout=2", server_.Url("/late")},
+       1,
+       "no element matched #never within 2 s",
+       "",
+       "Brantover Velliper\\n\\nlate\\n\"},"},
+      // A selector the engine refuses is a wrong command line, before any page.
+      {{"--wait-for=p["}, 2, "not a valid selector", "", ""},
+      {{"--javascript=off", "--settle=600"}, 0, "", "Brantover", ""},
+      {{"--user-agent=Probe/1"}, 0, "Probe/1 Brantover Velliper", "", ""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> arguments = c.options;
@@ -391,6 +480,14 @@ TEST_F(DumpTest, PageSettingsAndWaiting) {
     EXPECT_NE(where.find(c.has), std::string::npos) << shown << ": " << where;
     if (!c.has_not.empty()) {
       EXPECT_EQ(dump.Out().find(c.has_not), std::string::npos) << shown << ": " << dump.Out();
+    }
+    if (c.status == 1) {
+      EXPECT_NE(dump.Out().find(c.out_has), std::string::npos) << shown << ": " << dump.Out();
+      EXPECT_NE(dump.Out().find(R"("kind":"wait-for")"), std::string::npos) << dump.Out();
+      EXPECT_NE(dump.Out().find(R"("status":200)"), std::string::npos) << dump.Out();
+    }
+    if (c.status == 2) {
+      EXPECT_TRUE(dump.Out().empty()) << dump.Out();
     }
   }
 }
