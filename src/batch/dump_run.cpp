@@ -52,16 +52,32 @@ bool ReadPages(const DumpOptions& options, std::vector<PageRequest>& pages, std:
     pages = PagesOfArguments(options.addresses);
     return true;
   }
-  std::string list;
   const bool standard_input = *options.urls_file == "-";
+  const std::string name = standard_input ? std::string("standard input") : *options.urls_file;
   UniqueFd file(standard_input ? ::dup(STDIN_FILENO)
                                : ::open(options.urls_file->c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0 || !ReadToEnd(SystemFileCalls(), file.get(), list)) {
-    error = "cannot read " + (standard_input ? std::string("standard input") : *options.urls_file) +
-            ": " + std::strerror(errno);
+  if (file.get() < 0) {
+    error = "cannot read " + name + ": " + std::strerror(errno);
     return false;
   }
-  pages = PagesOfList(list);
+  // A piece at a time: the list's text is never held whole.
+  PageListReader list;
+  std::string piece(64 * 1024, '\0');
+  for (;;) {
+    const ssize_t got = ::read(file.get(), piece.data(), piece.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = "cannot read " + name + ": " + std::strerror(errno);
+      return false;
+    }
+    if (got == 0) break;
+    if (!list.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)))) {
+      error = name + ": " + list.error();
+      return false;
+    }
+  }
+  list.End();
+  pages = std::move(list.pages());
   return true;
 }
 

@@ -23,9 +23,10 @@ std::string SystemError(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
 
-// A new file `name` in `folder` with `bytes`, in the place of what was there.
+// A new file `name` in `folder` with `bytes`, in the place of what was there;
+// readable as the umask says, as any tool's output is.
 bool WriteFileIn(int folder, const std::string& name, const std::string& bytes, int& error) {
-  FileReplacement file(folder, name);
+  FileReplacement file(folder, name, 0666);
   if (file.fd() < 0) {
     error = file.error();
     return false;

@@ -69,26 +69,56 @@ std::vector<PageRequest> PagesOfArguments(const std::vector<std::string>& addres
   return pages;
 }
 
-std::vector<PageRequest> PagesOfList(std::string_view list) {
-  std::vector<PageRequest> pages;
-  std::size_t line_number = 0;
-  while (!list.empty()) {
-    const std::size_t end = list.find('\n');
-    std::string_view line = Trimmed(list.substr(0, end));
-    list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
-    ++line_number;
-    if (line.empty() || line[0] == '#') continue;
-    PageRequest page;
-    page.number = pages.size();
-    page.line = line_number;
-    if (line[0] == '{') {
-      ReadJsonLine(line, page);
-    } else {
-      page.address = line;
+bool PageListReader::Feed(std::string_view piece) {
+  if (!error_.empty()) return false;
+  while (!piece.empty()) {
+    const std::size_t end = piece.find('\n');
+    const std::string_view part = piece.substr(0, end);
+    piece.remove_prefix(end == std::string_view::npos ? piece.size() : end + 1);
+    if (part.find('\0') != std::string_view::npos) {
+      error_ =
+          "line " + std::to_string(line_number_ + 1) + " holds a NUL byte: no list of addresses";
+      return false;
     }
-    pages.push_back(std::move(page));
+    // A line past the bound is kept only as far as it names itself.
+    if (!overlong_) {
+      partial_.append(part.substr(0, kMostLineBytes + 1 - partial_.size()));
+      overlong_ = partial_.size() > kMostLineBytes;
+    }
+    if (end != std::string_view::npos) EndLine();
   }
-  return pages;
+  return true;
+}
+
+void PageListReader::End() {
+  if (error_.empty() && (!partial_.empty() || overlong_)) EndLine();
+}
+
+void PageListReader::EndLine() {
+  ++line_number_;
+  const bool overlong = overlong_;
+  std::string text = std::move(partial_);
+  partial_.clear();
+  overlong_ = false;
+  PageRequest page;
+  page.number = pages_.size();
+  page.line = line_number_;
+  if (overlong) {
+    text.resize(kShownBytes);
+    page.address = std::move(text);
+    page.error = "line " + std::to_string(line_number_) + " is longer than " +
+                 std::to_string(kMostLineBytes) + " bytes";
+    pages_.push_back(std::move(page));
+    return;
+  }
+  const std::string_view line = Trimmed(text);
+  if (line.empty() || line[0] == '#') return;
+  if (line[0] == '{') {
+    ReadJsonLine(line, page);
+  } else {
+    page.address = line;
+  }
+  pages_.push_back(std::move(page));
 }
 
 std::vector<PageRequest> PagesOfShard(std::vector<PageRequest> pages, int index, int count) {

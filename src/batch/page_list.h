@@ -19,10 +19,33 @@ struct PageRequest {
 
 // The addresses given as arguments.
 std::vector<PageRequest> PagesOfArguments(const std::vector<std::string>& addresses);
-// The addresses of a list: one per line, blank lines and lines beginning
-// with # skipped; a line beginning with { is a JSON object with a "url" and
-// perhaps an "id" (a string or a whole number).
-std::vector<PageRequest> PagesOfList(std::string_view list);
+// The addresses of a list, read in pieces as they come: one per line, blank
+// lines and lines beginning with # skipped; a line beginning with { is a
+// JSON object with a "url" and perhaps an "id" (a string or a whole number).
+// A line longer than kMostLineBytes is a page with an error, and only its
+// beginning is kept; a NUL byte means the input is no list at all.
+class PageListReader {
+ public:
+  static constexpr std::size_t kMostLineBytes = 64 * 1024;
+  // What is kept of a line past the bound, to name it.
+  static constexpr std::size_t kShownBytes = 200;
+
+  // The next piece; false, with error(), once the input is no list.
+  bool Feed(std::string_view piece);
+  // The end of the input, whose last line may have no line end.
+  void End();
+  std::vector<PageRequest>& pages() { return pages_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  void EndLine();
+
+  std::vector<PageRequest> pages_;
+  std::string partial_;  // of the line under way, up to one byte past the bound
+  bool overlong_ = false;
+  std::size_t line_number_ = 0;
+  std::string error_;
+};
 // The pages of shard `index` of `count`: those numbered `index` modulo `count`.
 std::vector<PageRequest> PagesOfShard(std::vector<PageRequest> pages, int index, int count);
 

@@ -1,5 +1,6 @@
 #include "batch/view_texts.h"
 
+#include "extract/text_decoding.h"
 #include "extract/view_text.h"
 #include "output/pane_lines.h"
 #include "output/text_encoding.h"
@@ -27,6 +28,8 @@ TextRows Unwrapped(std::string text) {
 }  // namespace
 
 ViewOutput SourceOutput(std::string bytes, const std::string& character_set, bool crlf) {
+  // Without --crlf the page's text as it is: its own line ends, none added.
+  if (!crlf) return {evSource, DecodeText(std::move(bytes), character_set), std::nullopt};
   SourceView source = SourceViewText(std::move(bytes), character_set);
   const TextRows rows = Unwrapped(std::move(source.text));
   return Output(evSource, rows,

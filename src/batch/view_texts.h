@@ -17,7 +17,8 @@ struct ViewOutput {
   const std::string& FileBytes() const { return file ? *file : text; }
 };
 
-// The source view of the page's bytes in `character_set`.
+// The source view of the page's bytes in `character_set`: without `crlf`
+// its text exactly, in UTF-8, with its own line ends.
 ViewOutput SourceOutput(std::string bytes, const std::string& character_set, bool crlf);
 // A view of the root element (`evHTML`, `evHTMLNoScripts`, `evText`) from the
 // engine's answer: outerHTML, or outerText for the text view.

@@ -12,12 +12,13 @@ namespace velliper {
 // A new file beside `path` that takes the path's place once it is complete.
 // Whatever was at the path (a file, a link, a FIFO, a socket) is replaced,
 // never written through or waited on; until then, and if it never is, the
-// path keeps what it had. The new file is open for writing, mode 0600.
+// path keeps what it had. The new file is open for writing, with `mode`
+// under the umask (0600 unless given).
 class FileReplacement {
  public:
   explicit FileReplacement(std::string path) : FileReplacement(AT_FDCWD, std::move(path)) {}
   // The same for `path` relative to the folder that `folder` holds open.
-  FileReplacement(int folder, std::string path);
+  FileReplacement(int folder, std::string path, mode_t mode = 0600);
   // Removes the new file unless it took the path's place.
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;

@@ -25,48 +25,84 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(PageList, ReadsAddressesAndJsonLines) {
-  const std::vector<PageRequest> pages = PagesOfList(
-      "# a comment\n"
-      "http://a.example/\r\n"
-      "\n"
-      "   \t\n"
-      "  b.example  \n"
-      "{\"url\": \"http://c.example/\", \"id\": \"c\"}\n"
-      "{\"url\": \"http://d.example/\", \"id\": 42}\n"
-      "{\"id\": \"e\"}\n"
-      "{\"url\": \"http://f.example/\", \"id\": [1]}\n"
-      "{\"url\": 7, \"id\": 8}\n"
-      "{\"url\": \"\", \"id\": \"g\"}\n"
-      "{not json\n"
-      "last.example");
-  struct Expected {
-    std::size_t line;
-    std::string address;
-    std::optional<std::string> id;
-    std::string error;
-  } expected[] = {
-      {2, "http://a.example/", std::nullopt, ""},
-      {5, "b.example", std::nullopt, ""},
-      {6, "http://c.example/", "c", ""},
-      {7, "http://d.example/", "42", ""},
-      {8, "{\"id\": \"e\"}", "e", "line 8 has no \"url\" string"},
-      {9, "http://f.example/", std::nullopt, "line 9 has an \"id\" that is no string or number"},
-      {10, "{\"url\": 7, \"id\": 8}", "8", "line 10 has no \"url\" string"},
-      {11, "{\"url\": \"\", \"id\": \"g\"}", "g", "line 11 has no \"url\" string"},
-      {12, "{not json", std::nullopt, "line 12 is no JSON object"},
-      {13, "last.example", std::nullopt, ""},
-  };
-  ASSERT_EQ(pages.size(), std::size(expected));
-  for (std::size_t i = 0; i < pages.size(); ++i) {
-    EXPECT_EQ(pages[i].number, i);
-    EXPECT_EQ(pages[i].line, expected[i].line) << i;
-    EXPECT_EQ(pages[i].address, expected[i].address) << i;
-    EXPECT_EQ(pages[i].id, expected[i].id) << i;
-    EXPECT_EQ(pages[i].error, expected[i].error) << i;
+// The pages of `list`, fed in pieces of `piece` bytes.
+std::vector<PageRequest> PagesOf(std::string_view list, std::size_t piece = 1 << 16) {
+  PageListReader reader;
+  for (std::size_t at = 0; at < list.size(); at += piece) {
+    EXPECT_TRUE(reader.Feed(list.substr(at, piece))) << reader.error();
   }
-  EXPECT_TRUE(PagesOfList("").empty());
-  EXPECT_TRUE(PagesOfList("\n\n# only\n").empty());
+  reader.End();
+  return std::move(reader.pages());
+}
+
+TEST(PageList, ReadsAddressesAndJsonLines) {
+  for (std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(1) << 16}) {
+    const std::vector<PageRequest> pages = PagesOf(
+        "# a comment\n"
+        "http://a.example/\r\n"
+        "\n"
+        "   \t\n"
+        "  b.example  \n"
+        "{\"url\": \"http://c.example/\", \"id\": \"c\"}\n"
+        "{\"url\": \"http://d.example/\", \"id\": 42}\n"
+        "{\"id\": \"e\"}\n"
+        "{\"url\": \"http://f.example/\", \"id\": [1]}\n"
+        "{\"url\": 7, \"id\": 8}\n"
+        "{\"url\": \"\", \"id\": \"g\"}\n"
+        "{not json\n"
+        "last.example",
+        piece);
+    struct Expected {
+      std::size_t line;
+      std::string address;
+      std::optional<std::string> id;
+      std::string error;
+    } expected[] = {
+        {2, "http://a.example/", std::nullopt, ""},
+        {5, "b.example", std::nullopt, ""},
+        {6, "http://c.example/", "c", ""},
+        {7, "http://d.example/", "42", ""},
+        {8, "{\"id\": \"e\"}", "e", "line 8 has no \"url\" string"},
+        {9, "http://f.example/", std::nullopt, "line 9 has an \"id\" that is no string or number"},
+        {10, "{\"url\": 7, \"id\": 8}", "8", "line 10 has no \"url\" string"},
+        {11, "{\"url\": \"\", \"id\": \"g\"}", "g", "line 11 has no \"url\" string"},
+        {12, "{not json", std::nullopt, "line 12 is no JSON object"},
+        {13, "last.example", std::nullopt, ""},
+    };
+    ASSERT_EQ(pages.size(), std::size(expected));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      EXPECT_EQ(pages[i].number, i);
+      EXPECT_EQ(pages[i].line, expected[i].line) << i;
+      EXPECT_EQ(pages[i].address, expected[i].address) << i;
+      EXPECT_EQ(pages[i].id, expected[i].id) << i;
+      EXPECT_EQ(pages[i].error, expected[i].error) << i;
+    }
+  }
+  EXPECT_TRUE(PagesOf("").empty());
+  EXPECT_TRUE(PagesOf("\n\n# only\n").empty());
+}
+
+// A line past the bound is a page with an error, and the lines after it are
+// read; a NUL byte says the input is no list, at once.
+TEST(PageList, BoundsALineAndRefusesWhatIsNoText) {
+  const std::string longest(PageListReader::kMostLineBytes, 'a');
+  const std::string list = "http://a/\n" + longest + "\n" + longest + "b\nhttp://c/\n" +
+                           std::string(3 * PageListReader::kMostLineBytes, 'x');
+  for (std::size_t piece : {std::size_t(1000), std::size_t(1) << 20}) {
+    const std::vector<PageRequest> pages = PagesOf(list, piece);
+    ASSERT_EQ(pages.size(), 5u) << piece;
+    EXPECT_EQ(pages[1].address, longest);
+    EXPECT_TRUE(pages[1].error.empty());
+    EXPECT_EQ(pages[2].error, "line 3 is longer than 65536 bytes");
+    EXPECT_EQ(pages[2].address.size(), PageListReader::kShownBytes);
+    EXPECT_EQ(pages[3].address, "http://c/");
+    EXPECT_EQ(pages[4].error, "line 5 is longer than 65536 bytes");
+  }
+  PageListReader reader;
+  EXPECT_TRUE(reader.Feed("http://a/\nhttp://b/\n"));
+  EXPECT_FALSE(reader.Feed(std::string(10, '\0')));
+  EXPECT_EQ(reader.error(), "line 3 holds a NUL byte: no list of addresses");
+  EXPECT_FALSE(reader.Feed("http://c/\n"));
 }
 
 TEST(PageList, ShardsSplitTheListWithoutOverlap) {
@@ -157,8 +193,10 @@ TEST(ViewTexts, LineEndsAndCharacterSets) {
     std::string text;
     std::string file;
   } cases[] = {
-      {"a source with every line break, LF", SourceOutput("a\r\nb\rc\nd", "UTF-8", false),
-       "a\nb\nc\nd\n", "a\nb\nc\nd\n"},
+      {"a source as it is, its line ends kept and none added",
+       SourceOutput("a\r\nb\rc\nd", "UTF-8", false), "a\r\nb\rc\nd", "a\r\nb\rc\nd"},
+      {"a source in its own set, as UTF-8", SourceOutput("P\xF8\n", "windows-1250", false),
+       "P\xC5\x99\n", "P\xC5\x99\n"},
       {"the same as Save writes it", SourceOutput("a\r\nb\rc\nd", "UTF-8", true),
        "a\r\nb\r\nc\r\nd\r\n", "a\r\nb\r\nc\r\nd\r\n"},
       {"a source in its own set: UTF-8 text, the page's bytes in the file",
@@ -167,7 +205,7 @@ TEST(ViewTexts, LineEndsAndCharacterSets) {
       {"a byte-order mark stays in the file only", SourceOutput("\xEF\xBB\xBFx\n", "UTF-8", true),
        "x\r\n", "\xEF\xBB\xBFx\r\n"},
       {"a NUL is U+FFFD, as in the pane", SourceOutput(std::string("a\0b", 3), "UTF-8", false),
-       "a\xEF\xBF\xBD\x62\n", "a\xEF\xBF\xBD\x62\n"},
+       "a\xEF\xBF\xBD\x62", "a\xEF\xBF\xBD\x62"},
       {"the HTML view, one line as the pane adds it",
        ElementOutput(evHTML, "<html><body>x\ny</body></html>", false),
        "<html><body>x\ny</body></html>\n", "<html><body>x\ny</body></html>\n"},
@@ -195,6 +233,7 @@ TEST(OutFolder, ResumeKeepsCompletePagesAndRewritesTheIndex) {
   };
   std::string error;
   {
+    const mode_t umask_before = ::umask(022);
     OutFolder out;
     OutFolder::Resumed resumed;
     ASSERT_TRUE(out.Open(path, error)) << error;
@@ -202,8 +241,13 @@ TEST(OutFolder, ResumeKeepsCompletePagesAndRewritesTheIndex) {
     EXPECT_TRUE(resumed.complete.empty());
     ASSERT_TRUE(out.WritePage(record("b"), error)) << error;
     ASSERT_TRUE(out.WritePage(record("a"), error)) << error;
+    ::umask(umask_before);
   }
   EXPECT_EQ(test::ReadAll(path + "/a/ExtractedText.txt"), "text of a\n");
+  // Files as readable as the umask lets them be, as any tool's output.
+  for (const char* file : {"/a/ExtractedText.txt", "/a/record.json", "/index.jsonl"}) {
+    EXPECT_EQ(fs::status(path + file).permissions(), fs::perms(0644)) << file;
+  }
   EXPECT_EQ(test::ReadAll(path + "/a/ExtractedSource.html"), "\xEF\xBB\xBFsource");
   EXPECT_EQ(test::ReadAll(path + "/b/record.json"), RecordLine(record("b"), RecordViews::kFiles));
   EXPECT_EQ(test::ReadAll(path + "/index.jsonl"), RecordLine(record("b"), RecordViews::kFiles) +
