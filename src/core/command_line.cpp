@@ -255,7 +255,8 @@ std::string HelpText() {
          "                       texts in records are always UTF-8)\n"
          "      --timeout=SECONDS  the most a page may take (default 30)\n"
          "      --settle=MS      wait this long after the load before reading\n"
-         "      --wait-for=SELECTOR  read once an element matches SELECTOR\n"
+         "      --wait-for=SELECTOR  read once an element matches SELECTOR (at the\n"
+         "                       timeout, the page as it is then, with the error)\n"
          "      --javascript=on|off  whether the pages' scripts run (default on)\n"
          "      --user-agent=TEXT  the user agent, to which Velliper's own token is added\n"
          "  -j, --jobs=N         pages read at once (default: one per core, at most 8,\n"
@@ -277,7 +278,10 @@ std::string HelpText() {
          "Exit status: 0 when the window was closed or every page read; 1 when the\n"
          "window could not be opened or some pages failed (each in its record); 2 for\n"
          "a wrong command line; 3 when --dump could not start or had to stop (no\n"
-         "display, no FILE, DIR not writable, standard output or the disk failing).\n";
+         "display, no FILE, DIR not writable, standard output or the disk failing,\n"
+         "a signal).\n"
+         "\n"
+         "Without --crlf the source view is the page's text exactly, in UTF-8.\n";
 }
 
 std::string VersionText(const std::string& version) {
