@@ -153,7 +153,9 @@ int DumpRun::Run() {
       keys.emplace(record.folder, OutFolder::PageKey{record.url, record.id});
     OutFolder::Resumed resumed;
     out_.emplace();
-    if (!out_->Open(*options_.out_dir, error) || !out_->Resume(keys, resumed, error)) {
+    if (!out_->Open(*options_.out_dir, error) ||
+        !out_->Claim(options_.shard_index, options_.shard_count, error) ||
+        !out_->Resume(keys, resumed, error)) {
       std::cerr << Message(error) << '\n';
       return kDumpStopped;
     }

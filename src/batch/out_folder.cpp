@@ -23,6 +23,40 @@ std::string SystemError(const std::string& what, int error) {
   return what + ": " + std::strerror(error);
 }
 
+// A write lock on the whole of a file, held while it lives. Locks of open
+// files, not of processes: two holders in one process exclude each other,
+// and NFS carries them between machines.
+class FileLock {
+ public:
+  // Waits for the lock when `wait`, else fails at once; ok() tells.
+  FileLock(int fd, bool wait) : fd_(fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    int result;
+    do {
+      result = ::fcntl(fd_, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
+    } while (result != 0 && errno == EINTR);
+    error_ = result == 0 ? 0 : errno;
+  }
+  ~FileLock() {
+    if (error_ != 0) return;
+    struct flock lock {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    ::fcntl(fd_, F_OFD_SETLK, &lock);
+  }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  bool ok() const { return error_ == 0; }
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_;
+};
+
 // A new file `name` in `folder` with `bytes`, in the place of what was there;
 // readable as the umask says, as any tool's output is.
 bool WriteFileIn(int folder, const std::string& name, const std::string& bytes, int& error) {
@@ -104,6 +138,36 @@ bool OutFolder::Open(const std::string& path, std::string& error) {
     error = SystemError("cannot write in " + path, errno);
     return false;
   }
+  index_lock_ = UniqueFd(
+      ::openat(folder_.get(), kIndexLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (index_lock_.get() < 0) {
+    error = SystemError("cannot open " + path + "/" + kIndexLockName, errno);
+    return false;
+  }
+  return true;
+}
+
+bool OutFolder::Claim(int shard_index, int shard_count, std::string& error) {
+  const std::string name =
+      ".shard-" + std::to_string(shard_index) + "-of-" + std::to_string(shard_count) + ".lock";
+  shard_lock_ = UniqueFd(
+      ::openat(folder_.get(), name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (shard_lock_.get() < 0) {
+    error = SystemError("cannot open " + path_ + "/" + name, errno);
+    return false;
+  }
+  // Held while the file is open: for the life of the run, which the system
+  // ends with the process however it ends.
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(shard_lock_.get(), F_OFD_SETLK, &lock) != 0) {
+    const bool held = errno == EAGAIN || errno == EACCES;
+    error = held ? "another run of shard " + std::to_string(shard_index) + "/" +
+                       std::to_string(shard_count) + " is writing in " + path_
+                 : SystemError("cannot lock " + path_ + "/" + name, errno);
+    return false;
+  }
   return true;
 }
 
@@ -113,6 +177,12 @@ bool OutFolder::Resume(const std::map<std::string, PageKey>& pages, Resumed& res
   struct CloseDir {
     void operator()(DIR* listing) const { ::closedir(listing); }
   };
+  // Runs that share the folder rewrite and add to its index one at a time.
+  const FileLock lock(index_lock_.get(), true);
+  if (!lock.ok()) {
+    error = SystemError("cannot lock " + path_ + "/" + kIndexLockName, lock.error());
+    return false;
+  }
   std::unique_ptr<DIR, CloseDir> listing(::fdopendir(::fcntl(folder_.get(), F_DUPFD_CLOEXEC, 0)));
   if (!listing) {
     error = SystemError("cannot list " + path_, errno);
@@ -145,12 +215,6 @@ bool OutFolder::Resume(const std::map<std::string, PageKey>& pages, Resumed& res
     error = SystemError("cannot write " + path_ + "/" + kIndexName, failure);
     return false;
   }
-  index_ =
-      UniqueFd(::openat(folder_.get(), kIndexName, O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
-  if (index_.get() < 0) {
-    error = SystemError("cannot open " + path_ + "/" + kIndexName, errno);
-    return false;
-  }
   return true;
 }
 
@@ -175,12 +239,22 @@ bool OutFolder::WritePage(const PageRecord& record, std::string& error) {
     }
   }
   const std::string line = RecordLine(record, RecordViews::kFiles);
+  // The record and its line of the index at once for the runs that share
+  // the folder: a rewrite of the index has both or neither.
+  const FileLock lock(index_lock_.get(), true);
+  if (!lock.ok()) {
+    error = SystemError("cannot lock " + path_ + "/" + kIndexLockName, lock.error());
+    return false;
+  }
   if (!WriteFileIn(page.get(), kRecordName, line, failure)) {
     error = SystemError("cannot write " + where + "/" + kRecordName, failure);
     return false;
   }
-  // One write of the whole line, at the end of the index.
-  if (!WriteAll(SystemFileCalls(), index_.get(), line.data(), line.size())) {
+  // The index by its name, which another run may have replaced; one write
+  // of the whole line, at its end.
+  UniqueFd index(::openat(folder_.get(), kIndexName,
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (index.get() < 0 || !WriteAll(SystemFileCalls(), index.get(), line.data(), line.size())) {
     error = SystemError("cannot write " + path_ + "/" + kIndexName, errno);
     return false;
   }

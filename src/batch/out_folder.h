@@ -12,13 +12,18 @@
 namespace velliper {
 
 // The folder of --out: a folder per page, its record written last, and the
-// index of the records of every complete page. Everything is made relative
+// index of the records of every complete page, which runs that share the
+// folder (shards, on one machine or many) keep together. Everything is made relative
 // to the folder held open, so that it stays in the folder that was opened.
 class OutFolder {
  public:
   // Opens the folder at `path`, made when missing with the folders it is
   // in; false with `error`.
   bool Open(const std::string& path, std::string& error);
+  // Makes the folder this run's for shard `shard_index` of `shard_count`
+  // (0 of 1 for a run of the whole list): false, at once, while another run
+  // of that shard writes in it.
+  bool Claim(int shard_index, int shard_count, std::string& error);
   // What a page's record must say to be that page's own.
   struct PageKey {
     std::string url;
@@ -40,6 +45,7 @@ class OutFolder {
 
   static constexpr const char* kIndexName = "index.jsonl";
   static constexpr const char* kRecordName = "record.json";
+  static constexpr const char* kIndexLockName = ".index.lock";
   // Whether `name` is one of the folder's own files, which no page's folder
   // may take.
   static bool Keeps(const std::string& name) { return name == kIndexName; }
@@ -48,7 +54,8 @@ class OutFolder {
 
  private:
   UniqueFd folder_{-1};
-  UniqueFd index_{-1};
+  UniqueFd index_lock_{-1};  // held while the index is rewritten or added to
+  UniqueFd shard_lock_{-1};  // locked for the life of the run
   std::string path_;
 };
 

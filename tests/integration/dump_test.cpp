@@ -348,31 +348,60 @@ TEST_F(DumpTest, ARunCutShortResumes) {
   EXPECT_EQ(urls, std::multiset<std::string>(lines.begin(), lines.end()));
 }
 
-// Three shards run at once cover the list, no page twice.
+// Three shards run at once cover the list, no page twice: in a folder each,
+// or all in one folder, whose index then holds every page once.
 
 TEST_F(DumpTest, ShardsCoverTheListOnce) {
   std::vector<std::string> lines;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 12; ++i) {
     const std::string path = "/s" + std::to_string(i);
     server_.Serve(path, Html("<html><body>" + path + "</body></html>"));
     lines.push_back(server_.Url(path));
   }
   const std::string list = List(lines);
-  std::vector<std::unique_ptr<DumpProcess>> shards;
-  for (int i = 0; i < 3; ++i) {
-    shards.push_back(std::make_unique<DumpProcess>(std::vector<std::string>{
-        "--views=text", "--shard=" + std::to_string(i) + "/3",
-        "--out=" + root_ + "/shard" + std::to_string(i), "--urls=" + list}));
-  }
-  std::multiset<std::string> urls;
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(shards[i]->Wait(), 0) << shards[i]->Err();
-    for (const std::string& line : IndexLines(root_ + "/shard" + std::to_string(i))) {
-      urls.insert(json::parse(line)["url"].get<std::string>());
+  for (bool shared : {false, true}) {
+    auto out = [&](int shard) {
+      return root_ + (shared ? "/shared" : "/shard" + std::to_string(shard));
+    };
+    std::vector<std::unique_ptr<DumpProcess>> shards;
+    for (int i = 0; i < 3; ++i) {
+      shards.push_back(std::make_unique<DumpProcess>(
+          std::vector<std::string>{"--views=text", "--shard=" + std::to_string(i) + "/3",
+                                   "--out=" + out(i), "--urls=" + list}));
     }
+    std::multiset<std::string> urls;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(shards[i]->Wait(), 0) << shards[i]->Err();
+      EXPECT_EQ(shards[i]->Records().size(), 4u);
+      if (shared && i > 0) continue;
+      for (const std::string& line : IndexLines(out(i))) {
+        const json record = json::parse(line);
+        urls.insert(record["url"].get<std::string>());
+        EXPECT_EQ(
+            ReadAll(out(i) + "/" + record["folder"].get<std::string>() + "/ExtractedText.txt"),
+            record["url"].get<std::string>().substr(lines[0].size() - 3) + "\n");
+      }
+    }
+    EXPECT_EQ(urls, std::multiset<std::string>(lines.begin(), lines.end())) << shared;
   }
-  EXPECT_EQ(urls, std::multiset<std::string>(lines.begin(), lines.end()));
-  EXPECT_EQ(shards[0]->Records().size(), 3u);
+}
+
+// A second run of a shard on its folder, while the first still writes
+// there, is refused at once.
+
+TEST_F(DumpTest, ASecondRunOfAShardIsRefused) {
+  const std::string list = List({server_.Url("/hang")});
+  const std::string out = "--out=" + root_ + "/out";
+  DumpProcess first({"--timeout=60", "--views=text", out, "--urls=" + list});
+  ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/hang") > 0; }, 60s)) << first.Err();
+  DumpProcess second({"--timeout=60", "--views=text", out, "--urls=" + list});
+  EXPECT_EQ(second.Wait(), 3);
+  EXPECT_NE(second.Err().find("another run of shard 0/1 is writing in " + root_ + "/out"),
+            std::string::npos)
+      << second.Err();
+  EXPECT_EQ(server_.RequestsOf("/hang"), 1);
+  DumpProcess other({"--timeout=1", "--views=text", "--shard=0/2", out, "--urls=" + list});
+  EXPECT_EQ(other.Wait(), 1) << other.Err();  // another shard may write beside it
 }
 
 // A signal ends the run at once, also while nobody reads its output.

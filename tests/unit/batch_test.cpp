@@ -330,6 +330,39 @@ TEST(OutFolder, ResumeTrustsOnlyAPagesOwnRecord) {
                 RecordLine(record("other"), RecordViews::kFiles));
 }
 
+// Runs that share a folder, as shards do, keep one index of every page
+// once; a second run of one shard is refused while the first holds it.
+TEST(OutFolder, RunsThatShareTheFolderKeepOneIndex) {
+  test::TempFolder temp;
+  const std::string path = temp.path() + "/out";
+  auto record = [](const std::string& folder) {
+    PageRecord page;
+    page.url = "http://" + folder + "/";
+    page.folder = folder;
+    return page;
+  };
+  std::string error;
+  OutFolder first, second, again;
+  OutFolder::Resumed resumed;
+  ASSERT_TRUE(first.Open(path, error) && first.Claim(0, 2, error)) << error;
+  ASSERT_TRUE(first.Resume({}, resumed, error)) << error;
+  ASSERT_TRUE(first.WritePage(record("a"), error)) << error;
+  // The second shard's start writes the index anew, with the first's page.
+  ASSERT_TRUE(second.Open(path, error) && second.Claim(1, 2, error)) << error;
+  ASSERT_TRUE(second.Resume({}, resumed, error)) << error;
+  EXPECT_EQ(resumed.complete, std::set<std::string>{"a"});
+  ASSERT_TRUE(first.WritePage(record("b"), error)) << error;
+  ASSERT_TRUE(second.WritePage(record("c"), error)) << error;
+  EXPECT_EQ(test::ReadAll(path + "/index.jsonl"), RecordLine(record("a"), RecordViews::kFiles) +
+                                                      RecordLine(record("b"), RecordViews::kFiles) +
+                                                      RecordLine(record("c"), RecordViews::kFiles));
+
+  ASSERT_TRUE(again.Open(path, error)) << error;
+  EXPECT_FALSE(again.Claim(1, 2, error));
+  EXPECT_EQ(error, "another run of shard 1/2 is writing in " + path);
+  EXPECT_TRUE(again.Claim(0, 3, error)) << error;  // another split of the list
+}
+
 TEST(OutFolder, AFolderThatCannotBeMadeIsSaid) {
   test::TempFolder temp;
   std::ofstream(temp.path() + "/file") << "x";
