@@ -67,8 +67,14 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kUsageError:
       std::cerr << command_line.error << '\n';
       return 2;
-    case CommandLine::Action::kDump:
-      return Dump(command_line.dump);
+    case CommandLine::Action::kDump: {
+      DumpOptions dump = command_line.dump;
+      if (std::optional<std::string> error = ResolveAutoShard(dump, std::getenv)) {
+        std::cerr << *error << '\n';
+        return 2;
+      }
+      return Dump(dump);
+    }
     case CommandLine::Action::kRun:
       break;
   }

@@ -13,15 +13,14 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <thread>
 #include <vector>
 
+#include "batch/job_slots.h"
 #include "batch/out_folder.h"
 #include "batch/output_queue.h"
 #include "batch/page_list.h"
@@ -126,6 +125,7 @@ class DumpRun {
   bool progress_ = false;
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
   int status_ = kDumpAllRead;
+  bool stopped_ = false;
   Glib::RefPtr<Glib::MainLoop> loop_;
   OutputQueue output_{
       STDOUT_FILENO, [this] { EndIfFinished(); },
@@ -167,16 +167,23 @@ int DumpRun::Run() {
   for (PageRecord& record : planned) Prepare(std::move(record));
   planned.clear();
   loop_ = Glib::MainLoop::create();
-  // Ended by a signal, the run keeps every record it wrote whole.
+  // Ended by a signal, the run keeps every record it wrote whole, and exits
+  // as a shell reports such an end, so that a job runner can tell it apart.
+  struct Caught {
+    DumpRun* run;
+    int signal;
+  } caught[] = {{this, SIGINT}, {this, SIGTERM}, {this, SIGHUP}};
   std::vector<guint> signal_sources;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (Caught& signal : caught) {
     signal_sources.push_back(g_unix_signal_add(
-        signal,
-        [](gpointer run) {
-          static_cast<DumpRun*>(run)->Stop("stopped by a signal");
+        signal.signal,
+        [](gpointer data) {
+          const auto* signal = static_cast<Caught*>(data);
+          signal->run->Stop(std::string("stopped by SIG") + sigabbrev_np(signal->signal));
+          signal->run->status_ = 128 + signal->signal;
           return gboolean(G_SOURCE_CONTINUE);
         },
-        this));
+        &signal));
   }
   sigc::connection progress;
   if (progress_) {
@@ -190,7 +197,7 @@ int DumpRun::Run() {
 
   std::optional<browser::SharedSession> session;
   std::vector<std::unique_ptr<PageReader>> readers;
-  if (!to_read_.empty() && status_ != kDumpStopped) {
+  if (!to_read_.empty() && !stopped_) {
     session.emplace();
     const int jobs = options_.jobs > 0 ? options_.jobs : DefaultJobs();
     const std::size_t count = std::min(static_cast<std::size_t>(jobs), to_read_.size());
@@ -214,9 +221,9 @@ int DumpRun::Run() {
     }
   }
   // Also for records that needed no page, which wait for standard output.
-  if (!Finished() && status_ != kDumpStopped) loop_->run();
+  if (!Finished() && !stopped_) loop_->run();
   // A stop leaves standard output at the end of a line, where it can.
-  if (status_ == kDumpStopped) output_.EndLine(1000);
+  if (stopped_) output_.EndLine(1000);
   // The readers' page processes end with their views, before the session.
   readers.clear();
   session.reset();
@@ -268,7 +275,7 @@ void DumpRun::Prepare(PageRecord record) {
 }
 
 void DumpRun::Next(PageReader& reader) {
-  if (status_ == kDumpStopped || next_read_ == to_read_.size()) return;
+  if (stopped_ || next_read_ == to_read_.size()) return;
   // Unless the page waited for is the next one to read.
   if ((ready_.size() >= most_ready_ || output_.Pending() > kMostPendingOutput) &&
       to_read_[next_read_].first > next_write_) {
@@ -283,7 +290,7 @@ void DumpRun::Next(PageReader& reader) {
 }
 
 void DumpRun::Done(std::size_t slot, PageRecord record) {
-  if (status_ == kDumpStopped) return;
+  if (stopped_) return;
   // Folders are written as pages end; a duplicate's folder is an earlier page's.
   std::string error;
   if (out_ && record.error != PageError::kDuplicate && !out_->WritePage(record, error)) {
@@ -307,7 +314,7 @@ void DumpRun::Done(std::size_t slot, PageRecord record) {
 }
 
 void DumpRun::Flush() {
-  if (status_ == kDumpStopped) return;
+  if (stopped_) return;
   for (auto ready = ready_.find(next_write_); ready != ready_.end();
        ready = ready_.find(next_write_)) {
     output_.Write(ready->second);
@@ -326,7 +333,7 @@ std::size_t DumpRun::WrittenOut() {
 }
 
 void DumpRun::EndIfFinished() {
-  if (status_ == kDumpStopped) return;
+  if (stopped_) return;
   // Each waiting reader looks again; Next keeps it waiting where it must.
   std::vector<PageReader*> waiting;
   waiting.swap(parked_);
@@ -342,7 +349,8 @@ void DumpRun::ShowProgress(bool last) {
 }
 
 void DumpRun::Stop(const std::string& message) {
-  if (status_ == kDumpStopped) return;
+  if (stopped_) return;
+  stopped_ = true;
   status_ = kDumpStopped;
   if (progress_) std::cerr << "\r\033[K";
   // Under --out a page whose folder is complete is written, though its
@@ -356,19 +364,7 @@ void DumpRun::Stop(const std::string& message) {
 }  // namespace
 
 int DefaultJobs() {
-  const long cores = std::max(1u, std::thread::hardware_concurrency());
-  long available_gb = 8;
-  std::ifstream meminfo("/proc/meminfo");
-  std::string name;
-  long kilobytes = 0;
-  while (meminfo >> name >> kilobytes) {
-    if (name == "MemAvailable:") {
-      available_gb = kilobytes / (1024 * 1024);
-      break;
-    }
-    meminfo.ignore(64, '\n');
-  }
-  return static_cast<int>(std::max(1L, std::min({8L, cores, available_gb})));
+  return JobsFor(ReadSlotLimits());
 }
 
 int RunDump(const DumpOptions& options) {

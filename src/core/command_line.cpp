@@ -187,8 +187,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         dump.jobs = *number(1, 256, "a number of pages at once from 1 to 256");
       } else if (name == "--renew") {
         dump.renew = *number(1, 1000000, "a number of pages from 1 to 1000000");
+      } else if (name == "--shards") {
+        dump.shards = *number(1, 1 << 30, "a number of shards from 1");
       } else if (name == "--shard") {
         std::optional<std::string> shard = value();
+        if (shard == "auto") {
+          dump.shard_auto = true;
+          dump_option = name;
+          continue;
+        }
         std::size_t slash = shard ? shard->find('/') : std::string::npos;
         std::optional<int> count = slash != std::string::npos
                                        ? NumberIn(shard->substr(slash + 1), 1, 1 << 30)
@@ -217,9 +224,61 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   if (!addresses.empty() && dump.urls_file) {
     return UsageError("--dump takes addresses or --urls, not both");
   }
+  if (dump.shards > 0 && !dump.shard_auto) return UsageError("--shards belongs to --shard=auto");
   dump.addresses = std::move(addresses);
   line.action = CommandLine::Action::kDump;
   return line;
+}
+
+std::optional<std::string> ResolveAutoShard(
+    DumpOptions& dump, const std::function<const char*(const char*)>& environment) {
+  if (!dump.shard_auto) return std::nullopt;
+  auto number = [&](const char* name) -> std::optional<long> {
+    const char* text = environment(name);
+    if (text == nullptr) return std::nullopt;
+    std::optional<int> read = NumberIn(text, 0, 1 << 30);
+    return read ? std::optional<long>(*read) : std::nullopt;
+  };
+  auto fail = [](const std::string& what) {
+    return std::string(kProgramName) + ": --shard=auto: " + what + "; see '" + kProgramName +
+           " --help'";
+  };
+  std::optional<long> index, count;
+  if (environment("SLURM_ARRAY_TASK_ID") != nullptr) {
+    // An array may start above 0 and step: --array=4-20:4.
+    const std::optional<long> id = number("SLURM_ARRAY_TASK_ID");
+    const long first = number("SLURM_ARRAY_TASK_MIN").value_or(0);
+    const long step = std::max(1L, number("SLURM_ARRAY_TASK_STEP").value_or(1));
+    count = number("SLURM_ARRAY_TASK_COUNT");
+    if (!id || !count || *id < first || (*id - first) % step != 0) {
+      return fail("SLURM_ARRAY_TASK_ID, _MIN, _STEP and _COUNT give no task of the array");
+    }
+    index = (*id - first) / step;
+  } else if (environment("AWS_BATCH_JOB_ARRAY_INDEX") != nullptr) {
+    index = number("AWS_BATCH_JOB_ARRAY_INDEX");
+    count = number("AWS_BATCH_JOB_ARRAY_SIZE");
+    if (!index || !count) {
+      return fail("AWS_BATCH_JOB_ARRAY_INDEX and AWS_BATCH_JOB_ARRAY_SIZE give no task");
+    }
+  } else if (environment("JOB_COMPLETION_INDEX") != nullptr) {
+    index = number("JOB_COMPLETION_INDEX");
+    if (dump.shards == 0) return fail("a Kubernetes Indexed Job needs --shards=N");
+    count = dump.shards;
+    if (!index) return fail("JOB_COMPLETION_INDEX is no number");
+  } else {
+    return fail(
+        "none of SLURM_ARRAY_TASK_ID, AWS_BATCH_JOB_ARRAY_INDEX, JOB_COMPLETION_INDEX is set");
+  }
+  if (dump.shards > 0 && *count != dump.shards) {
+    return fail("--shards=" + std::to_string(dump.shards) + " is not the runner's " +
+                std::to_string(*count));
+  }
+  if (*count < 1 || *index >= *count) {
+    return fail("task " + std::to_string(*index) + " is not one of " + std::to_string(*count));
+  }
+  dump.shard_index = static_cast<int>(*index);
+  dump.shard_count = static_cast<int>(*count);
+  return std::nullopt;
 }
 
 std::string HelpText() {
@@ -259,12 +318,15 @@ std::string HelpText() {
          "                       timeout, the page as it is then, with the error)\n"
          "      --javascript=on|off  whether the pages' scripts run (default on)\n"
          "      --user-agent=TEXT  the user agent, to which Velliper's own token is added\n"
-         "  -j, --jobs=N         pages read at once (default: one per core, at most 8,\n"
-         "                       and at most one per GB of free memory)\n"
+         "  -j, --jobs=N         pages read at once (default: one per CPU this process\n"
+         "                       may use, at most 8, and at most one per GB of the\n"
+         "                       memory it may use)\n"
          "      --renew=N        pages a web view reads before a new one, with a new\n"
          "                       page process, takes over (default 50)\n"
          "      --shard=I/N      only the addresses numbered I modulo N, counting the\n"
          "                       addresses of the list from 0\n"
+         "      --shard=auto     I and N from a Slurm array, an AWS Batch array job,\n"
+         "                       or a Kubernetes Indexed Job (with --shards=N)\n"
          "  -q, --quiet          no progress line on standard error\n"
          "  -h, --help           show this help and exit\n"
          "      --version        show the version and exit\n"
@@ -275,11 +337,16 @@ std::string HelpText() {
          "wait-for, duplicate (the same folder as an earlier page). A folder or\n"
          "record that cannot be written stops the run.\n"
          "\n"
-         "Exit status: 0 when the window was closed or every page read; 1 when the\n"
-         "window could not be opened or some pages failed (each in its record); 2 for\n"
-         "a wrong command line; 3 when --dump could not start or had to stop (no\n"
-         "display, no FILE, DIR not writable, standard output or the disk failing,\n"
-         "a signal).\n"
+         "Exit status:\n"
+         "  0      the window was closed, or every page read\n"
+         "  1      the window could not be opened, or some pages failed (each in its\n"
+         "         record; a resumed run counts those already in DIR)\n"
+         "  2      a wrong command line\n"
+         "  3      --dump could not start or had to stop: no display, no FILE, DIR not\n"
+         "         writable or another run of the shard writing in it, standard output\n"
+         "         or the disk failing\n"
+         "  128+N  stopped by signal N (130 SIGINT, 143 SIGTERM): run it again with\n"
+         "         the same DIR to resume\n"
          "\n"
          "Without --crlf the source view is the page's text exactly, in UTF-8.\n";
 }

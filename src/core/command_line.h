@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,10 @@ struct DumpOptions {
   int renew = 50;                         // pages a web view reads before a new one takes over
   int shard_index = 0;                    // --shard I/N: the addresses numbered I modulo N
   int shard_count = 1;
-  bool quiet = false;  // no progress on standard error
-  bool crlf = false;   // the bytes the window's Save writes, instead of LF line ends
+  bool shard_auto = false;  // --shard=auto: I and N from the job runner's environment
+  int shards = 0;           // --shards=N, the count where the runner gives none
+  bool quiet = false;       // no progress on standard error
+  bool crlf = false;        // the bytes the window's Save writes, instead of LF line ends
 
   // One address and one view, and no folder: that view's text alone goes to
   // standard output, not a record.
@@ -47,6 +50,13 @@ struct CommandLine {
 // and its options, and the addresses (at most one without --dump); "--" ends
 // the options. An option's value follows it, or "=".
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// --shard=auto: the shard's index and count from the job runner that started
+// the run, through `environment` (getenv): a Slurm array, an AWS Batch array
+// job, or a Kubernetes Indexed Job with --shards. The usage error where none
+// of them gives both.
+std::optional<std::string> ResolveAutoShard(
+    DumpOptions& dump, const std::function<const char*(const char*)>& environment);
 
 // The view of a name of --views: source, html, noscripts, text; and back.
 std::optional<TExtractionView> ViewNamed(const std::string& name);

@@ -435,8 +435,8 @@ TEST_F(DumpTest, ASignalEndsARunWhoseOutputNobodyReads) {
   if (!ended) g_subprocess_force_exit(process);
   WaitUntil([&] { return ended; });
   EXPECT_TRUE(g_subprocess_get_if_exited(process));
-  EXPECT_EQ(g_subprocess_get_exit_status(process), 3);
-  EXPECT_NE(ReadAll(err).find("stopped by a signal"), std::string::npos) << ReadAll(err);
+  EXPECT_EQ(g_subprocess_get_exit_status(process), 128 + SIGTERM);
+  EXPECT_NE(ReadAll(err).find("stopped by SIGTERM; "), std::string::npos) << ReadAll(err);
   g_object_unref(process);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,85 @@ TEST(CommandLine, ReadsTheDumpAndItsOptions) {
     EXPECT_EQ(line.action, Action::kDump) << shown;
     EXPECT_TRUE(c.check(line.dump)) << shown;
   }
+}
+
+TEST(CommandLine, TakesTheShardFromTheJobRunner) {
+  using Environment = std::map<std::string, std::string>;
+  const std::string help = "; see 'velliper --help'";
+  struct Case {
+    std::vector<std::string> options;
+    Environment environment;
+    int index;  // -1: the error
+    int count;
+    std::string error;
+  } cases[] = {
+      {{"--shard=auto"},
+       {{"SLURM_ARRAY_TASK_ID", "3"}, {"SLURM_ARRAY_TASK_COUNT", "16"}},
+       3,
+       16,
+       ""},
+      {{"--shard", "auto"},
+       {{"SLURM_ARRAY_TASK_ID", "12"},
+        {"SLURM_ARRAY_TASK_MIN", "4"},
+        {"SLURM_ARRAY_TASK_STEP", "4"},
+        {"SLURM_ARRAY_TASK_COUNT", "5"}},
+       2,
+       5,
+       ""},
+      {{"--shard=auto"},
+       {{"AWS_BATCH_JOB_ARRAY_INDEX", "0"}, {"AWS_BATCH_JOB_ARRAY_SIZE", "4"}},
+       0,
+       4,
+       ""},
+      {{"--shard=auto", "--shards=8"}, {{"JOB_COMPLETION_INDEX", "7"}}, 7, 8, ""},
+      {{"--shard=auto"},
+       {{"JOB_COMPLETION_INDEX", "7"}},
+       -1,
+       0,
+       "velliper: --shard=auto: a Kubernetes Indexed Job needs --shards=N" + help},
+      {{"--shard=auto"},
+       {},
+       -1,
+       0,
+       "velliper: --shard=auto: none of SLURM_ARRAY_TASK_ID, AWS_BATCH_JOB_ARRAY_INDEX, "
+       "JOB_COMPLETION_INDEX is set" +
+           help},
+      {{"--shard=auto"},
+       {{"SLURM_ARRAY_TASK_ID", "3"}},
+       -1,
+       0,
+       "velliper: --shard=auto: SLURM_ARRAY_TASK_ID, _MIN, _STEP and _COUNT give no task of the "
+       "array" +
+           help},
+      {{"--shard=auto"},
+       {{"AWS_BATCH_JOB_ARRAY_INDEX", "4"}, {"AWS_BATCH_JOB_ARRAY_SIZE", "4"}},
+       -1,
+       0,
+       "velliper: --shard=auto: task 4 is not one of 4" + help},
+      {{"--shard=auto", "--shards=3"},
+       {{"SLURM_ARRAY_TASK_ID", "1"}, {"SLURM_ARRAY_TASK_COUNT", "4"}},
+       -1,
+       0,
+       "velliper: --shard=auto: --shards=3 is not the runner's 4" + help},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"--dump", "a"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    CommandLine line = ParseCommandLine(arguments);
+    ASSERT_EQ(line.action, Action::kDump) << line.error;
+    const std::optional<std::string> error =
+        ResolveAutoShard(line.dump, [&](const char* name) -> const char* {
+          auto found = c.environment.find(name);
+          return found != c.environment.end() ? found->second.c_str() : nullptr;
+        });
+    EXPECT_EQ(error.value_or(""), c.error);
+    if (c.index >= 0) {
+      EXPECT_EQ(line.dump.shard_index, c.index) << c.error;
+      EXPECT_EQ(line.dump.shard_count, c.count) << c.error;
+    }
+  }
+  EXPECT_EQ(ParseCommandLine({"--dump", "--shards=2", "a"}).error,
+            "velliper: --shards belongs to --shard=auto" + help);
 }
 
 }  // namespace
