@@ -13,6 +13,7 @@ packages=(
   desktop-file-utils appstream librsvg2-common fonts-dejavu-core bubblewrap
   clang clang-format libclang-rt-14-dev
   unicode-data fonts-wqy-microhei fonts-noto-color-emoji
+  parallel slurm-wlm munge
 )
 
 missing=()
