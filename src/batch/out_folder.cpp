@@ -93,8 +93,9 @@ bool ReadRecord(int page, std::string& record) {
 
 // Whether the record in folder `name` is complete: its own folder's, its
 // view files there, and, where `key` is given, that page's.
+// `error` becomes the kind of the record's error, empty for none.
 bool IsComplete(int page, const std::string& name, const std::string& line,
-                const OutFolder::PageKey* key, bool& failed) {
+                const OutFolder::PageKey* key, std::string& error) {
   const nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
   const auto folder = record.find("folder");
   const auto views = record.find("views");
@@ -114,7 +115,10 @@ bool IsComplete(int page, const std::string& name, const std::string& line,
     const nlohmann::json id = key->id ? nlohmann::json(*key->id) : nlohmann::json();
     if (record["url"] != key->url || record["id"] != id) return false;
   }
-  failed = !record["error"].is_null();
+  const nlohmann::json& failure = record["error"];
+  error = failure.is_object() && failure["kind"].is_string() ? failure["kind"].get<std::string>()
+          : failure.is_null()                                ? ""
+                                                             : "unknown";
   return true;
 }
 
@@ -199,12 +203,21 @@ bool OutFolder::Resume(const std::map<std::string, PageKey>& pages, Resumed& res
         ::openat(folder_.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (page.get() < 0 || !ReadRecord(page.get(), record)) continue;
     const auto key = pages.find(name);
-    bool failed = false;
+    std::string failure;
     if (!IsComplete(page.get(), name, record, key != pages.end() ? &key->second : nullptr,
-                    failed)) {
+                    failure)) {
       continue;
     }
-    if (key != pages.end() && failed) ++resumed.failed;
+    if (key != pages.end() && !failure.empty()) {
+      // A page that failed is read again, unless its address is the fault,
+      // which no second read mends. Its record goes now, under the lock, so
+      // that no other run's index takes it up meanwhile.
+      if (failure != PageErrorKind(PageError::kInvalidAddress)) {
+        ::unlinkat(page.get(), kRecordName, 0);
+        continue;
+      }
+      ++resumed.failed;
+    }
     resumed.complete.insert(name);
     records.emplace(name, std::move(record));
   }

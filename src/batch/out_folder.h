@@ -37,7 +37,8 @@ class OutFolder {
   // from their records, so that a run cut short leaves no line in it twice
   // or half-written. A record counts where it is whole, names its own folder,
   // its view files are there and, for a folder of `pages`, it is that page's;
-  // any other is read again.
+  // any other is read again, and so is a page of `pages` that failed, but
+  // for an address that is none.
   bool Resume(const std::map<std::string, PageKey>& pages, Resumed& resumed, std::string& error);
   // The page's view files, then its record, which makes it complete, then
   // its line of the index. False with `error`; the page is then incomplete.

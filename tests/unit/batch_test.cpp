@@ -299,6 +299,8 @@ TEST(OutFolder, ResumeTrustsOnlyAPagesOwnRecord) {
       ASSERT_TRUE(out.WritePage(record(name), error)) << error;
     }
     ASSERT_TRUE(out.WritePage(record("failed", PageError::kTimeout), error)) << error;
+    ASSERT_TRUE(out.WritePage(record("invalid", PageError::kInvalidAddress), error)) << error;
+    ASSERT_TRUE(out.WritePage(record("others-failed", PageError::kTimeout), error)) << error;
   }
   fs::copy_file(path + "/good/record.json", path + "/planted/record.json",
                 fs::copy_options::overwrite_existing);
@@ -310,7 +312,8 @@ TEST(OutFolder, ResumeTrustsOnlyAPagesOwnRecord) {
   fs::create_symlink(path + "/moved/elsewhere", path + "/moved/ExtractedText.txt");
 
   std::map<std::string, OutFolder::PageKey> pages;
-  for (const char* name : {"good", "planted", "lost", "fifo", "huge", "moved", "failed"}) {
+  for (const char* name :
+       {"good", "planted", "lost", "fifo", "huge", "moved", "failed", "invalid"}) {
     pages[name] = {"http://" + std::string(name) + "/", name};
   }
   // "other" is no page of this run: its record is kept as it is; nor is
@@ -322,12 +325,16 @@ TEST(OutFolder, ResumeTrustsOnlyAPagesOwnRecord) {
   OutFolder::Resumed resumed;
   ASSERT_TRUE(out.Open(path, error)) << error;
   ASSERT_TRUE(out.Resume(pages, resumed, error)) << error;
-  EXPECT_EQ(resumed.complete, (std::set<std::string>{"good", "other", "failed"}));
+  // A page that failed is read again, and its record goes at once; one whose
+  // address is wrong fails the same way again, and stays, counted.
+  EXPECT_EQ(resumed.complete, (std::set<std::string>{"good", "other", "invalid", "others-failed"}));
   EXPECT_EQ(resumed.failed, 1u);
+  EXPECT_FALSE(fs::exists(path + "/failed/record.json"));
   EXPECT_EQ(test::ReadAll(path + "/index.jsonl"),
-            RecordLine(record("failed", PageError::kTimeout), RecordViews::kFiles) +
-                RecordLine(record("good"), RecordViews::kFiles) +
-                RecordLine(record("other"), RecordViews::kFiles));
+            RecordLine(record("good"), RecordViews::kFiles) +
+                RecordLine(record("invalid", PageError::kInvalidAddress), RecordViews::kFiles) +
+                RecordLine(record("other"), RecordViews::kFiles) +
+                RecordLine(record("others-failed", PageError::kTimeout), RecordViews::kFiles));
 }
 
 // Runs that share a folder, as shards do, keep one index of every page
