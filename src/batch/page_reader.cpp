@@ -4,6 +4,9 @@
 #include <gtkmm/widget.h>
 
 #include <algorithm>
+#include <random>
+
+#include "batch/retry_delay.h"
 
 namespace velliper {
 namespace {
@@ -65,7 +68,7 @@ void PageReader::NewBrowser() {
   // Where the empty page of a check fails, the pages themselves tell.
   browser_signals_.push_back(browser_->signal_not_shown().connect([this] {
     if (phase_ == Phase::kChecking) return EndCheck(std::nullopt);
-    if (phase_ != Phase::kIdle) Finish(PageError::kNoDocument, "a response that is not shown");
+    if (Reading()) Finish(PageError::kNoDocument, "a response that is not shown");
   }));
   browser_signals_.push_back(browser_->signal_document_complete().connect([this] {
     if (phase_ == Phase::kLoading) Loaded();
@@ -78,12 +81,12 @@ void PageReader::NewBrowser() {
   browser_signals_.push_back(
       browser_->signal_load_failed().connect([this](const std::string&, const std::string& reason) {
         if (phase_ == Phase::kChecking) return EndCheck(std::nullopt);
-        if (phase_ != Phase::kIdle) Finish(PageError::kNetwork, reason);
+        if (Reading()) FailOrRetry(PageError::kNetwork, reason);
       }));
   browser_signals_.push_back(browser_->signal_page_stopped().connect([this] {
     renew_now_ = true;
     if (phase_ == Phase::kChecking) return EndCheck(std::nullopt);
-    if (phase_ != Phase::kIdle) Finish(PageError::kPageCrashed, "the page's process ended");
+    if (Reading()) Finish(PageError::kPageCrashed, "the page's process ended");
   }));
   pages_ = 0;
   renew_now_ = false;
@@ -95,6 +98,12 @@ void PageReader::Read(PageRecord record, std::function<void(PageRecord)> done) {
   record_ = std::move(record);
   done_ = std::move(done);
   start_ = std::chrono::steady_clock::now();
+  Attempt();
+}
+
+void PageReader::Attempt() {
+  // A process that ended meanwhile is not the next attempt's.
+  if (renew_now_) NewBrowser();
   phase_ = Phase::kLoading;
   timeout_ = After(static_cast<unsigned int>(options_.timeout_seconds) * 1000, [this] {
     // The page's process may be caught in a script: the next page gets a new one.
@@ -124,9 +133,30 @@ void PageReader::EndCheck(std::optional<std::string> fault) {
       [done = std::move(checked_), fault = std::move(fault)] { done(fault); });
 }
 
+void PageReader::FailOrRetry(PageError error, std::string message,
+                             std::optional<unsigned int> retry_after_seconds) {
+  if (record_.attempts > options_.retries) return Finish(error, std::move(message));
+  timeout_.disconnect();
+  wait_.disconnect();
+  browser_->CancelReads();
+  browser_->Stop();
+  phase_ = Phase::kRetrying;
+  std::uniform_real_distribution<double> jitter(0, 1);
+  wait_ = After(RetryDelayMs(record_.attempts, retry_after_seconds, jitter(random_)), [this] {
+    ++record_.attempts;
+    Attempt();
+  });
+}
+
 void PageReader::Loaded() {
   // A load that ended in no document (a download, a load the page stopped).
   if (!browser_->HasDocument()) return Finish(PageError::kNoDocument, "the load gave no document");
+  // Too many requests, or a server that is down for a while, may answer later.
+  const browser::WebBrowser::Response response = browser_->DocumentResponse();
+  if ((response.status == 429 || response.status == 503) && record_.attempts <= options_.retries) {
+    return FailOrRetry(PageError::kHttpError, "HTTP status " + std::to_string(response.status),
+                       response.retry_after_seconds);
+  }
   record_.load_ms = MillisecondsSinceStart();
   phase_ = Phase::kSettling;
   if (options_.settle_ms == 0) return WaitForElement();
@@ -235,7 +265,7 @@ void PageReader::ReadElements(std::size_t next) {
 }
 
 void PageReader::Finish(PageError error, std::string message) {
-  if (phase_ == Phase::kIdle) return;
+  if (!Reading() && phase_ != Phase::kRetrying) return;
   phase_ = Phase::kIdle;
   timeout_.disconnect();
   wait_.disconnect();

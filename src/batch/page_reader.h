@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "batch/page_record.h"
@@ -35,7 +36,16 @@ class PageReader {
   void CheckSelector(std::function<void(std::optional<std::string> fault)> done);
 
  private:
-  enum class Phase { kIdle, kChecking, kLoading, kSettling, kWaiting, kReading };
+  // From kLoading on, a page is being read; the phases before it wait.
+  enum class Phase { kIdle, kChecking, kRetrying, kLoading, kSettling, kWaiting, kReading };
+  bool Reading() const { return phase_ >= Phase::kLoading; }
+
+  // One load of the page under way.
+  void Attempt();
+  // Ends the page with `error`, or, where --retries leaves attempts and the
+  // failure may pass, loads it again after a while.
+  void FailOrRetry(PageError error, std::string message,
+                   std::optional<unsigned int> retry_after_seconds = std::nullopt);
 
   void EndCheck(std::optional<std::string> fault);
 
@@ -67,6 +77,7 @@ class PageReader {
   sigc::connection timeout_;
   sigc::connection wait_;  // --settle, or the next look for --wait-for
   std::string unmatched_;  // why --wait-for found nothing, once its time is up
+  std::minstd_rand random_{std::random_device{}()};  // spreads the retries of many jobs
 };
 
 }  // namespace velliper

@@ -45,6 +45,7 @@ std::string RecordLine(const PageRecord& record, RecordViews views) {
                       : Json{{"kind", PageErrorKind(record.error)}, {"message", record.message}};
   json["load_ms"] = record.load_ms;
   json["total_ms"] = record.total_ms;
+  json["attempts"] = record.attempts;
   if (views == RecordViews::kFiles) json["folder"] = record.folder;
   // A text that is no UTF-8 cannot reach here from the engine; a URL typed
   // with odd bytes can, and is written with U+FFFD for them.

@@ -37,6 +37,7 @@ struct PageRecord {
   std::string message;
   std::int64_t load_ms = 0;
   std::int64_t total_ms = 0;
+  int attempts = 1;    // loads of the page, with --retries
   std::string folder;  // under --out
 };
 

@@ -4,6 +4,9 @@
 
 #include <webkit/webkit.h>
 
+#include <algorithm>
+#include <cctype>
+#include <memory>
 #include <stdexcept>
 
 #include "browser/app_scheme.h"
@@ -217,7 +220,24 @@ WebBrowser::Response WebBrowser::DocumentResponse() const {
       document_resource_ ? webkit_web_resource_get_response(document_resource_.get()) : nullptr;
   if (response == nullptr) return {};
   const char* mime = webkit_uri_response_get_mime_type(response);
-  return {webkit_uri_response_get_status_code(response), mime != nullptr ? mime : ""};
+  Response answer{webkit_uri_response_get_status_code(response), mime != nullptr ? mime : "", {}};
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* retry = headers ? soup_message_headers_get_one(headers, "Retry-After") : nullptr;
+  if (retry == nullptr) return answer;
+  const std::string text = retry;
+  if (!text.empty() && text.size() < 10 &&
+      std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    answer.retry_after_seconds = static_cast<unsigned int>(std::stoul(text));
+  } else {
+    using Time = std::unique_ptr<GDateTime, decltype(&g_date_time_unref)>;
+    const Time when(soup_date_time_new_from_http_string(retry), &g_date_time_unref);
+    const Time now(g_date_time_new_now_utc(), &g_date_time_unref);
+    if (when) {
+      const GTimeSpan wait = g_date_time_difference(when.get(), now.get()) / G_TIME_SPAN_SECOND;
+      answer.retry_after_seconds = static_cast<unsigned int>(std::max<GTimeSpan>(0, wait));
+    }
+  }
+  return answer;
 }
 
 void WebBrowser::SetJavaScript(bool enabled) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,8 @@ class WebBrowser {
   struct Response {
     unsigned int status = 0;
     std::string mime_type;
+    // Its Retry-After, in seconds from now, as a number or an HTTP date.
+    std::optional<unsigned int> retry_after_seconds;
   };
   Response DocumentResponse() const;
 

@@ -185,6 +185,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
       } else if (name == "--jobs" || name == "-j") {
         dump.jobs = *number(1, 256, "a number of pages at once from 1 to 256");
+      } else if (name == "--retries") {
+        dump.retries = *number(0, 100, "a number of retries from 0 to 100");
       } else if (name == "--renew") {
         dump.renew = *number(1, 1000000, "a number of pages from 1 to 1000000");
       } else if (name == "--shards") {
@@ -296,8 +298,8 @@ std::string HelpText() {
          "run, and its views are read. One ADDRESS and one view: that view's text goes\n"
          "to standard output. Otherwise one JSON object per page goes there, one per\n"
          "line, in the order of the addresses: id, url, final_url, status, mime_type,\n"
-         "charset, views, error, load_ms, total_ms. With no display, --dump runs on a\n"
-         "virtual one of its own (Xvfb).\n"
+         "charset, views, error, load_ms, total_ms, attempts. With no display, --dump\n"
+         "runs on a virtual one of its own (Xvfb).\n"
          "\n"
          "      --dump           read pages instead of opening the window\n"
          "      --urls=FILE      the addresses, one per line (- for standard input);\n"
@@ -322,6 +324,9 @@ std::string HelpText() {
          "  -j, --jobs=N         pages read at once (default: one per CPU this process\n"
          "                       may use, at most 8, and at most one per GB of the\n"
          "                       memory it may use)\n"
+         "      --retries=N      load a page again, up to N times, after a network\n"
+         "                       error or an HTTP status 429 or 503, after its\n"
+         "                       Retry-After or a back-off of 1 s, 2 s, 4 s, ...\n"
          "      --renew=N        pages a web view reads before a new one, with a new\n"
          "                       page process, takes over (default 50)\n"
          "      --shard=I/N      only the addresses numbered I modulo N, counting the\n"

@@ -23,6 +23,7 @@ struct DumpOptions {
   std::optional<std::string> user_agent;  // in place of the engine's own
   int jobs = 0;                           // pages at once; 0 for the machine's default
   int renew = 50;                         // pages a web view reads before a new one takes over
+  int retries = 0;                        // more loads of a page after a network error, 429 or 503
   int shard_index = 0;                    // --shard I/N: the addresses numbered I modulo N
   int shard_count = 1;
   bool shard_auto = false;  // --shard=auto: I and N from the job runner's environment

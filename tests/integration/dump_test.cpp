@@ -404,6 +404,44 @@ TEST_F(DumpTest, ASecondRunOfAShardIsRefused) {
   EXPECT_EQ(other.Wait(), 1) << other.Err();  // another shard may write beside it
 }
 
+// A page that asks to be asked later is, as often as --retries allows:
+// after its Retry-After, or after a back-off; the record counts the loads.
+
+TEST_F(DumpTest, RetriesWaitAsTheServerAsks) {
+  test::LoopbackServer::Response busy{429, "text/html", "<html><body>busy</body></html>", ""};
+  busy.headers["Retry-After"] = "2";
+  server_.ServeInTurn("/busy", {busy, busy, Html("<html><body>ready</body></html>")});
+  server_.Serve("/down", {503, "text/html", "<html><body>down</body></html>", ""});
+  server_.Serve("/once", {429, "text/html", "<html><body>later</body></html>", ""});
+  const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  DumpProcess dump(
+      {"--retries=2", "--views=text", server_.Url("/busy"), server_.Url("/down"), closed});
+  ASSERT_EQ(dump.Wait(), 1) << dump.Err();
+  const std::vector<json> records = dump.Records();
+  ASSERT_EQ(records.size(), 3u) << dump.Out();
+  EXPECT_EQ(records[0]["attempts"], 3);
+  EXPECT_TRUE(records[0]["error"].is_null()) << records[0];
+  EXPECT_EQ(records[0]["views"]["text"], "ready\n");
+  const std::vector<std::int64_t> times = server_.TimesOf("/busy");
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_GE(times[1] - times[0], 2 * G_USEC_PER_SEC);
+  EXPECT_GE(times[2] - times[1], 2 * G_USEC_PER_SEC);
+  // The last answer stands, read as any error status is.
+  EXPECT_EQ(records[1]["attempts"], 3);
+  EXPECT_EQ(records[1]["status"], 503);
+  EXPECT_EQ(records[1]["error"]["kind"], "http-error");
+  EXPECT_EQ(records[1]["views"]["text"], "down\n");
+  EXPECT_EQ(server_.RequestsOf("/down"), 3);
+  EXPECT_EQ(records[2]["attempts"], 3);
+  EXPECT_EQ(records[2]["error"]["kind"], "network");
+
+  // Without --retries, one load.
+  DumpProcess once({"--views=text", server_.Url("/once"), server_.Url("/once")});
+  ASSERT_EQ(once.Wait(), 1) << once.Err();
+  EXPECT_EQ(once.Records().at(0)["attempts"], 1);
+  EXPECT_EQ(server_.RequestsOf("/once"), 2);
+}
+
 // A signal ends the run at once, also while nobody reads its output.
 
 TEST_F(DumpTest, ASignalEndsARunWhoseOutputNobodyReads) {

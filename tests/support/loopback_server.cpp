@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace velliper::test {
@@ -49,8 +50,28 @@ LoopbackServer::~LoopbackServer() {
 }
 
 void LoopbackServer::Serve(const std::string& path, Response response) {
-  responses_.push_back(std::move(response));
-  routes_[path] = &responses_.back();
+  ServeInTurn(path, {std::move(response)});
+}
+
+void LoopbackServer::ServeInTurn(const std::string& path, std::vector<Response> responses) {
+  std::vector<const Response*>& route = routes_[path];
+  route.clear();
+  for (Response& response : responses) {
+    responses_.push_back(std::move(response));
+    route.push_back(&responses_.back());
+  }
+}
+
+std::vector<std::int64_t> LoopbackServer::TimesOf(const std::string& path) const {
+  auto it = times_.find(path);
+  return it == times_.end() ? std::vector<std::int64_t>{} : it->second;
+}
+
+std::string LoopbackServer::HeaderOf(const std::string& path, const std::string& name) const {
+  auto it = headers_.find(path);
+  if (it == headers_.end()) return "";
+  auto header = it->second.find(name);
+  return header == it->second.end() ? "" : header->second;
 }
 
 std::string LoopbackServer::Url(const std::string& path) const {
@@ -79,17 +100,30 @@ void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char*
       soup_message_headers_get_one(soup_server_message_get_request_headers(message), "User-Agent");
   self->user_agents_[path] = agent != nullptr ? agent : "";
   self->methods_[path] = soup_server_message_get_method(message);
-  ++self->requests_[path];
+  const int request = ++self->requests_[path];
+  self->times_[path].push_back(g_get_monotonic_time());
+  std::map<std::string, std::string>& headers = self->headers_[path];
+  headers.clear();
+  SoupMessageHeadersIter each;
+  soup_message_headers_iter_init(&each, soup_server_message_get_request_headers(message));
+  const char* name = nullptr;
+  const char* value = nullptr;
+  while (soup_message_headers_iter_next(&each, &name, &value)) headers[name] = value;
 
   auto it = self->routes_.find(path);
-  if (it == self->routes_.end()) {
+  if (it == self->routes_.end() || it->second.empty()) {
     soup_server_message_set_status(message, 404, nullptr);
     static constexpr char kNotFound[] = "<html><body>Not found</body></html>";
     soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, kNotFound,
                                      sizeof kNotFound - 1);
     return;
   }
-  const Response& response = *it->second;
+  const Response& response =
+      *it->second[std::min<std::size_t>(static_cast<std::size_t>(request), it->second.size()) - 1];
+  for (const auto& [header, text] : response.headers) {
+    soup_message_headers_replace(soup_server_message_get_response_headers(message), header.c_str(),
+                                 text.c_str());
+  }
   if (response.hang) {
     soup_server_message_pause(message);
     return;

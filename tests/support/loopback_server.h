@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _SoupServer SoupServer;
 typedef struct _SoupServerMessage SoupServerMessage;
@@ -22,6 +24,7 @@ class LoopbackServer {
     std::string location;  // for redirects
     bool hang = false;     // never answer
     bool trickle = false;  // the body, then a line every 100 ms, never ending
+    std::map<std::string, std::string> headers = {};  // more of the response's headers
   };
 
   LoopbackServer();
@@ -30,6 +33,8 @@ class LoopbackServer {
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   void Serve(const std::string& path, Response response);
+  // Answers the requests of `path` with these in turn, the last one for the rest.
+  void ServeInTurn(const std::string& path, std::vector<Response> responses);
   // Answers `path` with this Content-Disposition header too.
   void SetDisposition(const std::string& path, std::string disposition) {
     dispositions_[path] = std::move(disposition);
@@ -40,6 +45,10 @@ class LoopbackServer {
   // The method ("GET", "POST") of the last request of `path`; empty if none came.
   std::string MethodOf(const std::string& path) const;
   int RequestsOf(const std::string& path) const;
+  // When each request of `path` came, in g_get_monotonic_time's microseconds.
+  std::vector<std::int64_t> TimesOf(const std::string& path) const;
+  // A header of the last request of `path`; empty if none came or it had none.
+  std::string HeaderOf(const std::string& path, const std::string& name) const;
 
  private:
   static void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
@@ -50,7 +59,9 @@ class LoopbackServer {
   // Every response stays until the server goes, so that answers in flight
   // can send their bodies without a copy.
   std::list<Response> responses_;
-  std::map<std::string, const Response*> routes_;
+  std::map<std::string, std::vector<const Response*>> routes_;
+  std::map<std::string, std::vector<std::int64_t>> times_;
+  std::map<std::string, std::map<std::string, std::string>> headers_;
   std::map<std::string, std::string> user_agents_;
   std::map<std::string, std::string> methods_;
   std::map<std::string, std::string> dispositions_;

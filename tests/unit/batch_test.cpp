@@ -16,6 +16,7 @@
 #include "batch/page_list.h"
 #include "batch/page_record.h"
 #include "batch/progress.h"
+#include "batch/retry_delay.h"
 #include "batch/terminal_text.h"
 #include "batch/view_texts.h"
 #include "support/temp_folder.h"
@@ -390,6 +391,17 @@ TEST(Progress, SaysDoneFailedLeftRateAndTimeToGo) {
   EXPECT_EQ(ProgressLine(10, 0, 0, 4), "10 done, 0 failed, 0 left, 2.5 pages/s");
   // A page still to come is never "0:00:00" away.
   EXPECT_EQ(ProgressLine(100, 0, 1, 1), "100 done, 0 failed, 1 left, 100.0 pages/s, 0:00:01 to go");
+}
+
+TEST(RetryDelay, TheServersWordOrABackOff) {
+  EXPECT_EQ(RetryDelayMs(1, 2u, 0.9), 2000u);
+  EXPECT_EQ(RetryDelayMs(1, 0u, 0.9), 0u);
+  EXPECT_EQ(RetryDelayMs(1, 86400u, 0.5), kMostRetryAfterSeconds * 1000);
+  EXPECT_EQ(RetryDelayMs(1, std::nullopt, 0.5), 1000u);
+  EXPECT_EQ(RetryDelayMs(3, std::nullopt, 0.5), 4000u);
+  EXPECT_EQ(RetryDelayMs(3, std::nullopt, 0), 2000u);
+  EXPECT_EQ(RetryDelayMs(3, std::nullopt, 1), 6000u);
+  EXPECT_EQ(RetryDelayMs(40, std::nullopt, 0.5), 60000u);
 }
 
 TEST(TerminalText, ControlsAndFaultsAreEscaped) {
