@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <glibmm/main.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "batch/cookie_file.h"
 #include "batch/job_slots.h"
 #include "batch/out_folder.h"
 #include "batch/output_queue.h"
@@ -28,6 +30,7 @@
 #include "batch/progress.h"
 #include "batch/terminal_text.h"
 #include "core/file_io.h"
+#include "core/file_replacement.h"
 #include "core/identity.h"
 #include "platform/resources.h"
 #include "platform/start_address.h"
@@ -80,6 +83,30 @@ bool ReadPages(const DumpOptions& options, std::vector<PageRequest>& pages, std:
   return true;
 }
 
+// The cookies of --cookies; false with `error`.
+bool ReadCookieFile(const std::string& path, std::vector<Cookie>& cookies, std::string& error) {
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  std::string text;
+  if (file.get() < 0 || ::fstat(file.get(), &status) != 0) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(status.st_mode) || status.st_size > (64 << 20)) {
+    error = "cannot read " + path + ": no cookies file of up to 64 MB";
+    return false;
+  }
+  if (!ReadToEnd(SystemFileCalls(), file.get(), text)) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!ParseCookieFile(text, cookies, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
 class DumpRun {
  public:
   explicit DumpRun(const DumpOptions& options) : options_(options) {}
@@ -91,6 +118,10 @@ class DumpRun {
   PageRecord Plan(const PageRequest& page) const;
   // A record to write without reading its page, or a page to read.
   void Prepare(PageRecord record);
+  // The readers take their first pages, once the selector of --wait-for is
+  // known to be one.
+  void Start(std::vector<std::unique_ptr<PageReader>>& readers);
+  void WriteCookieJar(const std::vector<Cookie>& cookies);
   // The reader's next page; or none until fewer records wait for their turn.
   void Next(PageReader& reader);
   // A page's end: its folder under --out, and its output once its turn comes.
@@ -195,6 +226,11 @@ int DumpRun::Run() {
         250);
   }
 
+  std::vector<Cookie> cookies;
+  if (options_.cookies_file && !ReadCookieFile(*options_.cookies_file, cookies, error)) {
+    std::cerr << Message(error) << '\n';
+    return kDumpStopped;
+  }
   std::optional<browser::SharedSession> session;
   std::vector<std::unique_ptr<PageReader>> readers;
   if (!to_read_.empty() && !stopped_) {
@@ -205,25 +241,32 @@ int DumpRun::Run() {
     for (std::size_t i = 0; i < count; ++i) {
       readers.push_back(std::make_unique<PageReader>(*session, options_));
     }
-    if (options_.wait_for.empty()) {
-      for (auto& reader : readers) Next(*reader);
-    } else {
-      // A selector the engine refuses would fail every page: the command
-      // line is wrong, and is said so before any page is read.
-      readers.front()->CheckSelector([this, &readers](std::optional<std::string> fault) {
-        if (fault) {
-          std::cerr << Message("--wait-for: " + *fault) << '\n';
-          status_ = kDumpUsage;
-          return loop_->quit();
-        }
-        for (auto& reader : readers) Next(*reader);
+    if (options_.proxy) session->SetProxy(*options_.proxy);
+    if (options_.cookies_file) {
+      session->ReplaceCookies(cookies, [this, &readers](bool taken) {
+        if (!taken) return Stop("the engine took none of the cookies of " + *options_.cookies_file);
+        Start(readers);
       });
+    } else {
+      Start(readers);
     }
   }
   // Also for records that needed no page, which wait for standard output.
   if (!Finished() && !stopped_) loop_->run();
   // A stop leaves standard output at the end of a line, where it can.
   if (stopped_) output_.EndLine(1000);
+  if (options_.cookie_jar) {
+    // What the pages left, or, with none read, what the run was given.
+    if (!session) {
+      WriteCookieJar(cookies);
+    } else {
+      session->ReadCookies([this](std::vector<Cookie> held) {
+        WriteCookieJar(held);
+        loop_->quit();
+      });
+      loop_->run();
+    }
+  }
   // The readers' page processes end with their views, before the session.
   readers.clear();
   session.reset();
@@ -231,6 +274,36 @@ int DumpRun::Run() {
   for (guint source : signal_sources) g_source_remove(source);
   if (progress_) ShowProgress(true);
   return status_;
+}
+
+void DumpRun::Start(std::vector<std::unique_ptr<PageReader>>& readers) {
+  if (options_.wait_for.empty()) {
+    for (auto& reader : readers) Next(*reader);
+    return;
+  }
+  // A selector the engine refuses would fail every page: the command line
+  // is wrong, and is said so before any page is read.
+  readers.front()->CheckSelector([this, &readers](std::optional<std::string> fault) {
+    if (fault) {
+      std::cerr << Message("--wait-for: " + *fault) << '\n';
+      status_ = kDumpUsage;
+      return loop_->quit();
+    }
+    for (auto& reader : readers) Next(*reader);
+  });
+}
+
+void DumpRun::WriteCookieJar(const std::vector<Cookie>& cookies) {
+  // Cookies are a login's keys: for the user's eyes only.
+  const std::string text = CookieFileText(cookies);
+  FileReplacement file(AT_FDCWD, *options_.cookie_jar, 0600);
+  if (file.fd() < 0 || !WriteAll(SystemFileCalls(), file.fd(), text.data(), text.size()) ||
+      !file.Commit()) {
+    const int error = file.error() != 0 ? file.error() : errno;
+    std::cerr << Message("cannot write " + *options_.cookie_jar + ": " + std::strerror(error))
+              << '\n';
+    if (!stopped_) status_ = kDumpStopped;
+  }
 }
 
 PageRecord DumpRun::Plan(const PageRequest& page) const {

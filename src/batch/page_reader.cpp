@@ -55,6 +55,7 @@ void PageReader::NewBrowser() {
   view.size_allocate(Gtk::Allocation(0, 0, kViewWidth, kViewHeight), -1);
   browser_->SetJavaScript(options_.javascript);
   if (options_.user_agent) browser_->SetUserAgent(*options_.user_agent);
+  browser_->SetRequestHeaders(options_.headers);
   // Nobody is there to answer a page's dialog: each is dismissed, and the
   // page's next ones with it; from the main loop, as a dialog would be (the
   // engine cannot take the answer inside its own signal).

@@ -145,7 +145,13 @@ void WebBrowser::Navigate(const std::string& address) {
   ++*user_actions_;
   ++loads_asked_;
   RenewProcess();
-  webkit_web_view_load_uri(view_.get(), address.c_str());
+  if (request_headers_.empty()) return webkit_web_view_load_uri(view_.get(), address.c_str());
+  GObjectPtr<WebKitURIRequest> request(webkit_uri_request_new(address.c_str()));
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request.get());
+  for (const auto& [name, value] : request_headers_) {
+    if (headers != nullptr) soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  }
+  webkit_web_view_load_request(view_.get(), request.get());
 }
 
 void WebBrowser::GoBack() {

@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/cookie.h"
 #include "core/ready_state.h"
 #include "platform/glib_ptr.h"
 
@@ -65,6 +67,15 @@ class SharedSession {
  public:
   SharedSession();
 
+  // Every request through the proxy at `address` (http://, https://,
+  // socks://, socks4://, socks5://).
+  void SetProxy(const std::string& address);
+  // The session's cookies become `cookies`; `done` is told whether the
+  // engine took them.
+  void ReplaceCookies(const std::vector<Cookie>& cookies, std::function<void(bool)> done);
+  // Every cookie the session holds now.
+  void ReadCookies(std::function<void(std::vector<Cookie>)> done);
+
  private:
   friend class WebBrowser;
   platform::GObjectPtr<WebKitNetworkSession> network_;
@@ -115,6 +126,11 @@ class WebBrowser {
   // user agent in place of the engine's, the program's token added.
   void SetJavaScript(bool enabled);
   void SetUserAgent(const std::string& agent);
+  // Headers the page's own request carries, beside the engine's, for the
+  // loads of Navigate (not the page's images, scripts and frames).
+  void SetRequestHeaders(std::vector<std::pair<std::string, std::string>> headers) {
+    request_headers_ = std::move(headers);
+  }
 
   // The size from which a page's process is renewed, in place of
   // kProcessRenewalBytes: for a test, which cannot wait for the engine to
@@ -371,6 +387,7 @@ class WebBrowser {
   std::uint64_t download_action_ = 0;
   std::uint64_t print_action_ = 0;  // that a page's print dialog answered
   bool page_prints_refused_ = false;
+  std::vector<std::pair<std::string, std::string>> request_headers_;
 
   sigc::signal<void()> page_stopped_;
   sigc::signal<void(Gtk::Widget&, const std::string&)> developer_tools_opened_;

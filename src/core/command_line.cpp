@@ -1,8 +1,11 @@
 #include "core/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 #include "core/identity.h"
 
@@ -83,6 +86,22 @@ bool IsUtf8(const std::string& text) {
     p += more;
   }
   return true;
+}
+
+// A text that may stand in a header of a request: a line break would end it.
+bool IsHeaderText(const std::string& text) {
+  const bool controls = std::any_of(text.begin(), text.end(), [](unsigned char c) {
+    return (c < 0x20 && c != '\t') || c == 0x7f;
+  });
+  return !controls && IsUtf8(text);
+}
+
+// A header's name: one or more of HTTP's token characters.
+bool IsToken(const std::string& name) {
+  static constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || kMarks.find(static_cast<char>(c)) != std::string_view::npos;
+  });
 }
 
 }  // namespace
@@ -176,13 +195,41 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       } else if (name == "--user-agent") {
         dump.user_agent = value();
         if (!dump.user_agent) throw std::invalid_argument("--user-agent needs a text");
-        // It goes into every request's header, where a line break would end it.
-        const bool controls = std::any_of(dump.user_agent->begin(), dump.user_agent->end(),
-                                          [](unsigned char c) { return c < 0x20 || c == 0x7f; });
-        if (controls || !IsUtf8(*dump.user_agent)) {
+        if (!IsHeaderText(*dump.user_agent)) {
           throw std::invalid_argument(
               "--user-agent needs a text in UTF-8 without control characters");
         }
+      } else if (name == "--header") {
+        std::optional<std::string> header = value();
+        const std::size_t colon = header ? header->find(':') : std::string::npos;
+        std::string field = colon != std::string::npos ? header->substr(0, colon) : "";
+        std::string text = colon != std::string::npos ? header->substr(colon + 1) : "";
+        text.erase(0, text.find_first_not_of(" \t"));
+        if (!IsToken(field) || !IsHeaderText(text)) {
+          throw std::invalid_argument(
+              "--header needs 'Name: value', a name of letters, digits and !#$%&'*+-.^_`|~ "
+              "and a value in UTF-8 without control characters");
+        }
+        dump.headers.emplace_back(std::move(field), std::move(text));
+      } else if (name == "--cookies" || name == "--cookie-jar") {
+        std::optional<std::string> file = value();
+        if (!file || file->empty()) throw std::invalid_argument(name + " needs a file");
+        (name == "--cookies" ? dump.cookies_file : dump.cookie_jar) = std::move(file);
+      } else if (name == "--proxy") {
+        std::optional<std::string> proxy = value();
+        const std::size_t end = proxy ? proxy->find("://") : std::string::npos;
+        static constexpr const char* kSchemes[] = {"http",   "https",   "socks",
+                                                   "socks4", "socks4a", "socks5"};
+        const std::string scheme = end != std::string::npos ? proxy->substr(0, end) : "";
+        const bool known = std::any_of(std::begin(kSchemes), std::end(kSchemes),
+                                       [&](const char* name) { return scheme == name; });
+        if (!known || proxy->size() == end + 3 || !IsHeaderText(*proxy) ||
+            proxy->find(' ') != std::string::npos) {
+          throw std::invalid_argument(
+              "--proxy needs an address of http, https, socks, socks4, socks4a or socks5, "
+              "as socks5://host:port");
+        }
+        dump.proxy = std::move(proxy);
       } else if (name == "--jobs" || name == "-j") {
         dump.jobs = *number(1, 256, "a number of pages at once from 1 to 256");
       } else if (name == "--retries") {
@@ -321,6 +368,13 @@ std::string HelpText() {
          "                       timeout, the page as it is then, with the error)\n"
          "      --javascript=on|off  whether the pages' scripts run (default on)\n"
          "      --user-agent=TEXT  the user agent, to which Velliper's own token is added\n"
+         "      --header='NAME: VALUE'  a header of each page's own request (again for\n"
+         "                       more)\n"
+         "      --cookies=FILE   the cookies to begin with, a cookies.txt as curl and\n"
+         "                       wget write it\n"
+         "      --cookie-jar=FILE  the cookies at the end, written there in that form\n"
+         "      --proxy=URL      every request through this proxy (http://, https://,\n"
+         "                       socks://, socks4://, socks4a://, socks5://)\n"
          "  -j, --jobs=N         pages read at once (default: one per CPU this process\n"
          "                       may use, at most 8, and at most one per GB of the\n"
          "                       memory it may use)\n"

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/views.h"
@@ -21,10 +22,14 @@ struct DumpOptions {
   std::string wait_for;                   // a CSS selector to wait for; empty for none
   bool javascript = true;                 // whether the page's scripts run
   std::optional<std::string> user_agent;  // in place of the engine's own
-  int jobs = 0;                           // pages at once; 0 for the machine's default
-  int renew = 50;                         // pages a web view reads before a new one takes over
-  int retries = 0;                        // more loads of a page after a network error, 429 or 503
-  int shard_index = 0;                    // --shard I/N: the addresses numbered I modulo N
+  std::vector<std::pair<std::string, std::string>> headers;  // --header, of the pages' requests
+  std::optional<std::string> cookies_file;  // --cookies: a cookies.txt to begin with
+  std::optional<std::string> cookie_jar;    // --cookie-jar: where the cookies go at the end
+  std::optional<std::string> proxy;         // --proxy: the address of a proxy for every request
+  int jobs = 0;                             // pages at once; 0 for the machine's default
+  int renew = 50;                           // pages a web view reads before a new one takes over
+  int retries = 0;      // more loads of a page after a network error, 429 or 503
+  int shard_index = 0;  // --shard I/N: the addresses numbered I modulo N
   int shard_count = 1;
   bool shard_auto = false;  // --shard=auto: I and N from the job runner's environment
   int shards = 0;           // --shards=N, the count where the runner gives none

@@ -369,11 +369,12 @@ TEST_F(DumpTest, ShardsCoverTheListOnce) {
           std::vector<std::string>{"--views=text", "--shard=" + std::to_string(i) + "/3",
                                    "--out=" + out(i), "--urls=" + list}));
     }
-    std::multiset<std::string> urls;
     for (int i = 0; i < 3; ++i) {
       ASSERT_EQ(shards[i]->Wait(), 0) << shards[i]->Err();
       EXPECT_EQ(shards[i]->Records().size(), 4u);
-      if (shared && i > 0) continue;
+    }
+    std::multiset<std::string> urls;
+    for (int i = 0; i < (shared ? 1 : 3); ++i) {
       for (const std::string& line : IndexLines(out(i))) {
         const json record = json::parse(line);
         urls.insert(record["url"].get<std::string>());
@@ -440,6 +441,59 @@ TEST_F(DumpTest, RetriesWaitAsTheServerAsks) {
   ASSERT_EQ(once.Wait(), 1) << once.Err();
   EXPECT_EQ(once.Records().at(0)["attempts"], 1);
   EXPECT_EQ(server_.RequestsOf("/once"), 2);
+}
+
+// The cookies a run is given go with its requests, those the pages set come
+// out in the jar, a header goes with each page's request, and a proxy takes
+// every request.
+
+TEST_F(DumpTest, CookiesHeadersAndAProxy) {
+  test::LoopbackServer::Response page = Html(
+      "<html><body><p id=\"seen\"></p><script>document.getElementById('seen')"
+      ".textContent = 'seen ' + document.cookie</script></body></html>");
+  page.headers["Set-Cookie"] = "fresh=1; Path=/; Max-Age=3600";
+  server_.Serve("/cookies", page);
+  server_.Serve("/proxied", Html("<html><body>through the proxy</body></html>"));
+  const std::string given = root_ + "/cookies.txt";
+  std::ofstream(given) << "# Netscape HTTP Cookie File\n"
+                       << "127.0.0.1\tFALSE\t/\tFALSE\t0\tgiven\tyes\n"
+                       << "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t4102444800\tsecret\tkept\n";
+  const std::string jar = root_ + "/jar.txt";
+  DumpProcess dump({"--cookies=" + given, "--cookie-jar=" + jar, "--header=X-Probe: one",
+                    "--header", "Accept-Language: eo", "--views=text", server_.Url("/cookies"),
+                    server_.Url("/cookies")});
+  ASSERT_EQ(dump.Wait(), 0) << dump.Err();
+  const std::vector<json> records = dump.Records();
+  ASSERT_EQ(records.size(), 2u);
+  // A script sees the cookies but the HTTP-only one.
+  EXPECT_EQ(records[0]["views"]["text"], "seen given=yes; fresh=1\n");
+  const std::string cookie = server_.HeaderOf("/cookies", "Cookie");
+  EXPECT_NE(cookie.find("given=yes"), std::string::npos) << cookie;
+  EXPECT_NE(cookie.find("secret=kept"), std::string::npos) << cookie;
+  EXPECT_NE(cookie.find("fresh=1"), std::string::npos) << cookie;
+  EXPECT_EQ(server_.HeaderOf("/cookies", "X-Probe"), "one");
+  EXPECT_EQ(server_.HeaderOf("/cookies", "Accept-Language"), "eo");
+  const std::string kept = ReadAll(jar);
+  EXPECT_NE(kept.find("127.0.0.1\tFALSE\t/\tFALSE\t0\tgiven\tyes\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t4102444800\tsecret\tkept\n"),
+            std::string::npos)
+      << kept;
+  EXPECT_NE(kept.find("\tfresh\t1\n"), std::string::npos) << kept;
+  EXPECT_EQ(fs::status(jar).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+
+  // A host that exists only for the proxy, which is the loopback server.
+  DumpProcess proxied({"--proxy=http://127.0.0.1:" + server_.Url("").substr(17), "--views=text",
+                       "http://proxied.invalid/proxied"});
+  ASSERT_EQ(proxied.Wait(), 0) << proxied.Err();
+  EXPECT_EQ(proxied.Out(), "through the proxy\n");
+  EXPECT_EQ(server_.HeaderOf("/proxied", "Host"), "proxied.invalid");
+
+  // A file that is no cookies.txt says which line is wrong.
+  std::ofstream(given) << "127.0.0.1\tFALSE\t/\n";
+  DumpProcess wrong({"--cookies=" + given, "--views=text", server_.Url("/cookies")});
+  EXPECT_EQ(wrong.Wait(), 3);
+  EXPECT_NE(wrong.Err().find(given + ": line 1 is no cookie"), std::string::npos) << wrong.Err();
 }
 
 // A signal ends the run at once, also while nobody reads its output.

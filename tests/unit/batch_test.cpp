@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/cookie_file.h"
 #include "batch/out_folder.h"
 #include "batch/page_list.h"
 #include "batch/page_record.h"
@@ -391,6 +392,38 @@ TEST(Progress, SaysDoneFailedLeftRateAndTimeToGo) {
   EXPECT_EQ(ProgressLine(10, 0, 0, 4), "10 done, 0 failed, 0 left, 2.5 pages/s");
   // A page still to come is never "0:00:00" away.
   EXPECT_EQ(ProgressLine(100, 0, 1, 1), "100 done, 0 failed, 1 left, 100.0 pages/s, 0:00:01 to go");
+}
+
+TEST(CookieFile, ReadsAndWritesTheFormCurlWrites) {
+  const std::string text =
+      "# Netscape HTTP Cookie File\n"
+      "\n"
+      ".example.org\tTRUE\t/\tTRUE\t4102444800\tsid\tab=c d\r\n"
+      "#HttpOnly_host.example\tFALSE\t/app\tFALSE\t0\ttoken\t\n"
+      "# a comment\n"
+      "127.0.0.1\tFALSE\t/\tFALSE\t0\tn\tv";
+  std::vector<Cookie> cookies;
+  std::string error;
+  ASSERT_TRUE(ParseCookieFile(text, cookies, error)) << error;
+  const std::vector<Cookie> expected = {
+      {"example.org", true, "/", true, false, 4102444800, "sid", "ab=c d"},
+      {"host.example", false, "/app", false, true, 0, "token", ""},
+      {"127.0.0.1", false, "/", false, false, 0, "n", "v"},
+  };
+  EXPECT_EQ(cookies, expected);
+  std::vector<Cookie> again;
+  ASSERT_TRUE(ParseCookieFile(CookieFileText(cookies), again, error)) << error;
+  EXPECT_EQ(again, expected);
+  EXPECT_EQ(
+      CookieFileText({expected[1]}),
+      "# Netscape HTTP Cookie File\n#HttpOnly_host.example\tFALSE\t/app\tFALSE\t0\ttoken\t\n");
+
+  for (const char* wrong : {"a\tTRUE\t/\tTRUE\t0\tname\n", "a\tyes\t/\tTRUE\t0\tn\tv\n",
+                            "a\tTRUE\t/\tTRUE\tsoon\tn\tv\n", "\tTRUE\t/\tTRUE\t0\tn\tv\n",
+                            "a\tTRUE\t/\tTRUE\t0\t\tv\n"}) {
+    EXPECT_FALSE(ParseCookieFile(std::string("# ok\n") + wrong, cookies, error)) << wrong;
+    EXPECT_EQ(error, "line 2 is no cookie") << wrong;
+  }
 }
 
 TEST(RetryDelay, TheServersWordOrABackOff) {

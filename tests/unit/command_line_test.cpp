@@ -143,6 +143,39 @@ TEST(CommandLine, ReadsTheDumpAndItsOptions) {
       {{"--dump", "--user-agent=B\xC3\xB6t \xF0\x9F\x98\x80", "a"},
        "",
        [](const DumpOptions& d) { return d.user_agent == "B\xC3\xB6t \xF0\x9F\x98\x80"; }},
+      {{"--dump", "--header=X-A: one two", "--header", "Accept-Language:eo", "--proxy",
+        "socks5://127.0.0.1:1080", "--cookies=in.txt", "--cookie-jar", "out.txt", "a"},
+       "",
+       [](const DumpOptions& d) {
+         return d.headers ==
+                    std::vector<std::pair<std::string, std::string>>{{"X-A", "one two"},
+                                                                     {"Accept-Language", "eo"}} &&
+                d.proxy == "socks5://127.0.0.1:1080" && d.cookies_file == "in.txt" &&
+                d.cookie_jar == "out.txt";
+       }},
+      {{"--dump", "--header=X-A: one\r\nX-B: two", "a"},
+       "velliper: --header needs 'Name: value', a name of letters, digits and "
+       "!#$%&'*+-.^_`|~ and a value in UTF-8 without control characters; see 'velliper --help'",
+       {}},
+      {{"--dump", "--header=No colon", "a"},
+       "velliper: --header needs 'Name: value', a name of letters, digits and "
+       "!#$%&'*+-.^_`|~ and a value in UTF-8 without control characters; see 'velliper --help'",
+       {}},
+      {{"--dump", "--header=Bad name: x", "a"},
+       "velliper: --header needs 'Name: value', a name of letters, digits and "
+       "!#$%&'*+-.^_`|~ and a value in UTF-8 without control characters; see 'velliper --help'",
+       {}},
+      {{"--dump", "--proxy=ftp://h:21", "a"},
+       "velliper: --proxy needs an address of http, https, socks, socks4, socks4a or socks5, as "
+       "socks5://host:port; see 'velliper --help'",
+       {}},
+      {{"--dump", "--proxy=http://", "a"},
+       "velliper: --proxy needs an address of http, https, socks, socks4, socks4a or socks5, as "
+       "socks5://host:port; see 'velliper --help'",
+       {}},
+      {{"--dump", "--cookies=", "a"},
+       "velliper: --cookies needs a file; see 'velliper --help'",
+       {}},
       {{"--dump", "--wait-for=p\xFF", "a"},
        "velliper: --wait-for needs a selector in UTF-8; see 'velliper --help'",
        {}},
