@@ -43,6 +43,8 @@ function(velliper_resources name)
   set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.c)
   execute_process(COMMAND glib-compile-resources --generate-dependencies ${dirs} ${xml}
                   OUTPUT_VARIABLE deps)
+  # A file added to the list is a dependency only once the list is read again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${xml})
   string(REPLACE "\n" ";" deps "${deps}")
   add_custom_command(
     OUTPUT ${source}

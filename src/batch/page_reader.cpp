@@ -13,8 +13,12 @@ namespace {
 
 // How often --wait-for looks for its element.
 constexpr unsigned int kWaitForPollMs = 100;
-// How long the views of a page whose --wait-for went unmatched may take.
-constexpr unsigned int kReadAfterWaitMs = 10000;
+// How long the views of a page read at its timeout may take.
+constexpr unsigned int kReadAfterTimeoutMs = 10000;
+// The longest --scroll scrolls.
+constexpr unsigned int kMostScrollMs = 10000;
+// How often --settle=idle looks at the page's requests.
+constexpr unsigned int kIdlePollMs = 50;
 constexpr int kViewWidth = 1024;
 constexpr int kViewHeight = 640;
 
@@ -56,6 +60,8 @@ void PageReader::NewBrowser() {
   browser_->SetJavaScript(options_.javascript);
   if (options_.user_agent) browser_->SetUserAgent(*options_.user_agent);
   browser_->SetRequestHeaders(options_.headers);
+  browser_->CountRequests();
+  browser_->KeepTimersAsShown();
   // Nobody is there to answer a page's dialog: each is dismissed, and the
   // page's next ones with it; from the main loop, as a dialog would be (the
   // engine cannot take the answer inside its own signal).
@@ -109,7 +115,7 @@ void PageReader::Attempt() {
   timeout_ = After(static_cast<unsigned int>(options_.timeout_seconds) * 1000, [this] {
     // The page's process may be caught in a script: the next page gets a new one.
     renew_now_ = true;
-    if (phase_ == Phase::kWaiting) return ReadUnmatched();
+    if (phase_ == Phase::kWaiting || phase_ == Phase::kSettling) return ReadAtTimeout();
     Finish(PageError::kTimeout,
            "not read within " + std::to_string(options_.timeout_seconds) + " s");
   });
@@ -159,9 +165,30 @@ void PageReader::Loaded() {
                        response.retry_after_seconds);
   }
   record_.load_ms = MillisecondsSinceStart();
+  record_.settled = "load";
   phase_ = Phase::kSettling;
+  if (options_.scroll) {
+    // Content that loads as it is scrolled to is then asked for, and the
+    // settling waits for it as for the rest.
+    return browser_->ScrollToEnd(kMostScrollMs, [this](bool) { Settle(); });
+  }
+  Settle();
+}
+
+void PageReader::Settle() {
+  if (options_.settle_idle) return WaitForIdle();
   if (options_.settle_ms == 0) return WaitForElement();
   wait_ = After(static_cast<unsigned int>(options_.settle_ms), [this] { WaitForElement(); });
+}
+
+void PageReader::WaitForIdle() {
+  const browser::WebBrowser::RequestCount requests = browser_->Requests();
+  const std::int64_t quiet = g_get_monotonic_time() - requests.last_change;
+  if (requests.waiting <= 0 && quiet >= std::int64_t(options_.settle_ms) * 1000) {
+    record_.settled = "idle";
+    return WaitForElement();
+  }
+  wait_ = After(kIdlePollMs, [this] { WaitForIdle(); });
 }
 
 void PageReader::WaitForElement() {
@@ -170,6 +197,7 @@ void PageReader::WaitForElement() {
   browser_->HasElement(options_.wait_for, [this](browser::ElementQuery found, std::string error) {
     switch (found) {
       case browser::ElementQuery::kFound:
+        record_.settled = "selector";
         return ReadViews();
       case browser::ElementQuery::kMissing:
         wait_ = After(kWaitForPollMs, [this] { WaitForElement(); });
@@ -182,16 +210,20 @@ void PageReader::WaitForElement() {
   });
 }
 
-void PageReader::ReadUnmatched() {
-  // The page is there, only the element is not: its views are kept as they
-  // are now, with the reason, as a page with an error status keeps them.
+void PageReader::ReadAtTimeout() {
+  // The page is there, only not settled: its views are kept as they are
+  // now; an element that --wait-for found nowhere is the record's error, as
+  // a page with an error status keeps its views with its error.
+  if (phase_ == Phase::kWaiting) {
+    unmatched_ = "no element matched " + options_.wait_for + " within " +
+                 std::to_string(options_.timeout_seconds) + " s";
+  }
   browser_->CancelReads();
   wait_.disconnect();
-  unmatched_ = "no element matched " + options_.wait_for + " within " +
-               std::to_string(options_.timeout_seconds) + " s";
-  timeout_ = After(kReadAfterWaitMs, [this] {
-    Finish(PageError::kTimeout, "not read within " + std::to_string(kReadAfterWaitMs) +
-                                    " ms of the end of the wait for " + options_.wait_for);
+  record_.settled = "timeout";
+  timeout_ = After(kReadAfterTimeoutMs, [this] {
+    Finish(PageError::kTimeout,
+           "not read within " + std::to_string(kReadAfterTimeoutMs) + " ms of the timeout");
   });
   ReadViews();
 }
@@ -202,6 +234,7 @@ bool PageReader::Wants(TExtractionView view) const {
 
 void PageReader::ReadViews() {
   phase_ = Phase::kReading;
+  record_.requests_open = browser_->Requests().open;
   record_.final_url = browser_->DocumentUrl();
   const browser::WebBrowser::Response response = browser_->DocumentResponse();
   record_.status = response.status;

@@ -52,8 +52,14 @@ class PageReader {
   void NewBrowser();
   void Loaded();
   void WaitForElement();
-  // The timeout came while waiting for --wait-for: the views are read as they are.
-  void ReadUnmatched();
+  // After the load, and the scroll: --settle.
+  void Settle();
+  // --settle=idle: until no request waits for its answer, and none has begun
+  // or ended, for the settle time.
+  void WaitForIdle();
+  // The timeout came while the page settled or waited for --wait-for: the
+  // views are read as they are.
+  void ReadAtTimeout();
   void ReadViews();
   void ReadElements(std::size_t next);
   // Ends the page under way with `error` (kNone: read whole).

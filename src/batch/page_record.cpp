@@ -46,6 +46,8 @@ std::string RecordLine(const PageRecord& record, RecordViews views) {
   json["load_ms"] = record.load_ms;
   json["total_ms"] = record.total_ms;
   json["attempts"] = record.attempts;
+  json["settled"] = OrNull(record.settled);
+  json["requests_open"] = record.settled.empty() ? Json() : Json(record.requests_open);
   if (views == RecordViews::kFiles) json["folder"] = record.folder;
   // A text that is no UTF-8 cannot reach here from the engine; a URL typed
   // with odd bytes can, and is written with U+FFFD for them.

@@ -37,8 +37,12 @@ struct PageRecord {
   std::string message;
   std::int64_t load_ms = 0;
   std::int64_t total_ms = 0;
-  int attempts = 1;    // loads of the page, with --retries
-  std::string folder;  // under --out
+  int attempts = 1;  // loads of the page, with --retries
+  // How the page was read once it loaded: "load" (at its load event, or the
+  // settle time after), "idle", "selector", "timeout"; empty if it was not.
+  std::string settled;
+  int requests_open = 0;  // of the page's requests, those not ended when it was read
+  std::string folder;     // under --out
 };
 
 // One line of JSON, ending with LF: the views' texts, or under --out the

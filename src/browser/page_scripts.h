@@ -11,6 +11,7 @@ inline constexpr const char* kScriptWorld = "velliper";
 // the one that takes its next piece, the one that lets kept pieces go, and the
 // one that reads the document's character set. The focus hand-off: the script
 // every page gets, and the ones that place the focus as Tab enters the page.
+// The scroll to the end of a page, for content that loads as it is seen.
 enum class PageScript {
   kReadRoot,
   kReadPiece,
@@ -19,6 +20,7 @@ enum class PageScript {
   kFocusHanding,
   kEnterForward,
   kEnterBackward,
+  kScrollToEnd,
 };
 
 // The text of a script, read from the program once.

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "browser/app_scheme.h"
 #include "browser/page_scripts.h"
@@ -145,6 +146,7 @@ void WebBrowser::Navigate(const std::string& address) {
   ++*user_actions_;
   ++loads_asked_;
   RenewProcess();
+  ResetRequests();
   if (request_headers_.empty()) return webkit_web_view_load_uri(view_.get(), address.c_str());
   GObjectPtr<WebKitURIRequest> request(webkit_uri_request_new(address.c_str()));
   SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request.get());
@@ -250,6 +252,19 @@ void WebBrowser::SetJavaScript(bool enabled) {
   // Off for the page's markup only: the program's reads are scripts too. The
   // engine then drops the page's script elements and handlers as it parses.
   webkit_settings_set_enable_javascript_markup(webkit_web_view_get_settings(view_.get()), enabled);
+}
+
+void WebBrowser::KeepTimersAsShown() {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (std::string_view(webkit_feature_get_identifier(feature)) ==
+        "HiddenPageDOMTimerThrottling") {
+      webkit_settings_set_feature_enabled(webkit_web_view_get_settings(view_.get()), feature,
+                                          FALSE);
+    }
+  }
+  webkit_feature_list_unref(features);
 }
 
 void WebBrowser::SetUserAgent(const std::string& agent) {

@@ -126,6 +126,23 @@ class WebBrowser {
   // user agent in place of the engine's, the program's token added.
   void SetJavaScript(bool enabled);
   void SetUserAgent(const std::string& agent);
+  // The requests of the page, once CountRequests was called: those started
+  // and not ended, those of them still waiting for their answer (a stream
+  // whose answer has begun waits no more), and when either last changed, in
+  // g_get_monotonic_time's microseconds. Each Navigate counts anew.
+  struct RequestCount {
+    int open = 0;
+    int waiting = 0;
+    std::int64_t last_change = 0;
+    std::uint64_t generation = 0;
+  };
+  void CountRequests();
+  // A view that is never shown keeps the timers of a page that is: the
+  // engine otherwise slows a hidden page's timers to one a second, and a
+  // page that polls looks idle.
+  void KeepTimersAsShown();
+  RequestCount Requests() const;
+
   // Headers the page's own request carries, beside the engine's, for the
   // loads of Navigate (not the page's images, scripts and frames).
   void SetRequestHeaders(std::vector<std::pair<std::string, std::string>> headers) {
@@ -170,6 +187,9 @@ class WebBrowser {
   void ReadSource(std::function<void(SourceSave)> done);
   // Whether an element matches `selector`; for kInvalid, the engine's message.
   void HasElement(const std::string& selector, std::function<void(ElementQuery, std::string)> done);
+  // Scrolls the page to its end, a step at a time, until its height stops
+  // growing or `most_ms` are up; `done` with whether the page took it.
+  void ScrollToEnd(unsigned int most_ms, std::function<void(bool)> done);
 
   // The response that brought the document: its HTTP status (0 where there
   // was none, as for a file) and its MIME type.
@@ -274,6 +294,7 @@ class WebBrowser {
   struct PendingRead;
   struct PendingSave;
   struct PendingQuery;
+  struct PendingScroll;
 
   WebBrowser(Session session, WebKitNetworkSession* shared);
 
@@ -336,6 +357,7 @@ class WebBrowser {
   static void OnPieceRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnCharsetRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnSourceData(GObject* resource, GAsyncResult* result, gpointer pending);
+  static void OnScrolled(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnElementQuery(GObject* view, GAsyncResult* result, gpointer pending);
 
   // The engine's objects.
@@ -388,6 +410,11 @@ class WebBrowser {
   std::uint64_t print_action_ = 0;  // that a page's print dialog answered
   bool page_prints_refused_ = false;
   std::vector<std::pair<std::string, std::string>> request_headers_;
+  struct RequestWatch;
+  void ResetRequests();
+  static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
+                                    WebKitURIRequest* request, gpointer self);
+  std::shared_ptr<RequestCount> requests_;  // made by CountRequests
 
   sigc::signal<void()> page_stopped_;
   sigc::signal<void(Gtk::Widget&, const std::string&)> developer_tools_opened_;

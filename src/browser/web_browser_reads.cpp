@@ -132,6 +132,12 @@ struct WebBrowser::PendingQuery : Pending {
   std::function<void(ElementQuery, std::string)> done;
 };
 
+struct WebBrowser::PendingScroll : Pending {
+  PendingScroll(WebBrowser* browser, std::function<void(bool)> on_done)
+      : Pending(browser), done(std::move(on_done)) {}
+  std::function<void(bool)> done;
+};
+
 void WebBrowser::CancelReads() {
   g_cancellable_cancel(cancellable_.get());
   cancellable_.reset(g_cancellable_new());
@@ -296,6 +302,24 @@ void WebBrowser::OnElementQuery(GObject* view, GAsyncResult* result, gpointer da
   if (answer.error) return pending->done(ElementQuery::kInvalid, answer.error->message);
   pending->done(
       jsc_value_to_boolean(answer.value.get()) ? ElementQuery::kFound : ElementQuery::kMissing, {});
+}
+
+void WebBrowser::ScrollToEnd(unsigned int most_ms, std::function<void(bool)> done) {
+  if (!HasDocument()) return done(false);
+  auto pending = std::make_unique<PendingScroll>(this, std::move(done));
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&builder, "{sv}", "most", g_variant_new_uint32(most_ms));
+  webkit_web_view_call_async_javascript_function(
+      view_.get(), ScriptText(PageScript::kScrollToEnd), -1, g_variant_builder_end(&builder),
+      kScriptWorld, nullptr, cancellable_.get(), OnScrolled, pending.release());
+}
+
+void WebBrowser::OnScrolled(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingScroll> pending(static_cast<PendingScroll*>(data));
+  ScriptAnswer answer = FinishCall(view, result);
+  if (pending->Stale(answer.error.get())) return;
+  pending->done(!answer.error);
 }
 
 }  // namespace velliper::browser

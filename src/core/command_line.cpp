@@ -159,6 +159,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     try {
       if (argument == "--crlf") {
         dump.crlf = true;
+      } else if (argument == "--scroll") {
+        dump.scroll = true;
       } else if (argument == "--quiet" || argument == "-q") {
         dump.quiet = true;
       } else if (name == "--views") {
@@ -180,7 +182,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       } else if (name == "--timeout") {
         dump.timeout_seconds = *number(1, 24 * 3600, "a number of seconds from 1 to 86400");
       } else if (name == "--settle") {
-        dump.settle_ms = *number(0, 600000, "a number of milliseconds from 0 to 600000");
+        std::optional<std::string> settle = value();
+        const std::string what =
+            "--settle needs a number of milliseconds from 0 to 600000, or idle[:MS]";
+        if (!settle) throw std::invalid_argument(what);
+        dump.settle_idle = settle->starts_with("idle");
+        if (dump.settle_idle && *settle == "idle") {
+          dump.settle_ms = 500;
+        } else {
+          const std::string ms =
+              dump.settle_idle ? (settle->starts_with("idle:") ? settle->substr(5) : "x") : *settle;
+          std::optional<int> read = NumberIn(ms, 0, 600000);
+          if (!read) throw std::invalid_argument(what);
+          dump.settle_ms = *read;
+        }
       } else if (name == "--wait-for") {
         std::optional<std::string> selector = value();
         if (!selector || selector->empty())
@@ -364,6 +379,10 @@ std::string HelpText() {
          "                       texts in records are always UTF-8)\n"
          "      --timeout=SECONDS  the most a page may take (default 30)\n"
          "      --settle=MS      wait this long after the load before reading\n"
+         "      --settle=idle[:MS]  read once no request has begun or ended for MS\n"
+         "                       (500), streams and WebSockets not counted\n"
+         "      --scroll         scroll to the end of the page, in steps, until it\n"
+         "                       grows no more (at most 10 s), before it settles\n"
          "      --wait-for=SELECTOR  read once an element matches SELECTOR (at the\n"
          "                       timeout, the page as it is then, with the error)\n"
          "      --javascript=on|off  whether the pages' scripts run (default on)\n"

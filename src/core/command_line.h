@@ -18,10 +18,12 @@ struct DumpOptions {
   std::vector<TExtractionView> views = {evSource, evHTML, evHTMLNoScripts, evText};
   std::optional<std::string> out_dir;  // --out: a folder per page, and an index
   int timeout_seconds = 30;
-  int settle_ms = 0;                      // after the load, before the read
-  std::string wait_for;                   // a CSS selector to wait for; empty for none
-  bool javascript = true;                 // whether the page's scripts run
-  std::optional<std::string> user_agent;  // in place of the engine's own
+  int settle_ms = 0;         // after the load, before the read
+  bool settle_idle = false;  // --settle=idle: settle_ms is the quiet time of the network
+  bool scroll = false;       // --scroll: to the end of the page before it settles
+  std::string wait_for;      // a CSS selector to wait for; empty for none
+  bool javascript = true;    // whether the page's scripts run
+  std::optional<std::string> user_agent;                     // in place of the engine's own
   std::vector<std::pair<std::string, std::string>> headers;  // --header, of the pages' requests
   std::optional<std::string> cookies_file;  // --cookies: a cookies.txt to begin with
   std::optional<std::string> cookie_jar;    // --cookie-jar: where the cookies go at the end

@@ -443,6 +443,72 @@ TEST_F(DumpTest, RetriesWaitAsTheServerAsks) {
   EXPECT_EQ(server_.RequestsOf("/once"), 2);
 }
 
+// --settle=idle reads a page once its requests have ended, streams and
+// WebSockets not counted; a page that never stops asking is read at its
+// timeout. Each record says how it was read.
+
+TEST_F(DumpTest, APageIsReadWhenItsNetworkIsIdle) {
+  test::LoopbackServer::Response data = Html("late data", "text/plain");
+  data.delay_ms = 1500;
+  server_.Serve("/data", data);
+  server_.Serve("/fetches", Html("<html><body><p id=\"late\">waiting</p><script>"
+                                 "fetch('/data').then(r => r.text()).then(t =>"
+                                 " document.getElementById('late').textContent = t)"
+                                 "</script></body></html>"));
+  server_.Serve("/tick", Html("tick", "text/plain"));
+  server_.Serve("/polls", Html("<html><body>polling<script>setInterval(() => fetch('/tick'), 100)"
+                               "</script></body></html>"));
+  server_.Serve("/events", {200, "text/event-stream", "data: one\n\n", "", false, true});
+  server_.ServeWebSocket("/socket");
+  server_.Serve("/streams", Html("<html><body>streaming<script>new EventSource('/events');"
+                                 "new WebSocket('ws://127.0.0.1:" +
+                                 server_.Url("").substr(17) +
+                                 "/socket');"
+                                 "</script></body></html>"));
+  // Content that comes as the page is scrolled to its end.
+  server_.Serve("/lazy.png", Html("", "image/png"));
+  server_.Serve("/endless",
+                Html("<html><body><div style=\"height: 3000px\">top</div><img loading=\"lazy\" "
+                     "src=\"/lazy.png\" width=\"10\" height=\"10\"><script>let more = 0;"
+                     "addEventListener('scroll', () => {"
+                     " if (more < 3 && scrollY + innerHeight >= document.body.scrollHeight - 10)"
+                     "  document.body.insertAdjacentHTML('beforeend',"
+                     "   '<div style=\"height: 2000px\">more ' + ++more + '</div>'); });"
+                     "</script></body></html>"));
+  struct Case {
+    std::string path;
+    std::vector<std::string> options;
+    std::string text;
+    std::string settled;
+    int open_at_least;
+  } cases[] = {
+      {"/endless", {}, "top\n\n", "load", 0},
+      {"/endless", {"--scroll", "--settle=idle"}, "top\n\nmore 1\nmore 2\nmore 3\n", "idle", 0},
+      {"/fetches", {"--settle=idle"}, "late data\n", "idle", 0},
+      {"/fetches", {}, "waiting\n", "load", 0},
+      {"/fetches", {"--settle=idle:100", "--wait-for=#late"}, "late data\n", "selector", 0},
+      {"/polls", {"--settle=idle", "--timeout=3"}, "polling\n", "timeout", 0},
+      {"/streams", {"--settle=idle:300"}, "streaming\n", "idle", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("--views=text");
+    arguments.push_back(server_.Url(c.path));
+    arguments.push_back(server_.Url(c.path));
+    DumpProcess dump(arguments);
+    const std::string shown = c.path + " " + (c.options.empty() ? "" : c.options.front());
+    EXPECT_EQ(dump.Wait(), 0) << shown << ": " << dump.Err();
+    const std::vector<json> records = dump.Records();
+    ASSERT_EQ(records.size(), 2u) << shown;
+    EXPECT_EQ(records[0]["views"]["text"], c.text) << shown;
+    EXPECT_EQ(records[0]["settled"], c.settled) << shown;
+    EXPECT_GE(records[0]["requests_open"].get<int>(), c.open_at_least) << shown;
+    EXPECT_TRUE(records[0]["error"].is_null()) << shown << records[0];
+  }
+  // The lazy image was asked for by the scrolled page only.
+  EXPECT_EQ(server_.RequestsOf("/lazy.png"), 2);
+}
+
 // The cookies a run is given go with its requests, those the pages set come
 // out in the jar, a header goes with each page's request, and a proxy takes
 // every request.
@@ -459,9 +525,10 @@ TEST_F(DumpTest, CookiesHeadersAndAProxy) {
                        << "127.0.0.1\tFALSE\t/\tFALSE\t0\tgiven\tyes\n"
                        << "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t4102444800\tsecret\tkept\n";
   const std::string jar = root_ + "/jar.txt";
-  DumpProcess dump({"--cookies=" + given, "--cookie-jar=" + jar, "--header=X-Probe: one",
-                    "--header", "Accept-Language: eo", "--views=text", server_.Url("/cookies"),
-                    server_.Url("/cookies")});
+  // One page after the other, so that the second is sent the first's cookie.
+  DumpProcess dump({"--jobs=1", "--cookies=" + given, "--cookie-jar=" + jar,
+                    "--header=X-Probe: one", "--header", "Accept-Language: eo", "--views=text",
+                    server_.Url("/cookies"), server_.Url("/cookies")});
   ASSERT_EQ(dump.Wait(), 0) << dump.Err();
   const std::vector<json> records = dump.Records();
   ASSERT_EQ(records.size(), 2u);

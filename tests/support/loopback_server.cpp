@@ -30,6 +30,26 @@ struct Trickle {
   }
 };
 
+// An answer held back for a while.
+struct Delayed {
+  SoupServerMessage* message;
+  guint source;
+  std::list<std::unique_ptr<Delayed>>* all;
+
+  static gboolean Answer(gpointer data) {
+    auto* delayed = static_cast<Delayed*>(data);
+    delayed->source = 0;
+    soup_server_message_unpause(delayed->message);
+    Stop(delayed);
+    return G_SOURCE_REMOVE;
+  }
+  static void Stop(Delayed* delayed) {
+    if (delayed->source != 0) g_source_remove(delayed->source);
+    g_object_unref(delayed->message);
+    delayed->all->remove_if([delayed](const auto& held) { return held.get() == delayed; });
+  }
+};
+
 LoopbackServer::LoopbackServer() : server_(soup_server_new(nullptr, nullptr)) {
   soup_server_add_handler(server_, nullptr, Handle, this, nullptr);
   GError* error = nullptr;
@@ -45,6 +65,8 @@ LoopbackServer::LoopbackServer() : server_(soup_server_new(nullptr, nullptr)) {
 
 LoopbackServer::~LoopbackServer() {
   while (!trickles_.empty()) Trickle::Stop(trickles_.front().get());
+  while (!delayed_.empty()) Delayed::Stop(delayed_.front().get());
+  for (void* socket : sockets_) g_object_unref(socket);
   soup_server_disconnect(server_);
   g_object_unref(server_);
 }
@@ -60,6 +82,16 @@ void LoopbackServer::ServeInTurn(const std::string& path, std::vector<Response> 
     responses_.push_back(std::move(response));
     route.push_back(&responses_.back());
   }
+}
+
+void LoopbackServer::ServeWebSocket(const std::string& path) {
+  soup_server_add_websocket_handler(
+      server_, path.c_str(), nullptr, nullptr,
+      [](SoupServer*, SoupServerMessage*, const char*, SoupWebsocketConnection* connection,
+         gpointer self) {
+        static_cast<LoopbackServer*>(self)->sockets_.push_back(g_object_ref(connection));
+      },
+      this, nullptr);
 }
 
 std::vector<std::int64_t> LoopbackServer::TimesOf(const std::string& path) const {
@@ -152,6 +184,13 @@ void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char*
   }
   soup_server_message_set_response(message, response.content_type.c_str(), SOUP_MEMORY_STATIC,
                                    response.body.data(), response.body.size());
+  if (response.delay_ms > 0) {
+    soup_server_message_pause(message);
+    self->delayed_.push_back(std::make_unique<Delayed>(
+        Delayed{SOUP_SERVER_MESSAGE(g_object_ref(message)), 0, &self->delayed_}));
+    Delayed* delayed = self->delayed_.back().get();
+    delayed->source = g_timeout_add(response.delay_ms, Delayed::Answer, delayed);
+  }
 }
 
 }  // namespace velliper::test

@@ -25,6 +25,7 @@ class LoopbackServer {
     bool hang = false;     // never answer
     bool trickle = false;  // the body, then a line every 100 ms, never ending
     std::map<std::string, std::string> headers = {};  // more of the response's headers
+    unsigned int delay_ms = 0;                        // before the answer
   };
 
   LoopbackServer();
@@ -33,6 +34,8 @@ class LoopbackServer {
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
   void Serve(const std::string& path, Response response);
+  // Takes WebSocket connections at `path` and keeps them open, silent.
+  void ServeWebSocket(const std::string& path);
   // Answers the requests of `path` with these in turn, the last one for the rest.
   void ServeInTurn(const std::string& path, std::vector<Response> responses);
   // Answers `path` with this Content-Disposition header too.
@@ -67,6 +70,8 @@ class LoopbackServer {
   std::map<std::string, std::string> dispositions_;
   std::map<std::string, int> requests_;
   std::list<std::unique_ptr<struct Trickle>> trickles_;  // bodies still being sent
+  std::list<std::unique_ptr<struct Delayed>> delayed_;   // answers still to come
+  std::vector<void*> sockets_;                           // WebSocket connections held
 };
 
 }  // namespace velliper::test
