@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "batch/cookie_file.h"
+#include "batch/host_manners.h"
 #include "batch/job_slots.h"
 #include "batch/out_folder.h"
 #include "batch/output_queue.h"
@@ -40,6 +42,10 @@ namespace {
 
 // Pages per job whose outputs may wait for an earlier page's.
 constexpr std::size_t kReadyPerJob = 16;
+// Pages looked at for one whose host lets it start now.
+constexpr std::size_t kHostScan = 4096;
+// The token robots.txt names us by.
+constexpr const char* kRobotsToken = "Velliper";
 // Output standard output has not taken yet, past which no page begins.
 constexpr std::size_t kMostPendingOutput = 64u << 20;
 
@@ -118,6 +124,15 @@ class DumpRun {
   PageRecord Plan(const PageRequest& page) const;
   // A record to write without reading its page, or a page to read.
   void Prepare(PageRecord record);
+  // The host of an address, its path with its query, and where its
+  // robots.txt is; no host for what is no web address.
+  struct Origin {
+    std::string host;
+    std::string path;
+    std::string root;
+  };
+  static Origin OriginOf(const std::string& url);
+  void FetchRobots(PageReader& reader, const Origin& origin);
   // The readers take their first pages, once the selector of --wait-for is
   // known to be one.
   void Start(std::vector<std::unique_ptr<PageReader>>& readers);
@@ -148,6 +163,10 @@ class DumpRun {
   std::map<std::size_t, std::string> ready_;
   std::size_t most_ready_ = 0;
   std::vector<PageReader*> parked_;
+  std::vector<bool> taken_;  // of to_read_: given to a reader
+  std::optional<HostManners> manners_;
+  sigc::connection wake_;  // when a host's pause ends
+  std::int64_t wake_at_ = 0;
   std::size_t slots_ = 0;
   std::size_t next_write_ = 0;
   std::deque<std::uint64_t> output_ends_;  // of the outputs standard output has not taken
@@ -231,6 +250,9 @@ int DumpRun::Run() {
     std::cerr << Message(error) << '\n';
     return kDumpStopped;
   }
+  if (options_.per_host > 0 || options_.delay_ms > 0 || options_.robots) {
+    manners_.emplace(options_.per_host, options_.delay_ms, options_.robots);
+  }
   std::optional<browser::SharedSession> session;
   std::vector<std::unique_ptr<PageReader>> readers;
   if (!to_read_.empty() && !stopped_) {
@@ -267,6 +289,7 @@ int DumpRun::Run() {
       loop_->run();
     }
   }
+  wake_.disconnect();
   // The readers' page processes end with their views, before the session.
   readers.clear();
   session.reset();
@@ -304,6 +327,26 @@ void DumpRun::WriteCookieJar(const std::vector<Cookie>& cookies) {
               << '\n';
     if (!stopped_) status_ = kDumpStopped;
   }
+}
+
+DumpRun::Origin DumpRun::OriginOf(const std::string& url) {
+  GUri* parsed = g_uri_parse(url.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  if (parsed == nullptr) return {};
+  Origin origin;
+  const std::string scheme = g_uri_get_scheme(parsed);
+  const char* host = g_uri_get_host(parsed);
+  if ((scheme == "http" || scheme == "https") && host != nullptr && *host != '\0') {
+    origin.host = host;
+    std::transform(origin.host.begin(), origin.host.end(), origin.host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    origin.path = g_uri_get_path(parsed);
+    if (origin.path.empty()) origin.path = "/";
+    if (const char* query = g_uri_get_query(parsed)) origin.path += std::string("?") + query;
+    const int port = g_uri_get_port(parsed);
+    origin.root = scheme + "://" + host + (port > 0 ? ":" + std::to_string(port) : "");
+  }
+  g_uri_unref(parsed);
+  return origin;
 }
 
 PageRecord DumpRun::Plan(const PageRequest& page) const {
@@ -345,21 +388,92 @@ void DumpRun::Prepare(PageRecord record) {
   }
   if (record.error != PageError::kNone) return Done(slot, std::move(record));
   to_read_.emplace_back(slot, std::move(record));
+  taken_.push_back(false);
 }
 
 void DumpRun::Next(PageReader& reader) {
-  if (stopped_ || next_read_ == to_read_.size()) return;
-  // Unless the page waited for is the next one to read.
-  if ((ready_.size() >= most_ready_ || output_.Pending() > kMostPendingOutput) &&
-      to_read_[next_read_].first > next_write_) {
-    parked_.push_back(&reader);
+  if (stopped_) return;
+  while (next_read_ < to_read_.size() && taken_[next_read_]) ++next_read_;
+  if (next_read_ == to_read_.size()) return;
+  const bool crowded = ready_.size() >= most_ready_ || output_.Pending() > kMostPendingOutput;
+  const std::int64_t now = g_get_monotonic_time();
+  std::int64_t wake = 0;
+  // The first page that may start; a host's manners may hold some back.
+  for (std::size_t i = next_read_; i < to_read_.size() && i < next_read_ + kHostScan; ++i) {
+    if (taken_[i]) continue;
+    auto& [slot, record] = to_read_[i];
+    // Unless the page waited for is the one to read.
+    if (crowded && slot > next_write_) break;
+    Origin origin = OriginOf(record.url);
+    if (manners_ && !origin.host.empty()) {
+      std::int64_t soonest = 0;
+      switch (manners_->Ask(origin.host, origin.path, now, soonest)) {
+        case HostManners::Verdict::kWait:
+          if (soonest > 0 && (wake == 0 || soonest < wake)) wake = soonest;
+          continue;
+        case HostManners::Verdict::kFetchRobots:
+          return FetchRobots(reader, origin);
+        case HostManners::Verdict::kRefused: {
+          taken_[i] = true;
+          record.error = PageError::kRobots;
+          record.message = "the robots.txt of " + origin.host + " disallows " + origin.path;
+          // Outside this walk: a record's end may wake the readers.
+          Glib::signal_idle().connect_once(
+              [this, slot = slot, refused = std::make_shared<PageRecord>(std::move(record))] {
+                Done(slot, std::move(*refused));
+              });
+          continue;
+        }
+        case HostManners::Verdict::kGo:
+          manners_->Started(origin.host, now);
+          break;
+      }
+    }
+    taken_[i] = true;
+    reader.Read(std::move(record),
+                [this, &reader, slot = slot, host = origin.host](PageRecord read) {
+                  if (manners_ && !host.empty()) manners_->Ended(host, g_get_monotonic_time());
+                  Done(slot, std::move(read));
+                  Next(reader);
+                });
     return;
   }
-  auto& [slot, record] = to_read_[next_read_++];
-  reader.Read(std::move(record), [this, &reader, slot = slot](PageRecord read) {
-    Done(slot, std::move(read));
-    Next(reader);
-  });
+  parked_.push_back(&reader);
+  // A host's pause that ends wakes the readers it held.
+  if (wake > 0 && (!wake_.connected() || wake < wake_at_)) {
+    wake_.disconnect();
+    wake_at_ = wake;
+    wake_ = Glib::signal_timeout().connect(
+        [this] {
+          EndIfFinished();
+          return false;
+        },
+        static_cast<unsigned int>(std::max<std::int64_t>(1, (wake - now + 999) / 1000)));
+  }
+}
+
+void DumpRun::FetchRobots(PageReader& reader, const Origin& origin) {
+  manners_->RobotsAsked(origin.host);
+  manners_->Started(origin.host, g_get_monotonic_time());
+  PageRecord robots;
+  robots.url = origin.root + "/robots.txt";
+  reader.Read(std::move(robots),
+              [this, &reader, host = origin.host](PageRecord read) {
+                // As RFC 9309 has it: none (4xx) allows all; one that cannot be had
+                // (5xx, no answer) allows nothing for now.
+                RobotsRules rules = RobotsRules::DisallowAll();
+                if (read.status >= 200 && read.status < 300 && read.error == PageError::kNone &&
+                    !read.views.empty()) {
+                  rules = RobotsRules::Parse(read.views.front().text, kRobotsToken);
+                } else if (read.status >= 400 && read.status < 500) {
+                  rules = RobotsRules::AllowAll();
+                }
+                manners_->RobotsKnown(host, std::move(rules));
+                manners_->Ended(host, g_get_monotonic_time());
+                EndIfFinished();
+                Next(reader);
+              },
+              {evText});
 }
 
 void DumpRun::Done(std::size_t slot, PageRecord record) {

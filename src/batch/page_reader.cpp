@@ -100,6 +100,12 @@ void PageReader::NewBrowser() {
 }
 
 void PageReader::Read(PageRecord record, std::function<void(PageRecord)> done) {
+  Read(std::move(record), std::move(done), options_.views);
+}
+
+void PageReader::Read(PageRecord record, std::function<void(PageRecord)> done,
+                      std::vector<TExtractionView> views) {
+  views_ = std::move(views);
   if (renew_now_ || pages_ >= options_.renew) NewBrowser();
   ++pages_;
   record_ = std::move(record);
@@ -229,7 +235,7 @@ void PageReader::ReadAtTimeout() {
 }
 
 bool PageReader::Wants(TExtractionView view) const {
-  return std::find(options_.views.begin(), options_.views.end(), view) != options_.views.end();
+  return std::find(views_.begin(), views_.end(), view) != views_.end();
 }
 
 void PageReader::ReadViews() {
@@ -318,7 +324,7 @@ void PageReader::Finish(PageError error, std::string message) {
   std::stable_sort(record_.views.begin(), record_.views.end(),
                    [this](const ViewOutput& a, const ViewOutput& b) {
                      auto place = [this](TExtractionView view) {
-                       return std::find(options_.views.begin(), options_.views.end(), view);
+                       return std::find(views_.begin(), views_.end(), view);
                      };
                      return place(a.view) < place(b.view);
                    });

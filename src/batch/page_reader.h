@@ -30,6 +30,10 @@ class PageReader {
   // Loads `record.url` and hands the record, filled in, to `done` from the
   // main loop, once: whatever happens, within the timeout.
   void Read(PageRecord record, std::function<void(PageRecord)> done);
+  // The same with these views in place of the options' (a host's robots.txt
+  // is read as its text).
+  void Read(PageRecord record, std::function<void(PageRecord)> done,
+            std::vector<TExtractionView> views);
 
   // Asks the engine, on an empty page, whether it takes the selector of
   // --wait-for; `done` gets its message where it does not, or nothing.
@@ -78,6 +82,7 @@ class PageReader {
   Phase phase_ = Phase::kIdle;
   PageRecord record_;
   std::function<void(PageRecord)> done_;
+  std::vector<TExtractionView> views_;  // of the page under way
   std::function<void(std::optional<std::string>)> checked_;
   std::chrono::steady_clock::time_point start_;
   sigc::connection timeout_;

@@ -20,9 +20,10 @@ Json OrNull(const std::string& text) {
 const char* PageErrorKind(PageError error) {
   // In the order of PageError.
   static constexpr const char* kKinds[] = {
-      "",         "invalid-address", "network",      "timeout",  "http-error",
-      "not-html", "no-document",     "page-crashed", "wait-for", "duplicate"};
-  static_assert(std::size(kKinds) == static_cast<std::size_t>(PageError::kDuplicate) + 1);
+      "",           "invalid-address", "network",     "timeout",
+      "http-error", "not-html",        "no-document", "page-crashed",
+      "wait-for",   "duplicate",       "robots"};
+  static_assert(std::size(kKinds) == static_cast<std::size_t>(PageError::kRobots) + 1);
   return kKinds[static_cast<std::size_t>(error)];
 }
 

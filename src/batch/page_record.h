@@ -21,6 +21,7 @@ enum class PageError {
   kPageCrashed,     // the page's process ended
   kWaitFor,         // the selector of --wait-for is none
   kDuplicate,       // its folder is an earlier page's
+  kRobots,          // its host's robots.txt disallows it, under --robots
 };
 const char* PageErrorKind(PageError error);
 

@@ -159,6 +159,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     try {
       if (argument == "--crlf") {
         dump.crlf = true;
+      } else if (argument == "--robots") {
+        dump.robots = true;
+      } else if (name == "--per-host") {
+        dump.per_host = *number(1, 256, "a number of pages at once from 1 to 256");
+      } else if (name == "--delay") {
+        dump.delay_ms = *number(0, 3600000, "a number of milliseconds from 0 to 3600000");
       } else if (argument == "--scroll") {
         dump.scroll = true;
       } else if (argument == "--quiet" || argument == "-q") {
@@ -394,6 +400,11 @@ std::string HelpText() {
          "      --cookie-jar=FILE  the cookies at the end, written there in that form\n"
          "      --proxy=URL      every request through this proxy (http://, https://,\n"
          "                       socks://, socks4://, socks4a://, socks5://)\n"
+         "      --per-host=N     at most N pages of one host at once (default: no limit)\n"
+         "      --delay=MS       at least MS between two starts of one host's pages\n"
+         "      --robots         obey each host's robots.txt (Disallow, Allow and\n"
+         "                       Crawl-delay for Velliper); a page it disallows is\n"
+         "                       recorded as robots\n"
          "  -j, --jobs=N         pages read at once (default: one per CPU this process\n"
          "                       may use, at most 8, and at most one per GB of the\n"
          "                       memory it may use)\n"
@@ -413,8 +424,9 @@ std::string HelpText() {
          "The error of a record is null, or an object of a kind and a message; the\n"
          "kinds: invalid-address, network, timeout, http-error (a status of 400 or\n"
          "more; the views are read all the same), not-html, no-document, page-crashed,\n"
-         "wait-for, duplicate (the same folder as an earlier page). A folder or\n"
-         "record that cannot be written stops the run.\n"
+         "wait-for, duplicate (the same folder as an earlier page), robots (a page\n"
+         "its host's robots.txt disallows). A folder or record that cannot be\n"
+         "written stops the run.\n"
          "\n"
          "Exit status:\n"
          "  0      the window was closed, or every page read\n"

@@ -31,6 +31,9 @@ struct DumpOptions {
   int jobs = 0;                             // pages at once; 0 for the machine's default
   int renew = 50;                           // pages a web view reads before a new one takes over
   int retries = 0;      // more loads of a page after a network error, 429 or 503
+  int per_host = 0;     // pages of one host at once; 0 for no limit
+  int delay_ms = 0;     // between two starts of one host's pages
+  bool robots = false;  // obey each host's robots.txt
   int shard_index = 0;  // --shard I/N: the addresses numbered I modulo N
   int shard_count = 1;
   bool shard_auto = false;  // --shard=auto: I and N from the job runner's environment

@@ -509,6 +509,60 @@ TEST_F(DumpTest, APageIsReadWhenItsNetworkIsIdle) {
   EXPECT_EQ(server_.RequestsOf("/lazy.png"), 2);
 }
 
+// Manners towards a host: its robots.txt asked for once and obeyed, a pause
+// between two of its starts, and no more of its pages at once than asked.
+
+TEST_F(DumpTest, AHostIsReadWithManners) {
+  server_.Serve("/robots.txt", Html("User-agent: *\nDisallow: /\n\nUser-agent: Velliper\n"
+                                    "Disallow: /private\n",
+                                    "text/plain"));
+  std::vector<std::string> lines;
+  for (int i = 0; i < 5; ++i) {
+    const std::string path = "/m" + std::to_string(i);
+    test::LoopbackServer::Response page = Html("<html><body>" + path + "</body></html>");
+    page.delay_ms = 200;
+    server_.Serve(path, page);
+    lines.push_back(server_.Url(path));
+  }
+  lines.insert(lines.begin() + 2, server_.Url("/private/page"));
+  const std::string list = List(lines);
+  // Every start of the host's requests, in order.
+  auto starts = [&] {
+    std::vector<std::int64_t> all = server_.TimesOf("/robots.txt");
+    for (int i = 0; i < 5; ++i) {
+      for (std::int64_t time : server_.TimesOf("/m" + std::to_string(i))) all.push_back(time);
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+  };
+  {
+    DumpProcess dump({"--robots", "--delay=400", "--jobs=4", "--views=text", "--urls=" + list});
+    ASSERT_EQ(dump.Wait(), 1) << dump.Err();
+    const std::vector<json> records = dump.Records();
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[2]["error"]["kind"], "robots");
+    EXPECT_EQ(records[2]["error"]["message"],
+              "the robots.txt of 127.0.0.1 disallows /private/page");
+    EXPECT_EQ(records[5]["views"]["text"], "/m4\n");
+    EXPECT_EQ(server_.RequestsOf("/private/page"), 0);
+    EXPECT_EQ(server_.RequestsOf("/robots.txt"), 1);
+    const std::vector<std::int64_t> times = starts();
+    ASSERT_EQ(times.size(), 6u);
+    for (std::size_t i = 1; i < times.size(); ++i) {
+      EXPECT_GE(times[i] - times[i - 1], 400 * 1000) << i;
+    }
+  }
+  // One page of the host at once: each begins after the one before ended.
+  DumpProcess one({"--per-host=1", "--jobs=4", "--views=text",
+                   "--urls=" + List({lines[0], lines[1], lines[3]}, "one")});
+  ASSERT_EQ(one.Wait(), 0) << one.Err();
+  const std::vector<std::int64_t> times = starts();
+  ASSERT_EQ(times.size(), 9u);
+  for (std::size_t i = 7; i < times.size(); ++i) {
+    EXPECT_GE(times[i] - times[i - 1], 200 * 1000) << i;
+  }
+}
+
 // The cookies a run is given go with its requests, those the pages set come
 // out in the jar, a header goes with each page's request, and a proxy takes
 // every request.

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "batch/cookie_file.h"
+#include "batch/host_manners.h"
 #include "batch/out_folder.h"
 #include "batch/page_list.h"
 #include "batch/page_record.h"
 #include "batch/progress.h"
 #include "batch/retry_delay.h"
+#include "batch/robots.h"
 #include "batch/terminal_text.h"
 #include "batch/view_texts.h"
 #include "support/temp_folder.h"
@@ -424,6 +426,82 @@ TEST(CookieFile, ReadsAndWritesTheFormCurlWrites) {
     EXPECT_FALSE(ParseCookieFile(std::string("# ok\n") + wrong, cookies, error)) << wrong;
     EXPECT_EQ(error, "line 2 is no cookie") << wrong;
   }
+}
+
+TEST(Robots, TheGroupOfOurTokenAndTheLongestRule) {
+  const std::string text =
+      "# a comment\n"
+      "User-agent: *\n"
+      "Disallow: /\n"
+      "\n"
+      "User-Agent: OtherBot\n"
+      "User-agent: velliper   # ours, whatever its case\n"
+      "Disallow: /private\n"
+      "Allow: /private/open\n"
+      "Disallow: /*.pdf$\n"
+      "Disallow: /search*q=\n"
+      "Crawl-delay: 1.5\n"
+      "\n"
+      "User-agent: velliper\n"
+      "Disallow: /also\n";
+  const RobotsRules ours = RobotsRules::Parse(text, "Velliper");
+  struct Case {
+    const char* path;
+    bool allowed;
+  } cases[] = {
+      {"/", true},           {"/public/page.html", true},     {"/private", false},
+      {"/private/x", false}, {"/private/open", true},         {"/private/open/more", true},
+      {"/paper.pdf", false}, {"/paper.pdf?download=1", true}, {"/search?x=1&q=velliper", false},
+      {"/also/here", false}, {"/robots.txt", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ours.Allows(c.path), c.allowed) << c.path;
+  EXPECT_EQ(ours.crawl_delay(), 1.5);
+
+  // Without a group of ours, that of "*"; with neither, everything.
+  const RobotsRules anyone = RobotsRules::Parse(text, "SomeoneElse");
+  EXPECT_FALSE(anyone.Allows("/public/page.html"));
+  EXPECT_EQ(anyone.crawl_delay(), std::nullopt);
+  EXPECT_TRUE(RobotsRules::Parse("User-agent: x\nDisallow: /\n", "velliper").Allows("/a"));
+  EXPECT_TRUE(RobotsRules::Parse("User-agent: *\nDisallow:\n", "velliper").Allows("/a"));
+  EXPECT_TRUE(RobotsRules::AllowAll().Allows("/a"));
+  EXPECT_FALSE(RobotsRules::DisallowAll().Allows("/a"));
+}
+
+TEST(HostManners, LimitsPausesAndRobots) {
+  using Verdict = HostManners::Verdict;
+  std::int64_t wake = 0;
+  HostManners two(2, 0, false);
+  EXPECT_EQ(two.Ask("a", "/", 0, wake), Verdict::kGo);
+  two.Started("a", 0);
+  two.Started("a", 0);
+  EXPECT_EQ(two.Ask("a", "/", 0, wake), Verdict::kWait);
+  EXPECT_EQ(two.Ask("b", "/", 0, wake), Verdict::kGo);  // another host
+  two.Ended("a", 10);
+  EXPECT_EQ(two.Ask("a", "/", 10, wake), Verdict::kGo);
+
+  // A pause after a start, and after an end.
+  HostManners paused(0, 500, false);
+  paused.Started("a", 1000);
+  EXPECT_EQ(paused.Ask("a", "/", 1000, wake), Verdict::kWait);
+  EXPECT_EQ(wake, 501000);
+  paused.Ended("a", 400000);
+  EXPECT_EQ(paused.Ask("a", "/", 600000, wake), Verdict::kWait);
+  EXPECT_EQ(wake, 900000);
+  EXPECT_EQ(paused.Ask("a", "/", 900000, wake), Verdict::kGo);
+
+  // robots.txt first, once; its Crawl-delay when longer than the pause asked.
+  HostManners polite(0, 100, true);
+  EXPECT_EQ(polite.Ask("a", "/x", 0, wake), Verdict::kFetchRobots);
+  polite.RobotsAsked("a");
+  polite.Started("a", 0);
+  EXPECT_EQ(polite.Ask("a", "/x", 0, wake), Verdict::kWait);
+  polite.RobotsKnown(
+      "a", RobotsRules::Parse("User-agent: *\nDisallow: /no\nCrawl-delay: 2\n", "Velliper"));
+  polite.Ended("a", 0);
+  EXPECT_EQ(polite.Ask("a", "/no/page", 5000000, wake), Verdict::kRefused);
+  EXPECT_EQ(polite.Ask("a", "/x", 1000000, wake), Verdict::kWait);
+  EXPECT_EQ(wake, 2000000);
+  EXPECT_EQ(polite.Ask("a", "/x", 2000000, wake), Verdict::kGo);
 }
 
 TEST(RetryDelay, TheServersWordOrABackOff) {
