@@ -509,6 +509,51 @@ TEST_F(DumpTest, APageIsReadWhenItsNetworkIsIdle) {
   EXPECT_EQ(server_.RequestsOf("/lazy.png"), 2);
 }
 
+// --urls takes a sitemap index by its address, and the sitemaps it names,
+// gzip'd or not, as it takes a list.
+
+TEST_F(DumpTest, ASitemapIndexByItsAddress) {
+  auto gzipped = [](const std::string& text) {
+    GZlibCompressor* gzip = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, -1);
+    std::string out(text.size() + 1024, '\0');
+    gsize read = 0, written = 0;
+    g_converter_convert(G_CONVERTER(gzip), text.data(), text.size(), out.data(), out.size(),
+                        G_CONVERTER_INPUT_AT_END, &read, &written, nullptr);
+    g_object_unref(gzip);
+    out.resize(written);
+    return out;
+  };
+  auto urlset = [&](std::vector<std::string> paths) {
+    std::string xml =
+        "<?xml version=\"1.0\"?><urlset xmlns=\"http://www.sitemaps.org/schemas/"
+        "sitemap/0.9\">";
+    for (const std::string& path : paths) xml += "<url><loc>" + server_.Url(path) + "</loc></url>";
+    return xml + "</urlset>";
+  };
+  for (const char* path : {"/a", "/b", "/c"}) {
+    server_.Serve(path, Html(std::string("<html><body>") + path + "</body></html>"));
+  }
+  server_.Serve("/one.xml", Html(urlset({"/a", "/b"}), "application/xml"));
+  server_.Serve("/two.xml.gz", Html(gzipped(urlset({"/c"})), "application/gzip"));
+  server_.Serve("/index.xml",
+                Html("<sitemapindex><sitemap><loc>" + server_.Url("/one.xml") +
+                         "</loc></sitemap><sitemap><loc>" + server_.Url("/two.xml.gz") +
+                         "</loc></sitemap></sitemapindex>",
+                     "application/xml"));
+  DumpProcess dump({"--views=text", "--urls=" + server_.Url("/index.xml")});
+  ASSERT_EQ(dump.Wait(), 0) << dump.Err();
+  std::vector<std::string> texts;
+  for (const json& record : dump.Records()) texts.push_back(record["views"]["text"]);
+  EXPECT_EQ(texts, (std::vector<std::string>{"/a\n", "/b\n", "/c\n"}));
+  EXPECT_NE(server_.UserAgentOf("/index.xml").find("Brantover Velliper"), std::string::npos);
+
+  // A sitemap the server does not have stops the run at once, saying which.
+  DumpProcess missing({"--views=text", "--urls=" + server_.Url("/none.xml")});
+  EXPECT_EQ(missing.Wait(), 3);
+  EXPECT_NE(missing.Err().find(server_.Url("/none.xml") + ": HTTP status 404"), std::string::npos)
+      << missing.Err();
+}
+
 // Manners towards a host: its robots.txt asked for once and obeyed, a pause
 // between two of its starts, and no more of its pages at once than asked.
 

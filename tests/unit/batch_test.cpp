@@ -1,5 +1,6 @@
 // The pure parts of --dump: the list, shards, folder names, records, the
 // views' bytes, the folder of --out and the progress line.
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 
 #include "batch/cookie_file.h"
 #include "batch/host_manners.h"
+#include "batch/list_input.h"
 #include "batch/out_folder.h"
 #include "batch/page_list.h"
 #include "batch/page_record.h"
@@ -502,6 +504,77 @@ TEST(HostManners, LimitsPausesAndRobots) {
   EXPECT_EQ(polite.Ask("a", "/x", 1000000, wake), Verdict::kWait);
   EXPECT_EQ(wake, 2000000);
   EXPECT_EQ(polite.Ask("a", "/x", 2000000, wake), Verdict::kGo);
+}
+
+// `text` gzip'd, as a .gz file holds it.
+std::string Gzipped(const std::string& text) {
+  GZlibCompressor* gzip = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, -1);
+  std::string out(text.size() + 1024, '\0');
+  gsize read = 0, written = 0;
+  g_converter_convert(G_CONVERTER(gzip), text.data(), text.size(), out.data(), out.size(),
+                      G_CONVERTER_INPUT_AT_END, &read, &written, nullptr);
+  g_object_unref(gzip);
+  out.resize(written);
+  return out;
+}
+
+// The addresses and sitemaps of an input fed in pieces of `piece` bytes.
+std::pair<std::vector<std::string>, std::vector<std::string>> ListOf(const std::string& bytes,
+                                                                     std::size_t piece,
+                                                                     std::string* error = nullptr) {
+  ListInput input;
+  bool ok = true;
+  for (std::size_t at = 0; ok && at < bytes.size(); at += piece) {
+    ok = input.Feed(std::string_view(bytes).substr(at, piece));
+  }
+  ok = ok && input.End();
+  if (error != nullptr) *error = ok ? "" : input.error();
+  std::vector<std::string> addresses;
+  for (PageRequest& page : input.TakePages()) addresses.push_back(page.address);
+  return {addresses, input.TakeSitemaps()};
+}
+
+TEST(ListInput, ListsSitemapsAndIndexesGzipdOrNot) {
+  const std::string sitemap =
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n"
+      "  <url><loc> http://a.example/one?x=1&amp;y=2 </loc><lastmod>2026-01-01</lastmod></url>\n"
+      "  <url><loc><![CDATA[http://a.example/two]]></loc></url>\n"
+      "</urlset>\n";
+  const std::string index =
+      "<sm:sitemapindex xmlns:sm=\"http://www.sitemaps.org/schemas/sitemap/0.9\">"
+      "<sm:sitemap><sm:loc>http://a.example/s1.xml.gz</sm:loc></sm:sitemap>"
+      "<sm:sitemap><sm:loc>http://a.example/s2.xml</sm:loc></sm:sitemap></sm:sitemapindex>";
+  const std::vector<std::string> pages = {"http://a.example/one?x=1&y=2", "http://a.example/two"};
+  const std::vector<std::string> maps = {"http://a.example/s1.xml.gz", "http://a.example/s2.xml"};
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<std::string> pages;
+    std::vector<std::string> sitemaps;
+  } cases[] = {
+      {"a list", "# list\nhttp://a.example/one?x=1&y=2\nhttp://a.example/two\n", pages, {}},
+      {"a gzip'd list", Gzipped("http://a.example/one?x=1&y=2\nhttp://a.example/two"), pages, {}},
+      {"a sitemap", sitemap, pages, {}},
+      {"a gzip'd sitemap", Gzipped(sitemap), pages, {}},
+      {"an index", index, {}, maps},
+      {"nothing", "", {}, {}},
+      {"blanks", "\n  \n", {}, {}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {std::size_t(1), std::size_t(5), std::size_t(1) << 16}) {
+      std::string error;
+      const auto [addresses, sitemaps] = ListOf(c.bytes, piece, &error);
+      EXPECT_EQ(error, "") << c.what << " " << piece;
+      EXPECT_EQ(addresses, c.pages) << c.what << " " << piece;
+      EXPECT_EQ(sitemaps, c.sitemaps) << c.what << " " << piece;
+    }
+  }
+  std::string error;
+  ListOf("<urlset><url><loc>http://a/</url></urlset>", 7, &error);
+  EXPECT_NE(error.find("no sitemap: "), std::string::npos) << error;
+  ListOf(Gzipped(sitemap).substr(0, 20) + "broken", 7, &error);
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(RetryDelay, TheServersWordOrABackOff) {
