@@ -6,6 +6,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
+# The WARC reader that checks --warc, a test tool Debian lacks.
+if [[ ! -d tests/warc/node_modules/warcio ]]; then
+  if ! command -v npm >/dev/null; then
+    sudo=()
+    ((EUID == 0)) || sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends nodejs npm
+  fi
+  npm install --prefix tests/warc --no-audit --no-fund --no-package-lock --loglevel=error
+fi
 build=${VELLIPER_BUILD_DIR:-build}
 
 # The engine's sandbox stays on unless it cannot start here (for instance in

@@ -32,6 +32,7 @@
 #include "batch/page_reader.h"
 #include "batch/progress.h"
 #include "batch/terminal_text.h"
+#include "batch/warc.h"
 #include "browser/fetch.h"
 #include "core/file_io.h"
 #include "core/file_replacement.h"
@@ -177,6 +178,7 @@ class DumpRun {
   // known to be one.
   void Start(std::vector<std::unique_ptr<PageReader>>& readers);
   void WriteCookieJar(const std::vector<Cookie>& cookies);
+  bool OpenWarc(std::string& error);
   // The reader's next page; or none until fewer records wait for their turn.
   void Next(PageReader& reader);
   // A page's end: its folder under --out, and its output once its turn comes.
@@ -205,6 +207,7 @@ class DumpRun {
   std::vector<PageReader*> parked_;
   std::vector<bool> taken_;  // of to_read_: given to a reader
   std::optional<HostManners> manners_;
+  UniqueFd warc_{-1};
   sigc::connection wake_;  // when a host's pause ends
   std::int64_t wake_at_ = 0;
   std::size_t slots_ = 0;
@@ -285,6 +288,10 @@ int DumpRun::Run() {
         250);
   }
 
+  if (options_.warc && !OpenWarc(error)) {
+    std::cerr << Message(error) << '\n';
+    return kDumpStopped;
+  }
   std::vector<Cookie> cookies;
   if (options_.cookies_file && !ReadCookieFile(*options_.cookies_file, cookies, error)) {
     std::cerr << Message(error) << '\n';
@@ -354,6 +361,23 @@ void DumpRun::Start(std::vector<std::unique_ptr<PageReader>>& readers) {
     }
     for (auto& reader : readers) Next(*reader);
   });
+}
+
+bool DumpRun::OpenWarc(std::string& error) {
+  warc_ = UniqueFd(::open(options_.warc->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  struct stat status {};
+  if (warc_.get() < 0 || ::fstat(warc_.get(), &status) != 0) {
+    error = "cannot open " + *options_.warc + ": " + std::strerror(errno);
+    return false;
+  }
+  // A file of an earlier run goes on; a new one begins with what wrote it.
+  if (status.st_size > 0) return true;
+  const std::string info = WarcInfoRecord(*options_.warc);
+  if (!WriteAll(SystemFileCalls(), warc_.get(), info.data(), info.size())) {
+    error = "cannot write " + *options_.warc + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 void DumpRun::WriteCookieJar(const std::vector<Cookie>& cookies) {
@@ -523,6 +547,14 @@ void DumpRun::Done(std::size_t slot, PageRecord record) {
   if (out_ && record.error != PageError::kDuplicate && !out_->WritePage(record, error)) {
     return Stop(error);
   }
+  // A page's records in one write, so that a stop leaves them whole.
+  if (warc_.get() >= 0) {
+    const std::string records = WarcPageRecords(record);
+    if (!WriteAll(SystemFileCalls(), warc_.get(), records.data(), records.size())) {
+      return Stop("cannot write " + *options_.warc + ": " + std::strerror(errno));
+    }
+  }
+  record.received.reset();
   ++finished_;
   if (record.error != PageError::kNone) {
     ++failed_;

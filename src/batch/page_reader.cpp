@@ -245,6 +245,7 @@ void PageReader::ReadViews() {
   const browser::WebBrowser::Response response = browser_->DocumentResponse();
   record_.status = response.status;
   record_.mime_type = response.mime_type;
+  if (options_.warc) record_.received = PageRecord::Received{response.reason, response.headers, {}};
   // The source is read for its character set also when its view is not asked for.
   browser_->ReadSource([this](browser::SourceSave source) {
     using Status = browser::SourceSave::Status;
@@ -255,6 +256,7 @@ void PageReader::ReadViews() {
       return Finish(PageError::kNoDocument, "the page's source could not be read");
     }
     record_.charset = source.character_set;
+    if (record_.received) record_.received->body = source.bytes;
     if (Wants(evSource)) {
       record_.views.push_back(
           SourceOutput(std::move(source.bytes), source.character_set, options_.crlf));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/view_texts.h"
@@ -44,6 +45,13 @@ struct PageRecord {
   std::string settled;
   int requests_open = 0;  // of the page's requests, those not ended when it was read
   std::string folder;     // under --out
+  // For --warc: the response as it came, where there was one.
+  struct Received {
+    std::string reason;  // the status's phrase
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+  };
+  std::optional<Received> received;
 };
 
 // One line of JSON, ending with LF: the views' texts, or under --out the

@@ -228,8 +228,19 @@ WebBrowser::Response WebBrowser::DocumentResponse() const {
       document_resource_ ? webkit_web_resource_get_response(document_resource_.get()) : nullptr;
   if (response == nullptr) return {};
   const char* mime = webkit_uri_response_get_mime_type(response);
-  Response answer{webkit_uri_response_get_status_code(response), mime != nullptr ? mime : "", {}};
+  Response answer{
+      webkit_uri_response_get_status_code(response), mime != nullptr ? mime : "", {}, {}, {}};
   SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  if (const char* phrase = soup_status_get_phrase(answer.status)) answer.reason = phrase;
+  if (headers != nullptr) {
+    SoupMessageHeadersIter each;
+    soup_message_headers_iter_init(&each, headers);
+    const char* name = nullptr;
+    const char* value = nullptr;
+    while (soup_message_headers_iter_next(&each, &name, &value)) {
+      answer.headers.emplace_back(name, value);
+    }
+  }
   const char* retry = headers ? soup_message_headers_get_one(headers, "Retry-After") : nullptr;
   if (retry == nullptr) return answer;
   const std::string text = retry;

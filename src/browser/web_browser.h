@@ -198,6 +198,8 @@ class WebBrowser {
     std::string mime_type;
     // Its Retry-After, in seconds from now, as a number or an HTTP date.
     std::optional<unsigned int> retry_after_seconds;
+    std::string reason;  // the status's phrase
+    std::vector<std::pair<std::string, std::string>> headers;
   };
   Response DocumentResponse() const;
 

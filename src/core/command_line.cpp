@@ -232,6 +232,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
               "and a value in UTF-8 without control characters");
         }
         dump.headers.emplace_back(std::move(field), std::move(text));
+      } else if (name == "--warc") {
+        dump.warc = value();
+        if (!dump.warc || dump.warc->empty()) throw std::invalid_argument("--warc needs a file");
       } else if (name == "--cookies" || name == "--cookie-jar") {
         std::optional<std::string> file = value();
         if (!file || file->empty()) throw std::invalid_argument(name + " needs a file");
@@ -382,6 +385,8 @@ std::string HelpText() {
          "                       file names, and DIR/index.jsonl with the records;\n"
          "                       pages already read in DIR are skipped, and those\n"
          "                       that failed are read again\n"
+         "      --warc=FILE      add to FILE, a WARC (gzip'd record by record), each\n"
+         "                       page's response, its views and its record\n"
          "      --crlf           the bytes the window's Save writes: CR LF line ends,\n"
          "                       a source in its page's character set (default: LF;\n"
          "                       texts in records are always UTF-8)\n"

@@ -28,6 +28,7 @@ struct DumpOptions {
   std::optional<std::string> cookies_file;  // --cookies: a cookies.txt to begin with
   std::optional<std::string> cookie_jar;    // --cookie-jar: where the cookies go at the end
   std::optional<std::string> proxy;         // --proxy: the address of a proxy for every request
+  std::optional<std::string> warc;          // --warc: a WARC file the responses and views go to
   int jobs = 0;                             // pages at once; 0 for the machine's default
   int renew = 50;                           // pages a web view reads before a new one takes over
   int retries = 0;      // more loads of a page after a network error, 429 or 503

@@ -12,6 +12,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -660,6 +661,78 @@ TEST_F(DumpTest, CookiesHeadersAndAProxy) {
   DumpProcess wrong({"--cookies=" + given, "--views=text", server_.Url("/cookies")});
   EXPECT_EQ(wrong.Wait(), 3);
   EXPECT_NE(wrong.Err().find(given + ": line 1 is no cookie"), std::string::npos) << wrong.Err();
+}
+
+// The records of a WARC file as an independent reader reads them; fails
+// the test where it cannot.
+std::vector<json> WarcRecords(const std::string& path) {
+  const char* argv[] = {"node", VELLIPER_READ_WARC, path.c_str(), nullptr};
+  gchar* out = nullptr;
+  gchar* err = nullptr;
+  gint status = 0;
+  GError* error = nullptr;
+  std::vector<json> records;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                    nullptr, &out, &err, &status, &error)) {
+    ADD_FAILURE() << "node: " << error->message;
+    g_error_free(error);
+    return records;
+  }
+  EXPECT_TRUE(g_spawn_check_wait_status(status, nullptr)) << err;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) records.push_back(json::parse(line));
+  g_free(out);
+  g_free(err);
+  return records;
+}
+
+// --warc keeps each page's response as it came, its views as conversions of
+// it and its record as metadata, in records an independent reader reads;
+// a run stopped half-way leaves its records whole.
+
+TEST_F(DumpTest, AWarcOfThePages) {
+  const std::string body =
+      "<html><head><meta charset=\"utf-8\"></head><body><p>kept \xE2\x80\x94 "
+      "whole</p></body></html>";
+  server_.Serve("/kept", Html(body));
+  const std::string closed = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+  const std::string warc = root_ + "/pages.warc.gz";
+  DumpProcess dump(
+      {"--warc=" + warc, "--jobs=1", "--views=text,html", server_.Url("/kept"), closed});
+  ASSERT_EQ(dump.Wait(), 1) << dump.Err();
+  const std::vector<json> records = WarcRecords(warc);
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[0]["type"], "warcinfo");
+  const json& response = records[1];
+  EXPECT_EQ(response["type"], "response");
+  EXPECT_EQ(response["uri"], server_.Url("/kept"));
+  EXPECT_EQ(response["status"], 200);
+  EXPECT_EQ(response["body"], body);
+  EXPECT_NE(response["httpContentType"].get<std::string>().find("text/html"), std::string::npos);
+  EXPECT_EQ(records[2]["type"], "conversion");
+  EXPECT_EQ(records[2]["profile"], "velliper-view:text");
+  EXPECT_EQ(records[2]["content"], "kept \xE2\x80\x94 whole\n");
+  EXPECT_EQ(records[3]["profile"], "velliper-view:html");
+  for (int i : {2, 3, 4}) EXPECT_EQ(records[i]["refersTo"], response["id"]) << i;
+  EXPECT_EQ(records[4]["type"], "metadata");
+  EXPECT_EQ(json::parse(records[4]["content"].get<std::string>())["url"], server_.Url("/kept"));
+  // A page that got no answer has its record only.
+  EXPECT_EQ(records[5]["type"], "metadata");
+  EXPECT_EQ(records[5]["uri"], closed);
+  EXPECT_TRUE(records[5]["refersTo"].is_null());
+
+  // Stopped while a page hangs: what the file holds reads whole, and goes on
+  // in the next run.
+  DumpProcess stopped(
+      {"--warc=" + warc, "--jobs=1", "--views=text", server_.Url("/kept"), server_.Url("/hang")});
+  ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/hang") > 0; }, 60s));
+  kill(stopped.Pid(), SIGTERM);
+  EXPECT_EQ(stopped.Wait(), 128 + SIGTERM);
+  const std::vector<json> after = WarcRecords(warc);
+  ASSERT_EQ(after.size(), 9u);
+  EXPECT_EQ(after[6]["type"], "response");
+  EXPECT_EQ(after[7]["type"], "conversion");
+  EXPECT_EQ(after[8]["type"], "metadata");
 }
 
 // A signal ends the run at once, also while nobody reads its output.
