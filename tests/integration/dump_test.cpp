@@ -20,6 +20,7 @@
 #include "core/identity.h"
 #include "core/views.h"
 #include "integration/fixtures.h"
+#include "support/gzip.h"
 #include "support/processes.h"
 #include "support/temp_folder.h"
 
@@ -514,16 +515,6 @@ TEST_F(DumpTest, APageIsReadWhenItsNetworkIsIdle) {
 // gzip'd or not, as it takes a list.
 
 TEST_F(DumpTest, ASitemapIndexByItsAddress) {
-  auto gzipped = [](const std::string& text) {
-    GZlibCompressor* gzip = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, -1);
-    std::string out(text.size() + 1024, '\0');
-    gsize read = 0, written = 0;
-    g_converter_convert(G_CONVERTER(gzip), text.data(), text.size(), out.data(), out.size(),
-                        G_CONVERTER_INPUT_AT_END, &read, &written, nullptr);
-    g_object_unref(gzip);
-    out.resize(written);
-    return out;
-  };
   auto urlset = [&](std::vector<std::string> paths) {
     std::string xml =
         "<?xml version=\"1.0\"?><urlset xmlns=\"http://www.sitemaps.org/schemas/"
@@ -535,7 +526,7 @@ TEST_F(DumpTest, ASitemapIndexByItsAddress) {
     server_.Serve(path, Html(std::string("<html><body>") + path + "</body></html>"));
   }
   server_.Serve("/one.xml", Html(urlset({"/a", "/b"}), "application/xml"));
-  server_.Serve("/two.xml.gz", Html(gzipped(urlset({"/c"})), "application/gzip"));
+  server_.Serve("/two.xml.gz", Html(test::Gzipped(urlset({"/c"})), "application/gzip"));
   server_.Serve("/index.xml",
                 Html("<sitemapindex><sitemap><loc>" + server_.Url("/one.xml") +
                          "</loc></sitemap><sitemap><loc>" + server_.Url("/two.xml.gz") +

@@ -24,6 +24,7 @@
 #include "batch/robots.h"
 #include "batch/terminal_text.h"
 #include "batch/view_texts.h"
+#include "support/gzip.h"
 #include "support/temp_folder.h"
 
 namespace velliper {
@@ -506,18 +507,6 @@ TEST(HostManners, LimitsPausesAndRobots) {
   EXPECT_EQ(polite.Ask("a", "/x", 2000000, wake), Verdict::kGo);
 }
 
-// `text` gzip'd, as a .gz file holds it.
-std::string Gzipped(const std::string& text) {
-  GZlibCompressor* gzip = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP, -1);
-  std::string out(text.size() + 1024, '\0');
-  gsize read = 0, written = 0;
-  g_converter_convert(G_CONVERTER(gzip), text.data(), text.size(), out.data(), out.size(),
-                      G_CONVERTER_INPUT_AT_END, &read, &written, nullptr);
-  g_object_unref(gzip);
-  out.resize(written);
-  return out;
-}
-
 // The addresses and sitemaps of an input fed in pieces of `piece` bytes.
 std::pair<std::vector<std::string>, std::vector<std::string>> ListOf(const std::string& bytes,
                                                                      std::size_t piece,
@@ -554,9 +543,12 @@ TEST(ListInput, ListsSitemapsAndIndexesGzipdOrNot) {
     std::vector<std::string> sitemaps;
   } cases[] = {
       {"a list", "# list\nhttp://a.example/one?x=1&y=2\nhttp://a.example/two\n", pages, {}},
-      {"a gzip'd list", Gzipped("http://a.example/one?x=1&y=2\nhttp://a.example/two"), pages, {}},
+      {"a gzip'd list",
+       test::Gzipped("http://a.example/one?x=1&y=2\nhttp://a.example/two"),
+       pages,
+       {}},
       {"a sitemap", sitemap, pages, {}},
-      {"a gzip'd sitemap", Gzipped(sitemap), pages, {}},
+      {"a gzip'd sitemap", test::Gzipped(sitemap), pages, {}},
       {"an index", index, {}, maps},
       {"nothing", "", {}, {}},
       {"blanks", "\n  \n", {}, {}},
@@ -573,7 +565,7 @@ TEST(ListInput, ListsSitemapsAndIndexesGzipdOrNot) {
   std::string error;
   ListOf("<urlset><url><loc>http://a/</url></urlset>", 7, &error);
   EXPECT_NE(error.find("no sitemap: "), std::string::npos) << error;
-  ListOf(Gzipped(sitemap).substr(0, 20) + "broken", 7, &error);
+  ListOf(test::Gzipped(sitemap).substr(0, 20) + "broken", 7, &error);
   EXPECT_FALSE(error.empty());
 }
 
