@@ -149,11 +149,12 @@ void PageReader::EndCheck(std::optional<std::string> fault) {
 void PageReader::FailOrRetry(PageError error, std::string message,
                              std::optional<unsigned int> retry_after_seconds) {
   if (record_.attempts > options_.retries) return Finish(error, std::move(message));
+  // Waiting first: what the stop reports of the load is then no failure.
+  phase_ = Phase::kRetrying;
   timeout_.disconnect();
   wait_.disconnect();
   browser_->CancelReads();
   browser_->Stop();
-  phase_ = Phase::kRetrying;
   std::uniform_real_distribution<double> jitter(0, 1);
   wait_ = After(RetryDelayMs(record_.attempts, retry_after_seconds, jitter(random_)), [this] {
     ++record_.attempts;
