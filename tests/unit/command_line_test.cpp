@@ -90,6 +90,27 @@ TEST(CommandLine, ReadsTheDumpAndItsOptions) {
        [](const DumpOptions& d) {
          return !d.javascript && d.user_agent == "Bot/1" && d.jobs == 4 && d.renew == 7;
        }},
+      {{"--dump", "--settle=idle", "--scroll", "--retries=3", "--per-host=2", "--delay", "250",
+        "--robots", "--warc=a.warc.gz", "a"},
+       "",
+       [](const DumpOptions& d) {
+         return d.settle_idle && d.settle_ms == 500 && d.scroll && d.retries == 3 &&
+                d.per_host == 2 && d.delay_ms == 250 && d.robots && d.warc == "a.warc.gz";
+       }},
+      {{"--dump", "--settle=idle:1200", "a"},
+       "",
+       [](const DumpOptions& d) { return d.settle_idle && d.settle_ms == 1200; }},
+      {{"--dump", "--settle=idle:", "a"},
+       "velliper: --settle needs a number of milliseconds from 0 to 600000, or idle[:MS]; see "
+       "'velliper --help'",
+       {}},
+      {{"--dump", "--settle=idler", "a"},
+       "velliper: --settle needs a number of milliseconds from 0 to 600000, or idle[:MS]; see "
+       "'velliper --help'",
+       {}},
+      {{"--dump", "--retries=101", "a"},
+       "velliper: --retries needs a number of retries from 0 to 100; see 'velliper --help'",
+       {}},
       {{"--dump", "--shard=2/3", "a"},
        "",
        [](const DumpOptions& d) { return d.shard_index == 2 && d.shard_count == 3; }},
