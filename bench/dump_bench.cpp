@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "inputs.h"
@@ -151,15 +153,17 @@ Measure Run(const std::vector<std::vector<std::string>>& commands, std::size_t p
   };
   const Clock::time_point start = Clock::now();
   while (next < commands.size() && next < parallel) start_next();
-  // Sampled from the main loop, which otherwise waits for the server's and
-  // the processes' events and answers each at once.
-  const guint sampler = g_timeout_add(
-      50,
-      [](gpointer peak) {
-        *static_cast<long*>(peak) = std::max(*static_cast<long*>(peak), DescendantsPss());
-        return gboolean(G_SOURCE_CONTINUE);
-      },
-      &measure.peak_bytes);
+  // Sampled on a thread of its own: a sample reads the memory maps of every
+  // process, which on the main loop kept the server from its pages (at 8
+  // jobs a third of the run went to it).
+  std::atomic<bool> sampling{true};
+  std::atomic<long> peak{0};
+  std::thread sampler([&] {
+    while (sampling) {
+      peak = std::max(peak.load(), DescendantsPss());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
   while (finished < commands.size()) {
     g_main_context_iteration(nullptr, TRUE);
     std::size_t ended = 0;
@@ -174,8 +178,10 @@ Measure Run(const std::vector<std::vector<std::string>>& commands, std::size_t p
     finished += ended;
     for (; ended > 0 && next < commands.size(); --ended) start_next();
   }
-  g_source_remove(sampler);
   measure.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  sampling = false;
+  sampler.join();
+  measure.peak_bytes = peak;
   return measure;
 }
 
