@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "batch/ascii.h"
 #include "batch/cookie_file.h"
 #include "batch/host_manners.h"
 #include "batch/job_slots.h"
@@ -158,6 +158,19 @@ int DumpRun::Run() {
     // A page that failed in an earlier run is still a page that failed.
     if (resumed.failed > 0) status_ = kDumpSomeFailed;
   }
+  // All before the first record, which a page that needs no read makes at once.
+  if (options_.warc && !OpenWarc(error)) {
+    std::cerr << Message(error) << '\n';
+    return kDumpStopped;
+  }
+  std::vector<Cookie> cookies;
+  if (options_.cookies_file && !ReadCookieFile(*options_.cookies_file, cookies, error)) {
+    std::cerr << Message(error) << '\n';
+    return kDumpStopped;
+  }
+  if (options_.per_host > 0 || options_.delay_ms > 0 || options_.robots) {
+    manners_.emplace(options_.per_host, options_.delay_ms, options_.robots);
+  }
   progress_ = !options_.quiet && !options_.TextAlone() && ::isatty(STDERR_FILENO) == 1;
   for (PageRecord& record : planned) Prepare(std::move(record));
   planned.clear();
@@ -190,18 +203,6 @@ int DumpRun::Run() {
         250);
   }
 
-  if (options_.warc && !OpenWarc(error)) {
-    std::cerr << Message(error) << '\n';
-    return kDumpStopped;
-  }
-  std::vector<Cookie> cookies;
-  if (options_.cookies_file && !ReadCookieFile(*options_.cookies_file, cookies, error)) {
-    std::cerr << Message(error) << '\n';
-    return kDumpStopped;
-  }
-  if (options_.per_host > 0 || options_.delay_ms > 0 || options_.robots) {
-    manners_.emplace(options_.per_host, options_.delay_ms, options_.robots);
-  }
   std::optional<browser::SharedSession> session;
   std::vector<std::unique_ptr<PageReader>> readers;
   if (!to_read_.empty() && !stopped_) {
@@ -302,9 +303,7 @@ DumpRun::Origin DumpRun::OriginOf(const std::string& url) {
   const std::string scheme = g_uri_get_scheme(parsed);
   const char* host = g_uri_get_host(parsed);
   if ((scheme == "http" || scheme == "https") && host != nullptr && *host != '\0') {
-    origin.host = host;
-    std::transform(origin.host.begin(), origin.host.end(), origin.host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    origin.host = AsciiLower(host);
     origin.path = g_uri_get_path(parsed);
     if (origin.path.empty()) origin.path = "/";
     if (const char* query = g_uri_get_query(parsed)) origin.path += std::string("?") + query;

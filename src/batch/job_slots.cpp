@@ -10,21 +10,17 @@
 #include <sstream>
 #include <string>
 
+#include "batch/ascii.h"
+
 namespace velliper {
 namespace {
 
 constexpr std::uint64_t kGb = std::uint64_t(1) << 30;
 constexpr int kMostJobs = 8;
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  return text;
-}
-
 template <typename Number>
 std::optional<Number> NumberOf(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimmedBlanks(text);
   Number number{};
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
@@ -80,7 +76,7 @@ int JobsFor(const SlotLimits& limits) {
 }
 
 std::optional<double> CpuQuotaOfCpuMax(std::string_view cpu_max) {
-  cpu_max = Trimmed(cpu_max);
+  cpu_max = TrimmedBlanks(cpu_max);
   const std::size_t space = cpu_max.find(' ');
   if (space == std::string_view::npos) return std::nullopt;
   const std::optional<long> quota = NumberOf<long>(cpu_max.substr(0, space));

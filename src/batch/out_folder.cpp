@@ -111,14 +111,18 @@ bool IsComplete(int page, const std::string& name, const std::string& line,
       return false;
     }
   }
+  // A record written by hand may lack a member: value() reads it as null.
   if (key != nullptr) {
     const nlohmann::json id = key->id ? nlohmann::json(*key->id) : nlohmann::json();
-    if (record["url"] != key->url || record["id"] != id) return false;
+    if (record.value("url", nlohmann::json()) != key->url ||
+        record.value("id", nlohmann::json()) != id) {
+      return false;
+    }
   }
-  const nlohmann::json& failure = record["error"];
-  error = failure.is_object() && failure["kind"].is_string() ? failure["kind"].get<std::string>()
-          : failure.is_null()                                ? ""
-                                                             : "unknown";
+  const nlohmann::json failure = record.value("error", nlohmann::json());
+  const nlohmann::json kind =
+      failure.is_object() ? failure.value("kind", nlohmann::json()) : nullptr;
+  error = kind.is_string() ? kind.get<std::string>() : failure.is_null() ? "" : "unknown";
   return true;
 }
 

@@ -5,17 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "batch/ascii.h"
 #include "batch/out_folder.h"
 
 namespace velliper {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  const char* blank = " \t\r\n\f\v";
-  const std::size_t begin = text.find_first_not_of(blank);
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(blank) - begin + 1);
-}
 
 // A JSON line into the page, or the reason it gives none.
 void ReadJsonLine(std::string_view line, PageRequest& page) {
@@ -111,7 +105,7 @@ void PageListReader::EndLine() {
     pages_.push_back(std::move(page));
     return;
   }
-  const std::string_view line = Trimmed(text);
+  const std::string_view line = TrimmedBlanks(text);
   if (line.empty() || line[0] == '#') return;
   if (line[0] == '{') {
     ReadJsonLine(line, page);

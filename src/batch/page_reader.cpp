@@ -257,7 +257,10 @@ void PageReader::ReadViews() {
       return Finish(PageError::kNoDocument, "the page's source could not be read");
     }
     record_.charset = source.character_set;
-    if (record_.received) record_.received->body = source.bytes;
+    // The archive's copy of the bytes; the last user takes them.
+    if (record_.received) {
+      record_.received->body = Wants(evSource) ? source.bytes : std::move(source.bytes);
+    }
     if (Wants(evSource)) {
       record_.views.push_back(
           SourceOutput(std::move(source.bytes), source.character_set, options_.crlf));

@@ -1,28 +1,12 @@
 #include "batch/robots.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+
+#include "batch/ascii.h"
 
 namespace velliper {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 // Whether `pattern` ("*" any characters, a final "$" the end) matches the
 // start of `path`, by a walk that keeps every place a "*" may stand for.
@@ -61,7 +45,7 @@ RobotsRules RobotsRules::DisallowAll() {
 }
 
 RobotsRules RobotsRules::Parse(std::string_view text, std::string_view token) {
-  const std::string own = Lower(token);
+  const std::string own = AsciiLower(token);
   // The group of our token and that of "*", each the union of its records.
   RobotsRules ours, anyone;
   bool ours_named = false;
@@ -74,12 +58,12 @@ RobotsRules RobotsRules::Parse(std::string_view text, std::string_view token) {
     line = line.substr(0, line.find('#'));
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    const std::string key = Lower(Trimmed(line.substr(0, colon)));
-    const std::string_view value = Trimmed(line.substr(colon + 1));
+    const std::string key = AsciiLower(TrimmedBlanks(line.substr(0, colon)));
+    const std::string_view value = TrimmedBlanks(line.substr(colon + 1));
     if (key == "user-agent") {
       if (!in_agents) group.clear();
       in_agents = true;
-      const std::string agent = Lower(value);
+      const std::string agent = AsciiLower(value);
       if (agent == "*") {
         group.push_back(&anyone);
       } else if (!agent.empty() && own.find(agent) != std::string::npos) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "batch/ascii.h"
+
 namespace velliper {
 namespace {
 
@@ -9,13 +11,6 @@ namespace {
 std::string_view LocalName(const char* name) {
   const char* colon = std::strrchr(name, ':');
   return colon != nullptr ? colon + 1 : name;
-}
-
-std::string Trimmed(const std::string& text) {
-  const char* blank = " \t\r\n";
-  const std::size_t begin = text.find_first_not_of(blank);
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(blank) - begin + 1);
 }
 
 }  // namespace
@@ -68,7 +63,7 @@ void SitemapReader::OnEnd(GMarkupParseContext*, const char* name, gpointer data,
   auto* self = static_cast<SitemapReader*>(data);
   if (LocalName(name) != "loc" || !self->in_loc_) return;
   self->in_loc_ = false;
-  std::string location = Trimmed(self->loc_);
+  std::string location(TrimmedBlanks(self->loc_));
   if (!location.empty()) self->locations_.push_back(std::move(location));
 }
 

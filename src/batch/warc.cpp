@@ -2,10 +2,9 @@
 
 #include <gio/gio.h>
 
-#include <algorithm>
-#include <cctype>
 #include <memory>
 
+#include "batch/ascii.h"
 #include "core/command_line.h"
 #include "core/identity.h"
 #include "platform/glib_ptr.h"
@@ -56,12 +55,6 @@ std::string Record(const std::string& type, const std::string& id,
   return Gzipped(head + block + "\r\n\r\n");
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 }  // namespace
 
 std::string WarcInfoRecord(const std::string& file_name) {
@@ -81,7 +74,7 @@ std::string WarcPageRecords(const PageRecord& record) {
         "HTTP/1.1 " + std::to_string(record.status) + " " + record.received->reason + "\r\n";
     for (const auto& [name, value] : record.received->headers) {
       // The body is as the engine decoded it: whole, its coding undone.
-      const std::string lower = Lower(name);
+      const std::string lower = AsciiLower(name);
       if (lower == "content-encoding" || lower == "transfer-encoding" ||
           lower == "content-length") {
         continue;
