@@ -16,7 +16,7 @@
 
 #include "inputs.h"
 #include "support/wait.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace {
 
@@ -40,15 +40,15 @@ void BM_PrintToPdf(benchmark::State& state) {
   window->present();
   std::optional<Gtk::PrintOperation::Result> done;
   window->signal_print_done().connect([&](Gtk::PrintOperation::Result r) { done = r; });
-  window->memSource.SetWordWrap(false);
-  window->memSource.SetText(Text(static_cast<int>(state.range(0))));
+  window->ForTests().memSource.SetWordWrap(false);
+  window->ForTests().memSource.SetText(Text(static_cast<int>(state.range(0))));
   velliper::test::DrainEvents();
   const std::string pdf = velliper::bench::TempPath("print_bench.pdf");
   long longest_ms = 0;
   for (auto _ : state) {
     done.reset();
     velliper::test::MainLoopWatch watch;
-    window->PrintPane(Gtk::PrintOperation::Action::EXPORT, pdf);
+    window->ForTests().PrintPane(Gtk::PrintOperation::Action::EXPORT, pdf);
     velliper::test::WaitUntil([&] { return done.has_value(); }, std::chrono::milliseconds(600000));
     longest_ms = std::max<long>(longest_ms, watch.Longest().count());
   }

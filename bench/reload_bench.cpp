@@ -21,7 +21,7 @@
 #include "support/loopback_server.h"
 #include "support/processes.h"
 #include "support/wait.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace {
 
@@ -41,17 +41,17 @@ void BM_LoadFiveTimes(benchmark::State& state) {
   int completed = 0;
   int shown = 0;
   velliper::test::ScopedConnection completing(
-      window->WebBrowser1.signal_document_complete().connect([&] { ++completed; }));
+      window->ForTests().WebBrowser1.signal_document_complete().connect([&] { ++completed; }));
   velliper::test::ScopedConnection showing(
       window->signal_extraction_done().connect([&] { ++shown; }));
   int stopped = 0;
   velliper::test::ScopedConnection stopping(
-      window->WebBrowser1.signal_page_stopped().connect([&] { ++stopped; }));
+      window->ForTests().WebBrowser1.signal_page_stopped().connect([&] { ++stopped; }));
   velliper::test::WaitUntil([&] { return shown > 0; });
-  window->Tab(velliper::evHTML).set_active(true);
+  window->ForTests().Tab(velliper::evHTML).set_active(true);
   // The engine's own behaviour, for a run beside ours: one page process for all.
   if (std::getenv("VELLIPER_BENCH_KEEP_PROCESS") != nullptr) {
-    window->WebBrowser1.SetProcessRenewalBytes(std::numeric_limits<std::size_t>::max());
+    window->ForTests().WebBrowser1.SetProcessRenewalBytes(std::numeric_limits<std::size_t>::max());
   }
 
   constexpr int kLoads = 5;
@@ -62,7 +62,7 @@ void BM_LoadFiveTimes(benchmark::State& state) {
     for (int load = 0; load < kLoads; ++load) {
       const int completed_before = completed;
       const auto start = Clock::now();
-      window->WebBrowser1.Navigate(server.Url("/page"));
+      window->ForTests().WebBrowser1.Navigate(server.Url("/page"));
       // A load that has not finished in five minutes is taken as hung.
       const int stopped_before = stopped;
       if (!velliper::test::WaitUntil(
@@ -78,7 +78,7 @@ void BM_LoadFiveTimes(benchmark::State& state) {
       }
       const int shown_before = shown;
       velliper::test::WaitUntil([&] { return shown > shown_before; }, std::chrono::minutes(5));
-      if (window->memSource.Text().size() < page.size() / 2) {
+      if (window->ForTests().memSource.Text().size() < page.size() / 2) {
         state.SkipWithError(("load " + std::to_string(load + 1) + " showed no view").c_str());
         break;
       }

@@ -19,7 +19,7 @@
 #include "support/loopback_server.h"
 #include "support/processes.h"
 #include "support/wait.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace {
 
@@ -93,8 +93,8 @@ void BM_StartBesideTheLeastWindow(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < starts; ++i) {
       const Times minimal =
-          Start(server, {VELLIPER_MINIMAL_WINDOW, std::to_string(velliper::kDesignWidth),
-                         std::to_string(velliper::kDesignHeight)});
+          Start(server, {VELLIPER_MINIMAL_WINDOW, std::to_string(velliper::kStartWidth),
+                         std::to_string(velliper::kStartHeight)});
       const Times program = Start(server, {VELLIPER_PROGRAM});
       if (minimal.shown == 0 || program.shown == 0) {
         return state.SkipWithError("a start page was not shown");

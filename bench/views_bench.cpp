@@ -22,7 +22,7 @@
 #include "support/connection.h"
 #include "support/loopback_server.h"
 #include "support/wait.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace {
 
@@ -76,11 +76,11 @@ struct Fixture {
         window->signal_extraction_done().connect([&shown] { ++shown; }));
     velliper::test::WaitUntil([&] { return shown > 0; });
     start_idle = StatusBytes("VmRSS:");
-    window->Tab(velliper::evText).set_active(true);  // the cheapest view while loading
+    window->ForTests().Tab(velliper::evText).set_active(true);  // the cheapest view while loading
     int completed = 0;
-    auto connection =
-        window->WebBrowser1.signal_document_complete().connect([&completed] { ++completed; });
-    window->WebBrowser1.Navigate(server.Url("/page"));
+    auto connection = window->ForTests().WebBrowser1.signal_document_complete().connect(
+        [&completed] { ++completed; });
+    window->ForTests().WebBrowser1.Navigate(server.Url("/page"));
     // Under a virtual display the engine takes many seconds to lay out the page.
     velliper::test::WaitUntil([&] { return completed > 0; }, std::chrono::seconds(180));
     connection.disconnect();
@@ -118,7 +118,8 @@ void BM_EngineRead(benchmark::State& state) {
   for (auto _ : state) {
     bool answered = false;
     auto start = Clock::now();
-    f.window->WebBrowser1.ReadRootElement(property, [&](browser::RootRead) { answered = true; });
+    f.window->ForTests().WebBrowser1.ReadRootElement(property,
+                                                     [&](browser::RootRead) { answered = true; });
     velliper::test::WaitUntil([&] { return answered; });
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
@@ -129,12 +130,12 @@ void BM_EngineRead(benchmark::State& state) {
 void BM_EngineSaveSource(benchmark::State& state) {
   Fixture& f = Shared();
   velliper::UniqueFd folder(
-      ::open(f.window->TempFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      ::open(f.window->ForTests().TempFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (auto _ : state) {
     bool saved = false;
     auto start = Clock::now();
-    f.window->WebBrowser1.SaveSource(folder.get(), velliper::kSourceFileName,
-                                     [&](browser::SourceSave) { saved = true; });
+    f.window->ForTests().WebBrowser1.SaveSource(folder.get(), velliper::kSourceFileName,
+                                                [&](browser::SourceSave) { saved = true; });
     velliper::test::WaitUntil([&] { return saved; });
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
@@ -145,35 +146,35 @@ void BM_AnswerToPane(benchmark::State& state) {
   Fixture& f = Shared();
   const auto view = static_cast<velliper::TExtractionView>(state.range(0));
   std::string answer, character_set;
-  std::string path = f.window->TempFolder() + "/" + velliper::kSourceFileName;
+  std::string path = f.window->ForTests().TempFolder() + "/" + velliper::kSourceFileName;
   velliper::UniqueFd folder(
-      ::open(f.window->TempFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+      ::open(f.window->ForTests().TempFolder().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (view == velliper::evSource) {
     bool saved = false;
-    f.window->WebBrowser1.SaveSource(folder.get(), velliper::kSourceFileName,
-                                     [&](browser::SourceSave save) {
-                                       character_set = save.character_set;
-                                       saved = true;
-                                     });
+    f.window->ForTests().WebBrowser1.SaveSource(folder.get(), velliper::kSourceFileName,
+                                                [&](browser::SourceSave save) {
+                                                  character_set = save.character_set;
+                                                  saved = true;
+                                                });
     velliper::test::WaitUntil([&] { return saved; });
   } else {
     auto property = view == velliper::evText ? browser::RootProperty::kOuterText
                                              : browser::RootProperty::kOuterHtml;
-    f.window->WebBrowser1.ReadRootElement(property,
-                                          [&](browser::RootRead read) { answer = read.text; });
+    f.window->ForTests().WebBrowser1.ReadRootElement(
+        property, [&](browser::RootRead read) { answer = read.text; });
     velliper::test::WaitUntil([&] { return !answer.empty(); });
   }
   for (auto _ : state) {
-    f.window->memSource.Clear();
+    f.window->ForTests().memSource.Clear();
     auto start = Clock::now();
     if (view == velliper::evSource) {
       velliper::SourceFile file = velliper::ReadSourceFile(path);
-      f.window->memSource.SetText(
+      f.window->ForTests().memSource.SetText(
           velliper::SourceViewText(std::move(file.bytes), character_set).text);
     } else {
-      f.window->memSource.AddLine(velliper::ElementViewLine(view, answer));
+      f.window->ForTests().memSource.AddLine(velliper::ElementViewLine(view, answer));
     }
-    f.window->memSource.ResetCaret();
+    f.window->ForTests().memSource.ResetCaret();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
   state.SetLabel(velliper::kViews[view].caption);
@@ -191,7 +192,7 @@ void BM_PeakMemoryOfTheViews(benchmark::State& state) {
   long views_peak = 0;
   // The peak above idle of `show` until it sets `done`, with the pane emptied first.
   auto peak_of = [&](const std::function<void()>& show, const bool& done) {
-    f.window->memSource.Clear();
+    f.window->ForTests().memSource.Clear();
     velliper::test::RunFor(std::chrono::milliseconds(300));
     const long idle = StatusBytes("VmRSS:");
     ResetPeak();
@@ -211,7 +212,7 @@ void BM_PeakMemoryOfTheViews(benchmark::State& state) {
         bool answered = false;
         auto bare_call = [&] {
           webkit_web_resource_get_data(
-              webkit_web_view_get_main_resource(f.window->WebBrowser1.view()), nullptr,
+              webkit_web_view_get_main_resource(f.window->ForTests().WebBrowser1.view()), nullptr,
               [](GObject* resource, GAsyncResult* result, gpointer done) {
                 g_free(webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource), result,
                                                            nullptr, nullptr));
@@ -224,8 +225,9 @@ void BM_PeakMemoryOfTheViews(benchmark::State& state) {
       bool shown = false;
       velliper::test::ScopedConnection connection(
           f.window->signal_extraction_done().connect([&shown] { shown = true; }));
-      const auto [peak, times] =
-          peak_of([&] { f.window->Tab(static_cast<std::size_t>(view)).set_active(true); }, shown);
+      const auto [peak, times] = peak_of(
+          [&] { f.window->ForTests().Tab(static_cast<std::size_t>(view)).set_active(true); },
+          shown);
       views_peak = std::max(views_peak, peak);
       state.counters[std::string("times_page_") + kViewKeys[view]] = times;
     }
@@ -247,7 +249,7 @@ void BM_PeakMemoryOfQuickViewChanges(benchmark::State& state) {
   // Starting from the source view, each change shows a view the engine reads.
   int shown = 0;
   auto connection = f.window->signal_extraction_done().connect([&shown] { ++shown; });
-  f.window->Tab(velliper::evSource).set_active(true);
+  f.window->ForTests().Tab(velliper::evSource).set_active(true);
   velliper::test::WaitUntil([&] { return shown > 0; }, std::chrono::seconds(60));
   velliper::test::RunFor(std::chrono::milliseconds(500));
   ResetPeak();
@@ -255,7 +257,7 @@ void BM_PeakMemoryOfQuickViewChanges(benchmark::State& state) {
   for (auto _ : state) {
     shown = 0;
     for (int i = 0; i < changes; ++i) {
-      f.window->Tab(static_cast<std::size_t>(views[i % 3])).set_active(true);
+      f.window->ForTests().Tab(static_cast<std::size_t>(views[i % 3])).set_active(true);
     }
     velliper::test::WaitUntil([&] { return shown > 0; }, std::chrono::seconds(120));
     velliper::test::RunFor(std::chrono::milliseconds(500));

@@ -5,21 +5,28 @@ function(velliper_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
-# velliper_library(name SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
+# velliper_library(name SOURCES ... [LIBS ...])
 # The library of the folder of src/ whose CMakeLists.txt calls it. Its headers
-# are included as "folder/name.h", and the include path reaches only this
-# folder and the folders of the libraries it links: an include of a layer it
-# does not link fails to compile. PRIVATE_LIBS are for its sources only: their
-# headers do not reach the libraries above.
+# are included as "folder/name.h". Every link is private, so a library's
+# include path reaches its own folder and the folders of the libraries it
+# names itself, never theirs: a library names every layer it includes, and an
+# include of any other fails to compile. The include root holds a link per
+# header, not one to the folder, so "folder/../other/x.h" finds nothing.
 function(velliper_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
   set(root ${PROJECT_BINARY_DIR}/include/${folder})
-  file(MAKE_DIRECTORY ${root})
-  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root}/${folder})
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.inc)
+  foreach(header ${headers})
+    get_filename_component(file ${header} NAME)
+    file(CREATE_LINK ${header} ${root}/${folder}/${file} SYMBOLIC)
+  endforeach()
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${root})
-  target_link_libraries(${name} PUBLIC ${ARG_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   velliper_warnings(${name})
 endfunction()
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "browser/web_browser.h"
+#include "browser/session.h"
 
 namespace velliper::browser {
 

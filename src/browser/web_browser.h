@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "browser/session.h"
 #include "core/cookie.h"
 #include "core/ready_state.h"
 #include "platform/glib_ptr.h"
@@ -28,11 +29,6 @@ typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
 namespace velliper::browser {
-
-enum class Session {
-  kPersistent,  // the engine's default session: cookies survive a restart
-  kEphemeral,   // nothing is written to disk
-};
 
 // The property of the document's root element a read asks for.
 enum class RootProperty { kOuterHtml, kOuterText };
@@ -61,25 +57,6 @@ struct SourceSave {
 
 // Whether the document has an element that a selector matches.
 enum class ElementQuery { kFound, kMissing, kInvalid, kNoDocument };
-
-// A network session that browsers share, nothing of it written to disk.
-class SharedSession {
- public:
-  SharedSession();
-
-  // Every request through the proxy at `address` (http://, https://,
-  // socks://, socks4://, socks5://).
-  void SetProxy(const std::string& address);
-  // The session's cookies become `cookies`; `done` is told whether the
-  // engine took them.
-  void ReplaceCookies(const std::vector<Cookie>& cookies, std::function<void(bool)> done);
-  // Every cookie the session holds now.
-  void ReadCookies(std::function<void(std::vector<Cookie>)> done);
-
- private:
-  friend class WebBrowser;
-  platform::GObjectPtr<WebKitNetworkSession> network_;
-};
 
 // The web engine host: owns the web view, its settings and every signal the
 // program listens to. Answers that arrive after a newer load began, or after

@@ -1,5 +1,7 @@
 #include "output/pane_lines.h"
 
+#include "output/text_encoding.h"
+
 namespace velliper {
 
 std::vector<std::string_view> PaneLines(const TextRows& rows) {

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
-#include <string>
-
-#include "output/text_encoding.h"
 #include "text/text_rows.h"
 
 namespace velliper {
+
+class LineEncoder;  // output/text_encoding.h, whose users reach the decoders
 
 // The pane's lines as Save, Preview and Print take them: its rows as shown
 // (the display rows when wrapping, the text's lines when not), each whole,

@@ -1,4 +1,4 @@
-#include "window/main.h"
+#include "window/main_private.h"
 
 #include <gdkmm/display.h>
 #include <gtk/gtkunixprint.h>
@@ -36,8 +36,22 @@ button.velliper-tab:checked { background-color: @theme_selected_bg_color;
 }  // namespace
 
 TVelliperMain::TVelliperMain(MainOptions options)
-    : WebBrowser1(options.session),
-      SaveDialog1(*this, "Save Extracted Text to File"),
+    : private_(std::make_unique<Private>(*this, std::move(options))) {}
+
+TVelliperMain::~TVelliperMain() = default;
+
+sigc::signal<void()>& TVelliperMain::signal_extraction_done() {
+  return private_->extraction_done_;
+}
+
+sigc::signal<void(Gtk::PrintOperation::Result)>& TVelliperMain::signal_print_done() {
+  return private_->print_done_;
+}
+
+TVelliperMain::Private::Private(TVelliperMain& window, MainOptions options)
+    : window_(window),
+      WebBrowser1(options.session),
+      SaveDialog1(window, "Save Extracted Text to File"),
       options_(std::move(options)) {
   platform::RegisterResources();
   BuildControls();
@@ -45,23 +59,23 @@ TVelliperMain::TVelliperMain(MainOptions options)
   BuildDrops();
   ConnectHandlers();
   // The focus starts on the browser, the first control in tab order.
-  set_focus(WebBrowser1.widget());
+  window_.set_focus(WebBrowser1.widget());
   try {
     FormCreate();
   } catch (...) {
-    ShowErrorReport(this, CurrentExceptionMessage());
+    ShowErrorReport(&window_, CurrentExceptionMessage());
   }
 }
 
-TVelliperMain::~TVelliperMain() {
+TVelliperMain::Private::~Private() {
   rebrand_idle_.disconnect();
   // Taking the tab group down toggles its buttons; the pane is gone by then.
   for (auto& connection : tab_connections_) connection.disconnect();
 }
 
-void TVelliperMain::BuildControls() {
-  set_title(kApplicationTitle);
-  set_default_size(kDesignWidth, kDesignHeight);
+void TVelliperMain::Private::BuildControls() {
+  window_.set_title(kApplicationTitle);
+  window_.set_default_size(kStartWidth, kStartHeight);
   BuildStyle();
   BuildToolBars();
   BuildBrowserArea();
@@ -71,11 +85,11 @@ void TVelliperMain::BuildControls() {
   layout_.append(ControlBar1);
   layout_.append(panMain);
   layout_.append(StatusBar);
-  set_child(layout_);
+  window_.set_child(layout_);
 }
 
-void TVelliperMain::BuildStyle() {
-  auto display = get_display();
+void TVelliperMain::Private::BuildStyle() {
+  auto display = window_.get_display();
   Gtk::IconTheme::get_for_display(display)->add_resource_path(kIconsResourcePath);
   // Every window of ours, the toolkit's dialogs among them, shows the icon.
   Gtk::Window::set_default_icon_name(kApplicationId);
@@ -86,7 +100,7 @@ void TVelliperMain::BuildStyle() {
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
-void TVelliperMain::BuildToolBars() {
+void TVelliperMain::Private::BuildToolBars() {
   for (ToolButton* button :
        {&ToolButtonExit, &ToolButtonBack, &ToolButtonStop, &ToolButtonRefresh, &ToolButtonHelp}) {
     ToolBar2.append(*button);
@@ -104,7 +118,7 @@ void TVelliperMain::BuildToolBars() {
   ControlBar1.set_margin_start(11);
 }
 
-void TVelliperMain::BuildBrowserArea() {
+void TVelliperMain::Private::BuildBrowserArea() {
   // The browser above the lower pane; the lower pane keeps its height when
   // the window is resized and neither side shrinks below its limit.
   WebBrowser1.widget().set_size_request(-1, kBrowserMinHeight);
@@ -139,7 +153,7 @@ void TVelliperMain::BuildBrowserArea() {
   panMain.set_vexpand(true);
 }
 
-void TVelliperMain::BuildViewTabs() {
+void TVelliperMain::Private::BuildViewTabs() {
   // Flat toggle buttons of which exactly one is down.
   TabControl1.add_css_class("linked");
   TabControl1.set_margin(4);
@@ -162,7 +176,7 @@ void TVelliperMain::BuildViewTabs() {
   SetAccessibleName(TabControl1, "Views");
 }
 
-void TVelliperMain::BuildLowerPane() {
+void TVelliperMain::Private::BuildLowerPane() {
   // The tool buttons left of the pane, the find bar under both.
   panBottomLeft.set_size_request(91, -1);
   for (SpeedButton* button : {&cmdCopy, &cmdSave, &cmdPreview, &cmdPrint, &cmdWordWrap}) {
@@ -191,7 +205,7 @@ void TVelliperMain::BuildLowerPane() {
   });
 }
 
-void TVelliperMain::BuildStatusBar() {
+void TVelliperMain::Private::BuildStatusBar() {
   statusText_.set_xalign(0);
   statusText_.set_ellipsize(Pango::EllipsizeMode::END);
   statusText_.set_hexpand(true);
@@ -200,11 +214,11 @@ void TVelliperMain::BuildStatusBar() {
   StatusBar.append(statusText_);
 }
 
-void TVelliperMain::ConnectHandlers() {
+void TVelliperMain::Private::ConnectHandlers() {
   // A print dialog that a page asked for runs a loop of its own inside the
   // engine's call, which would keep the program from ending: it is
   // cancelled when the window closes.
-  signal_close_request().connect(
+  window_.signal_close_request().connect(
       [] {
         for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
           if (GTK_IS_PRINT_UNIX_DIALOG(window->gobj()) && window->get_visible()) {
@@ -218,12 +232,13 @@ void TVelliperMain::ConnectHandlers() {
   auto window_keys = Gtk::EventControllerKey::create();
   window_keys->signal_key_released().connect(
       [this](guint key, guint, Gdk::ModifierType) { FormKeyUp(key); });
-  add_controller(window_keys);
-  property_is_active().signal_changed().connect([this] { WMActivate(is_active()); });
+  window_.add_controller(window_keys);
+  window_.property_is_active().signal_changed().connect(
+      [this] { WMActivate(window_.is_active()); });
   WebBrowser1.signal_progress_change().connect(
-      sigc::mem_fun(*this, &TVelliperMain::WebBrowser1ProgressChange));
+      sigc::mem_fun(*this, &Private::WebBrowser1ProgressChange));
   WebBrowser1.signal_document_complete().connect(
-      sigc::mem_fun(*this, &TVelliperMain::WebBrowser1DocumentComplete));
+      sigc::mem_fun(*this, &Private::WebBrowser1DocumentComplete));
   for (auto& tab : tabs_) {
     tab_connections_.push_back(tab.signal_toggled().connect([this, &tab] {
       if (tab.get_active()) TabControl1Change();
@@ -235,37 +250,33 @@ void TVelliperMain::ConnectHandlers() {
   address_keys->signal_key_released().connect(
       [this](guint key, guint, Gdk::ModifierType state) { txtAddressKeyUp(key, state); });
   txtAddress.add_controller(address_keys);
-  ToolButtonGo.signal_clicked().connect(sigc::mem_fun(*this, &TVelliperMain::ToolButtonGoClick));
-  ToolButtonExit.signal_clicked().connect(
-      sigc::mem_fun(*this, &TVelliperMain::ToolButtonExitClick));
-  ToolButtonBack.signal_clicked().connect(
-      sigc::mem_fun(*this, &TVelliperMain::ToolButtonBackClick));
-  ToolButtonStop.signal_clicked().connect(
-      sigc::mem_fun(*this, &TVelliperMain::ToolButtonStopClick));
+  ToolButtonGo.signal_clicked().connect(sigc::mem_fun(*this, &Private::ToolButtonGoClick));
+  ToolButtonExit.signal_clicked().connect(sigc::mem_fun(*this, &Private::ToolButtonExitClick));
+  ToolButtonBack.signal_clicked().connect(sigc::mem_fun(*this, &Private::ToolButtonBackClick));
+  ToolButtonStop.signal_clicked().connect(sigc::mem_fun(*this, &Private::ToolButtonStopClick));
   ToolButtonRefresh.signal_clicked().connect(
-      sigc::mem_fun(*this, &TVelliperMain::ToolButtonRefreshClick));
-  ToolButtonHelp.signal_clicked().connect(
-      sigc::mem_fun(*this, &TVelliperMain::ToolButtonHelpClick));
+      sigc::mem_fun(*this, &Private::ToolButtonRefreshClick));
+  ToolButtonHelp.signal_clicked().connect(sigc::mem_fun(*this, &Private::ToolButtonHelpClick));
   for (SpeedButton* button : {&cmdCopy, &cmdSave, &cmdPreview, &cmdPrint, &cmdWordWrap}) {
     button->signal_clicked().connect([this, button] { cmdToolClick(button); });
   }
 
   // What the engine and the dialogs bring besides.
-  WebBrowser1.signal_page_stopped().connect(sigc::mem_fun(*this, &TVelliperMain::PageStopped));
-  WebBrowser1.signal_load_failed().connect(sigc::mem_fun(*this, &TVelliperMain::LoadFailed));
+  WebBrowser1.signal_page_stopped().connect(sigc::mem_fun(*this, &Private::PageStopped));
+  WebBrowser1.signal_load_failed().connect(sigc::mem_fun(*this, &Private::LoadFailed));
   WebBrowser1.SetNewWindowHandler([this] { return OpenPopup(); });
   WebBrowser1.signal_developer_tools_opened().connect(
-      sigc::mem_fun(*this, &TVelliperMain::OpenDeveloperTools));
+      sigc::mem_fun(*this, &Private::OpenDeveloperTools));
   WebBrowser1.signal_developer_tools_closed().connect(
-      sigc::mem_fun(*this, &TVelliperMain::DeveloperToolsClosed));
+      sigc::mem_fun(*this, &Private::DeveloperToolsClosed));
   WebBrowser1.SetScriptDialogHandler([this](const browser::WebBrowser::ScriptDialog& dialog,
                                             browser::WebBrowser::ScriptDialogAnswer answer) {
-    ShowScriptDialog(*this, dialog, std::move(answer));
+    ShowScriptDialog(window_, dialog, std::move(answer));
   });
   // A dialog for each download; nothing is saved where the user did not choose.
   WebBrowser1.SetDownloadHandler(
       [this](const std::string& name, browser::WebBrowser::DownloadAnswer answer) {
-        AskSavePath(*this, "Save Download", name, std::move(answer));
+        AskSavePath(window_, "Save Download", name, std::move(answer));
       });
   SaveDialog1.signal_chosen().connect([this](const std::string& path) {
     // The dialog's answer arrives outside the dispatcher: its guard is here.
@@ -276,20 +287,20 @@ void TVelliperMain::ConnectHandlers() {
   });
 }
 
-int TVelliperMain::TabIndex() const {
+int TVelliperMain::Private::TabIndex() const {
   for (std::size_t i = 0; i < tabs_.size(); ++i) {
     if (tabs_[i].get_active()) return static_cast<int>(i);
   }
   return -1;
 }
 
-TExtractionView TVelliperMain::SelectedView() const {
+TExtractionView TVelliperMain::Private::SelectedView() const {
   // With no tab selected the pane is empty, and the first view's file serves.
   const int tab = TabIndex();
   return tab < 0 ? evSource : static_cast<TExtractionView>(tab);
 }
 
-void TVelliperMain::FormCreate() {
+void TVelliperMain::Private::FormCreate() {
   // Painting is double-buffered by the toolkit itself.
   HelpURL_ = options_.help_url;
   WorkingFolder folder = SetUpWorkingFolder(platform::UserCacheFolder());
@@ -299,10 +310,10 @@ void TVelliperMain::FormCreate() {
   WebBrowser1.Navigate(options_.start_page);
 }
 
-void TVelliperMain::ToolButtonExitClick() {
+void TVelliperMain::Private::ToolButtonExitClick() {
   // Closing destroys the window, so the application is taken first.
-  auto app = get_application();
-  close();
+  auto app = window_.get_application();
+  window_.close();
   if (app) app->quit();
 }
 

@@ -6,11 +6,11 @@
 #include "output/text_encoding.h"
 #include "platform/default_program.h"
 #include "window/error_report.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper {
 
-void TVelliperMain::cmdToolClick(Gtk::Widget* Sender) {
+void TVelliperMain::Private::cmdToolClick(Gtk::Widget* Sender) {
   // Every failure of a command ends here, silently; a failed write is the one
   // failure the commands report themselves.
   try {
@@ -34,20 +34,20 @@ void TVelliperMain::cmdToolClick(Gtk::Widget* Sender) {
   }
 }
 
-void TVelliperMain::cmdCopyClick() {
+void TVelliperMain::Private::cmdCopyClick() {
   if (memSource.SelectionLength() == 0) memSource.SelectAll();
   memSource.CopyToClipboard();
 }
 
-void TVelliperMain::cmdWordWrapClick() {
+void TVelliperMain::Private::cmdWordWrapClick() {
   memSource.SetWordWrap(!memSource.WordWrap());
 }
 
-void TVelliperMain::cmdSaveClick() {
+void TVelliperMain::Private::cmdSaveClick() {
   SaveDialog1.Propose(ViewFileFor(SelectedView()));
 }
 
-void TVelliperMain::cmdPreviewClick() {
+void TVelliperMain::Private::cmdPreviewClick() {
   const std::string name = ViewFileFor(SelectedView()).name;
   WriteResult result = WritePaneLines(name, true);
   // A file whose writing stopped half-way is still opened, with what it holds;
@@ -60,26 +60,27 @@ void TVelliperMain::cmdPreviewClick() {
   }
 }
 
-void TVelliperMain::cmdPrintClick() {
+void TVelliperMain::Private::cmdPrintClick() {
   PrintPane(Gtk::PrintOperation::Action::PRINT_DIALOG);
 }
 
-void TVelliperMain::PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file) {
+void TVelliperMain::Private::PrintPane(Gtk::PrintOperation::Action action,
+                                       const std::string& export_file) {
   if (print_job_ && !print_job_->Finished()) throw std::runtime_error("A print job is under way");
   print_job_.reset();
   print_job_ = std::make_unique<PrintJob>(memSource);
   print_job_->signal_done().connect(print_done_.make_slot());
-  print_job_->Run(*this, action, export_file);
+  print_job_->Run(window_, action, export_file);
 }
 
-LineEncoder TVelliperMain::PaneEncoder() const {
+LineEncoder TVelliperMain::Private::PaneEncoder() const {
   // A page's source goes back as the page's own bytes, every other view in UTF-8.
   return shown_source_.bytes.empty()
              ? LineEncoder(shown_source_.byte_order_mark)
              : LineEncoder(shown_source_.bytes, shown_source_.character_set, memSource.Text());
 }
 
-WriteResult TVelliperMain::WritePaneLines(const std::string& file, bool own_folder) {
+WriteResult TVelliperMain::Private::WritePaneLines(const std::string& file, bool own_folder) {
   LineEncoder encoder = PaneEncoder();
   // In the program's own folder a file replaces whatever is at its name; a
   // place the user chose is written as it is.
@@ -87,7 +88,7 @@ WriteResult TVelliperMain::WritePaneLines(const std::string& file, bool own_fold
                                                       memSource.PaneLines(), std::move(encoder))
                                   : WriteTextFile(file, memSource.PaneLines(), std::move(encoder));
   if (result.stage != WriteResult::Stage::kWritten) {
-    ShowErrorBox(this, "Error", SaveErrorText(result.error));
+    ShowErrorBox(&window_, "Error", SaveErrorText(result.error));
   }
   return result;
 }

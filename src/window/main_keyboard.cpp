@@ -4,11 +4,11 @@
 #include <gtkmm/shortcutcontroller.h>
 
 #include "widgets/focus.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper {
 
-std::vector<Gtk::Widget*> TVelliperMain::TabStops() {
+std::vector<Gtk::Widget*> TVelliperMain::Private::TabStops() {
   // The browser, the view tabs (as one control: the selected tab), the pane,
   // then the address box of the tool bars. Buttons take no focus.
   int tab = std::max(0, TabIndex());
@@ -20,11 +20,11 @@ std::vector<Gtk::Widget*> TVelliperMain::TabStops() {
   return stops;
 }
 
-void TVelliperMain::MoveFocus(bool forward) {
+void TVelliperMain::Private::MoveFocus(bool forward) {
   std::vector<Gtk::Widget*> stops = TabStops();
   const int count = static_cast<int>(stops.size());
   int at = forward ? -1 : count;
-  Gtk::Widget* focus = get_focus();
+  Gtk::Widget* focus = window_.get_focus();
   for (int i = 0; i < count; ++i) {
     if (FocusIsIn(focus, *stops[i])) at = i;
   }
@@ -37,12 +37,12 @@ void TVelliperMain::MoveFocus(bool forward) {
   }
 }
 
-void TVelliperMain::FocusAddress() {
+void TVelliperMain::Private::FocusAddress() {
   txtAddress.grab_focus();
   txtAddress.select_region(0, -1);
 }
 
-void TVelliperMain::BuildKeys() {
+void TVelliperMain::Private::BuildKeys() {
   // Tab inside the page is the page's own until it leaves its last element.
   auto tab = Gtk::EventControllerKey::create();
   tab->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
@@ -51,13 +51,13 @@ void TVelliperMain::BuildKeys() {
         if (key != GDK_KEY_Tab && key != GDK_KEY_ISO_Left_Tab && key != GDK_KEY_KP_Tab) {
           return false;
         }
-        if (FocusIsIn(get_focus(), WebBrowser1.widget())) return false;
+        if (FocusIsIn(window_.get_focus(), WebBrowser1.widget())) return false;
         MoveFocus((state & Gdk::ModifierType::SHIFT_MASK) != Gdk::ModifierType::SHIFT_MASK &&
                   key != GDK_KEY_ISO_Left_Tab);
         return true;
       },
       false);
-  add_controller(tab);
+  window_.add_controller(tab);
   WebBrowser1.signal_focus_leaving().connect([this](bool forward) { MoveFocus(forward); });
 
   // Before the focused control sees them, so that the page cannot keep them.
@@ -96,7 +96,7 @@ void TVelliperMain::BuildKeys() {
   for (guint i = 0; i < tabs_.size(); ++i) {
     add(GDK_KEY_1 + i, ctrl, [this, i] { tabs_[i].set_active(true); });
   }
-  add_controller(shortcuts);
+  window_.add_controller(shortcuts);
 
   // Escape stops a load; in the bars under the pane, or when nothing loads,
   // it is left to the focused control.
@@ -107,15 +107,15 @@ void TVelliperMain::BuildKeys() {
         const auto held = Gdk::ModifierType::CONTROL_MASK | Gdk::ModifierType::SHIFT_MASK |
                           Gdk::ModifierType::ALT_MASK;
         if (key != GDK_KEY_Escape || (state & held) != Gdk::ModifierType(0)) return false;
-        if (!WebBrowser1.IsLoading() || FocusIsIn(get_focus(), findBar_) ||
-            FocusIsIn(get_focus(), goToLine_)) {
+        if (!WebBrowser1.IsLoading() || FocusIsIn(window_.get_focus(), findBar_) ||
+            FocusIsIn(window_.get_focus(), goToLine_)) {
           return false;
         }
         ToolButtonStopClick();
         return true;
       },
       false);
-  add_controller(escape);
+  window_.add_controller(escape);
 
   // The view tabs are one control: the arrows pick the tab beside.
   auto arrows = Gtk::EventControllerKey::create();

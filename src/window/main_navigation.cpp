@@ -6,17 +6,17 @@
 
 #include "core/address_completion.h"
 #include "core/ready_state.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper {
 
-void TVelliperMain::GoToAddress() {
+void TVelliperMain::Private::GoToAddress() {
   std::string address = CompleteAddress(txtAddress.get_text());
   txtAddress.set_text(address);
   WebBrowser1.Navigate(address);
 }
 
-void TVelliperMain::BuildDrops() {
+void TVelliperMain::Private::BuildDrops() {
   // Caught before the box's own text drop, which would insert the address
   // into the one there.
   for (Gtk::Widget* widget :
@@ -34,7 +34,7 @@ void TVelliperMain::BuildDrops() {
   }
 }
 
-void TVelliperMain::GoToDropped(const Glib::ValueBase& value) {
+void TVelliperMain::Private::GoToDropped(const Glib::ValueBase& value) {
   std::string address;
   if (G_VALUE_HOLDS(value.gobj(), GDK_TYPE_FILE_LIST)) {
     auto* files = static_cast<GSList*>(g_value_get_boxed(value.gobj()));
@@ -56,7 +56,7 @@ void TVelliperMain::GoToDropped(const Glib::ValueBase& value) {
   GoToAddress();
 }
 
-void TVelliperMain::txtAddressKeyUp(guint key, Gdk::ModifierType state) {
+void TVelliperMain::Private::txtAddressKeyUp(guint key, Gdk::ModifierType state) {
   if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter) return;
   if ((state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK) {
     txtAddress.set_text(WrapAddress(txtAddress.get_text()));
@@ -64,30 +64,30 @@ void TVelliperMain::txtAddressKeyUp(guint key, Gdk::ModifierType state) {
   GoToAddress();
 }
 
-void TVelliperMain::FormKeyUp(guint key) {
+void TVelliperMain::Private::FormKeyUp(guint key) {
   // Keys go to the focused control; the window sees them only when none has the focus.
-  if (key == GDK_KEY_F1 && get_focus() == nullptr) ToolButtonHelpClick();
+  if (key == GDK_KEY_F1 && window_.get_focus() == nullptr) ToolButtonHelpClick();
 }
 
-void TVelliperMain::ToolButtonGoClick() {
+void TVelliperMain::Private::ToolButtonGoClick() {
   GoToAddress();
 }
 
-void TVelliperMain::ToolButtonBackClick() {
+void TVelliperMain::Private::ToolButtonBackClick() {
   try {
     WebBrowser1.GoBack();
   } catch (...) {
   }
 }
 
-void TVelliperMain::GoForward() {
+void TVelliperMain::Private::GoForward() {
   try {
     WebBrowser1.GoForward();
   } catch (...) {
   }
 }
 
-void TVelliperMain::ToolButtonStopClick() {
+void TVelliperMain::Private::ToolButtonStopClick() {
   try {
     WebBrowser1.Stop();
     statusText_.set_text("Transfer Stopped");
@@ -95,7 +95,7 @@ void TVelliperMain::ToolButtonStopClick() {
   }
 }
 
-void TVelliperMain::ToolButtonRefreshClick() {
+void TVelliperMain::Private::ToolButtonRefreshClick() {
   statusText_.set_text("Refreshing...");
   try {
     WebBrowser1.Refresh();
@@ -103,16 +103,16 @@ void TVelliperMain::ToolButtonRefreshClick() {
   }
 }
 
-void TVelliperMain::ToolButtonHelpClick() {
+void TVelliperMain::Private::ToolButtonHelpClick() {
   WebBrowser1.Navigate(HelpURL_);
 }
 
-void TVelliperMain::WebBrowser1ProgressChange() {
+void TVelliperMain::Private::WebBrowser1ProgressChange() {
   statusText_.set_text(ReadyStateText(WebBrowser1.ReadyState()));
   if (WebBrowser1.IsLoading()) pageStopped_.set_visible(false);
 }
 
-void TVelliperMain::WebBrowser1DocumentComplete() {
+void TVelliperMain::Private::WebBrowser1DocumentComplete() {
   try {
     // A document that is not HTML keeps the address and the view of the one before.
     if (!WebBrowser1.DocumentIsHtml()) return;
@@ -122,7 +122,7 @@ void TVelliperMain::WebBrowser1DocumentComplete() {
   }
 }
 
-void TVelliperMain::PageStopped() {
+void TVelliperMain::Private::PageStopped() {
   // The run under way ends, with nothing to show.
   NewRun();
   statusText_.set_text(kPageStoppedText);
@@ -130,7 +130,7 @@ void TVelliperMain::PageStopped() {
   extraction_done_.emit();
 }
 
-void TVelliperMain::LoadFailed(const std::string& address, const std::string& reason) {
+void TVelliperMain::Private::LoadFailed(const std::string& address, const std::string& reason) {
   // No document: the run under way ends with every view empty, and the
   // address stays for another try.
   NewRun();
@@ -139,7 +139,7 @@ void TVelliperMain::LoadFailed(const std::string& address, const std::string& re
   extraction_done_.emit();
 }
 
-void TVelliperMain::OpenDeveloperTools(Gtk::Widget& tools, const std::string& address) {
+void TVelliperMain::Private::OpenDeveloperTools(Gtk::Widget& tools, const std::string& address) {
   if (developer_tools_) developer_tools_->Release();
   developer_tools_ = std::make_unique<DeveloperToolsWindow>(tools, address);
   // Closing the window closes the tools, which then take the window away.
@@ -152,14 +152,15 @@ void TVelliperMain::OpenDeveloperTools(Gtk::Widget& tools, const std::string& ad
   developer_tools_->present();
 }
 
-void TVelliperMain::DeveloperToolsClosed() {
+void TVelliperMain::Private::DeveloperToolsClosed() {
   if (!developer_tools_) return;
   developer_tools_->Release();
   // Not from inside the engine's own signal.
-  Glib::signal_idle().connect_once(sigc::track_object([this] { developer_tools_.reset(); }, *this));
+  Glib::signal_idle().connect_once(
+      sigc::track_object([this] { developer_tools_.reset(); }, window_));
 }
 
-browser::WebBrowser* TVelliperMain::OpenPopup() {
+browser::WebBrowser* TVelliperMain::Private::OpenPopup() {
   popups_.push_back(std::make_unique<PopupWindow>(WebBrowser1));
   PopupWindow* popup = popups_.back().get();
   popup->browser().SetNewWindowHandler([this] { return OpenPopup(); });
@@ -167,7 +168,7 @@ browser::WebBrowser* TVelliperMain::OpenPopup() {
     // Not from inside the popup's own signal: it goes once that has returned.
     Glib::signal_idle().connect_once(sigc::track_object(
         [this, popup] { popups_.remove_if([popup](const auto& p) { return p.get() == popup; }); },
-        *this));
+        window_));
   });
   return &popup->browser();
 }

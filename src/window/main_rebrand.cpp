@@ -4,11 +4,11 @@
 
 #include "core/caption_rebrand.h"
 #include "core/identity.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper {
 
-void TVelliperMain::WMActivate(bool active) {
+void TVelliperMain::Private::WMActivate(bool active) {
   if (active) return;
   // The window that takes the activation is known once the change is done.
   rebrand_idle_.disconnect();
@@ -18,17 +18,17 @@ void TVelliperMain::WMActivate(bool active) {
   });
 }
 
-void TVelliperMain::RebrandActiveWindow() {
+void TVelliperMain::Private::RebrandActiveWindow() {
   auto rebrand = [](std::string title) {
     return RebrandCaption(std::move(title), kApplicationTitle);
   };
   // One of our own windows is reached through the toolkit, on every
   // platform; another program's only on X11, where the server names it.
   const unsigned long active =
-      platform::ActiveX11Window(get_display(), platform::X11WindowOf(*this));
+      platform::ActiveX11Window(window_.get_display(), platform::X11WindowOf(window_));
   bool active_is_ours = false;
   for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    if (window == this) continue;
+    if (window == &window_) continue;
     if (window->get_visible() && window->is_active()) {
       window->set_icon_name(kApplicationId);
       window->set_title(rebrand(window->get_title()));
@@ -37,7 +37,8 @@ void TVelliperMain::RebrandActiveWindow() {
     // Ours, and not active after all.
     if (active != 0 && platform::X11WindowOf(*window) == active) active_is_ours = true;
   }
-  if (active != 0 && !active_is_ours) foreign_rebrand_.Rebrand(get_display(), active, rebrand);
+  if (active != 0 && !active_is_ours)
+    foreign_rebrand_.Rebrand(window_.get_display(), active, rebrand);
 }
 
 }  // namespace velliper

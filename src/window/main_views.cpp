@@ -5,18 +5,18 @@
 #include "extract/source_file.h"
 #include "extract/view_text.h"
 #include "window/error_report.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper {
 
-std::uint64_t TVelliperMain::NewRun() {
+std::uint64_t TVelliperMain::Private::NewRun() {
   memSource.Clear();
   memSource.ResetCaret();
   shown_source_ = {};
   return ++extraction_run_;
 }
 
-void TVelliperMain::TabControl1Change() {
+void TVelliperMain::Private::TabControl1Change() {
   // The pane is announced as the view it shows.
   const int tab = TabIndex();
   memSource.SetName(tab >= 0 ? kViews[static_cast<std::size_t>(tab)].caption : "Extracted text");
@@ -31,7 +31,7 @@ void TVelliperMain::TabControl1Change() {
   ShowExtraction(FailureRoute::kReport);
 }
 
-void TVelliperMain::ShowExtraction(FailureRoute route) {
+void TVelliperMain::Private::ShowExtraction(FailureRoute route) {
   // Every run ends the runs before it: their answers are stale, and what
   // the engine has still to send of them is not asked for.
   const std::uint64_t run = NewRun();
@@ -83,8 +83,9 @@ void TVelliperMain::ShowExtraction(FailureRoute route) {
   });
 }
 
-void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
-                                   const std::string& character_set) {
+void TVelliperMain::Private::ShowSourceFile(std::uint64_t run, FailureRoute route,
+                                            const std::string& path,
+                                            const std::string& character_set) {
   if (run != extraction_run_) return;
   SourceFile file = ReadSourceFileIn(tempFolderFd_.get(), kSourceFileName, path);
   switch (file.status) {
@@ -101,7 +102,7 @@ void TVelliperMain::ShowSourceFile(std::uint64_t run, FailureRoute route, const 
   }
 }
 
-void TVelliperMain::FinishRun(std::uint64_t run, const std::function<void()>& fill) {
+void TVelliperMain::Private::FinishRun(std::uint64_t run, const std::function<void()>& fill) {
   if (run != extraction_run_) return;
   if (fill) {
     fill();
@@ -110,9 +111,10 @@ void TVelliperMain::FinishRun(std::uint64_t run, const std::function<void()>& fi
   extraction_done_.emit();
 }
 
-void TVelliperMain::FailRun(std::uint64_t run, FailureRoute route, const std::string& message) {
+void TVelliperMain::Private::FailRun(std::uint64_t run, FailureRoute route,
+                                     const std::string& message) {
   if (run != extraction_run_) return;
-  if (route == FailureRoute::kReport) ShowErrorReport(this, message);
+  if (route == FailureRoute::kReport) ShowErrorReport(&window_, message);
   extraction_done_.emit();
 }
 

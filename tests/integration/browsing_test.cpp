@@ -22,7 +22,7 @@
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
-#include "window/main.h"
+#include "window/main_private.h"
 #include "window/script_dialog.h"
 
 #include "integration/fixtures.h"
@@ -47,7 +47,7 @@ TEST_F(BrowsingTest, AddressBoxShowsTheFinalAddressOfARedirect) {
   server_.Serve("/new", Html("<html><body>moved here</body></html>"));
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/old")));
-  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/new"));
+  EXPECT_EQ(std::string(window_->ForTests().txtAddress.get_text()), server_.Url("/new"));
   EXPECT_EQ(View(evText), "moved here\r\n");
   EXPECT_NE(View(evSource).find("moved here"), std::string::npos);
 }
@@ -58,14 +58,15 @@ TEST_F(BrowsingTest, TwoQuickNavigationsShowTheSecondPage) {
   ASSERT_NO_FATAL_FAILURE(Open());
   View(evText);
   bool first_seen = false;
-  test::ScopedConnection watching(window_->memSource.signal_changed().connect([&] {
-    if (window_->memSource.Text().find("first page") != std::string::npos) first_seen = true;
+  test::ScopedConnection watching(window_->ForTests().memSource.signal_changed().connect([&] {
+    if (window_->ForTests().memSource.Text().find("first page") != std::string::npos)
+      first_seen = true;
   }));
-  window_->WebBrowser1.Navigate(server_.Url("/first"));
-  window_->WebBrowser1.Navigate(server_.Url("/second"));
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Text() == "second page\r\n"; }));
+  window_->ForTests().WebBrowser1.Navigate(server_.Url("/first"));
+  window_->ForTests().WebBrowser1.Navigate(server_.Url("/second"));
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().memSource.Text() == "second page\r\n"; }));
   test::RunFor(std::chrono::milliseconds(300));
-  EXPECT_EQ(window_->memSource.Text(), "second page\r\n");
+  EXPECT_EQ(window_->ForTests().memSource.Text(), "second page\r\n");
   EXPECT_FALSE(first_seen);
 }
 
@@ -77,10 +78,10 @@ TEST_F(BrowsingTest, BackReturnsToTheEarlierPage) {
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/one")));
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/two")));
   int completed = completed_;
-  Click(window_->ToolButtonBack);
+  Click(window_->ForTests().ToolButtonBack);
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Text() == "page one\r\n"; }));
-  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/one"));
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().memSource.Text() == "page one\r\n"; }));
+  EXPECT_EQ(std::string(window_->ForTests().txtAddress.get_text()), server_.Url("/one"));
 }
 
 // Stop during a load: "Transfer Stopped" stays, and the stopped load is no
@@ -92,21 +93,22 @@ TEST_F(BrowsingTest, AStoppedLoadIsNoDocument) {
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
   ASSERT_EQ(View(evText), "the page\r\n");
   const int completed = completed_, shown = shown_;
-  window_->txtAddress.set_text(server_.Url("/hang"));
-  Click(window_->ToolButtonGo);
-  ASSERT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == "Loading..."; }));
-  Click(window_->ToolButtonStop);
-  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
+  window_->ForTests().txtAddress.set_text(server_.Url("/hang"));
+  Click(window_->ForTests().ToolButtonGo);
+  ASSERT_TRUE(
+      WaitUntil([&] { return window_->ForTests().StatusText().get_text() == "Loading..."; }));
+  Click(window_->ForTests().ToolButtonStop);
+  EXPECT_EQ(window_->ForTests().StatusText().get_text(), "Transfer Stopped");
   test::RunFor(std::chrono::milliseconds(700));
-  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
+  EXPECT_EQ(window_->ForTests().StatusText().get_text(), "Transfer Stopped");
   EXPECT_EQ(completed_, completed);
   EXPECT_EQ(shown_, shown);
-  EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/hang"));
-  EXPECT_EQ(window_->memSource.Text(), "the page\r\n");
+  EXPECT_EQ(std::string(window_->ForTests().txtAddress.get_text()), server_.Url("/hang"));
+  EXPECT_EQ(window_->ForTests().memSource.Text(), "the page\r\n");
 
   // The next load is a document again.
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
-  EXPECT_EQ(window_->StatusText().get_text(), "Done");
+  EXPECT_EQ(window_->ForTests().StatusText().get_text(), "Done");
 }
 
 // Stop on a page that goes on sending its body: the engine's reports of the
@@ -117,20 +119,22 @@ TEST_F(BrowsingTest, StopHoldsOnAPageThatTricklesIn) {
   server_.Serve("/slow", slow);
   ASSERT_NO_FATAL_FAILURE(Open());
   for (bool key : {false, true}) {
-    window_->txtAddress.set_text(server_.Url("/slow"));
-    Click(window_->ToolButtonGo);
-    ASSERT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == "Communicating..."; }));
+    window_->ForTests().txtAddress.set_text(server_.Url("/slow"));
+    Click(window_->ForTests().ToolButtonGo);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return window_->ForTests().StatusText().get_text() == "Communicating..."; }));
     test::RunFor(std::chrono::milliseconds(300));  // a few lines more
     if (key) {
-      window_->WebBrowser1.widget().grab_focus();
+      window_->ForTests().WebBrowser1.widget().grab_focus();
       test::UserInput(*window_).Tap(XK_Escape);
     } else {
-      Click(window_->ToolButtonStop);
+      Click(window_->ForTests().ToolButtonStop);
     }
-    ASSERT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == "Transfer Stopped"; }))
-        << key;
+    ASSERT_TRUE(WaitUntil([&] {
+      return window_->ForTests().StatusText().get_text() == "Transfer Stopped";
+    })) << key;
     test::RunFor(std::chrono::milliseconds(1000));
-    EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped") << key;
+    EXPECT_EQ(window_->ForTests().StatusText().get_text(), "Transfer Stopped") << key;
   }
 }
 
@@ -146,36 +150,36 @@ TEST_F(BrowsingTest, AFailedLoadSaysWhyAndLeavesTheViewsEmpty) {
   };
   ASSERT_NO_FATAL_FAILURE(Open());
   int failures = 0;
-  test::ScopedConnection counting(
-      window_->WebBrowser1.signal_load_failed().connect([&](auto&, auto&) { ++failures; }));
+  test::ScopedConnection counting(window_->ForTests().WebBrowser1.signal_load_failed().connect(
+      [&](auto&, auto&) { ++failures; }));
   for (const std::string& address : addresses) {
     ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
     const int shown = shown_;
     failures = 0;
-    window_->txtAddress.set_text(address);
-    Click(window_->ToolButtonGo);
+    window_->ForTests().txtAddress.set_text(address);
+    Click(window_->ForTests().ToolButtonGo);
     ASSERT_TRUE(WaitUntil([&] {
-      const char* title = webkit_web_view_get_title(window_->WebBrowser1.view());
+      const char* title = webkit_web_view_get_title(window_->ForTests().WebBrowser1.view());
       return title != nullptr && std::string(title) == kFailedLoadTitle;
     })) << address;
     test::RunFor(std::chrono::milliseconds(500));
     EXPECT_EQ(failures, 1) << address << ": the address is not tried again";
     EXPECT_GT(shown_, shown) << address;
-    EXPECT_EQ(std::string(window_->txtAddress.get_text()), address);
-    const std::string status = window_->StatusText().get_text();
+    EXPECT_EQ(std::string(window_->ForTests().txtAddress.get_text()), address);
+    const std::string status = window_->ForTests().StatusText().get_text();
     EXPECT_NE(status, "Done") << address;
     EXPECT_NE(status, "") << address;
-    EXPECT_EQ(window_->memSource.Text(), "") << address;
+    EXPECT_EQ(window_->ForTests().memSource.Text(), "") << address;
     EXPECT_EQ(View(evText), "") << address;
     EXPECT_EQ(View(evHTML), "") << address;
     EXPECT_EQ(View(evHTMLNoScripts), "\r\n") << address;
     EXPECT_EQ(View(evSource), "") << address;
-    EXPECT_EQ(std::string(window_->StatusText().get_text()), status) << address;
+    EXPECT_EQ(std::string(window_->ForTests().StatusText().get_text()), status) << address;
   }
   // The next load is a document again.
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
   EXPECT_EQ(View(evText), "the page\r\n");
-  EXPECT_EQ(window_->StatusText().get_text(), "Done");
+  EXPECT_EQ(window_->ForTests().StatusText().get_text(), "Done");
 }
 
 // An address or a file dropped on the address box or the pane takes the
@@ -218,18 +222,18 @@ TEST_F(BrowsingTest, ADroppedAddressOrFileIsGoneTo) {
     std::string address;
     std::string text;
   } cases[] = {
-      {&window_->txtAddress, &text, server_.Url("/dropped"), "dropped page\r\n"},
-      {&window_->memSource, &text, server_.Url("/dropped"), "dropped page\r\n"},
-      {&window_->txtAddress, &files, file_address, "dropped file\r\n"},
-      {&window_->memSource, &files, file_address, "dropped file\r\n"},
+      {&window_->ForTests().txtAddress, &text, server_.Url("/dropped"), "dropped page\r\n"},
+      {&window_->ForTests().memSource, &text, server_.Url("/dropped"), "dropped page\r\n"},
+      {&window_->ForTests().txtAddress, &files, file_address, "dropped file\r\n"},
+      {&window_->ForTests().memSource, &files, file_address, "dropped file\r\n"},
   };
   for (const Case& c : cases) {
     ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/start")));
-    window_->txtAddress.set_text("typed before");
+    window_->ForTests().txtAddress.set_text("typed before");
     const int completed = completed_;
     ASSERT_TRUE(drop(*c.widget, c.value)) << c.address;
     ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; })) << c.address;
-    EXPECT_EQ(std::string(window_->txtAddress.get_text()), c.address);
+    EXPECT_EQ(std::string(window_->ForTests().txtAddress.get_text()), c.address);
     EXPECT_EQ(View(evText), c.text) << c.address;
   }
   g_value_unset(&files);
@@ -269,8 +273,8 @@ TEST_F(BrowsingTest, APageThatPrintsInALoopRaisesOneDialog) {
       },
       300);
   ASSERT_NO_FATAL_FAILURE(Open());
-  window_->txtAddress.set_text(server_.Url("/prints"));
-  Click(window_->ToolButtonGo);
+  window_->ForTests().txtAddress.set_text(server_.Url("/prints"));
+  Click(window_->ForTests().ToolButtonGo);
   EXPECT_TRUE(WaitUntil([&] { return answered > 0; }));
   test::RunFor(std::chrono::milliseconds(2000));
   answering.disconnect();
@@ -309,7 +313,7 @@ TEST_F(BrowsingTest, APageThatShowsDialogsInALoopCanBeStopped) {
   block->set_active(true);
   second->response(Gtk::ResponseType::OK);
   EXPECT_TRUE(WaitUntil([&] {
-    const char* title = webkit_web_view_get_title(window_->WebBrowser1.view());
+    const char* title = webkit_web_view_get_title(window_->ForTests().WebBrowser1.view());
     return title != nullptr && std::string(title) == "went on";
   }));
   EXPECT_TRUE(test::VisibleMessageBoxes().empty());
@@ -317,17 +321,17 @@ TEST_F(BrowsingTest, APageThatShowsDialogsInALoopCanBeStopped) {
 
 TEST_F(BrowsingTest, StatusLineFollowsTheLoadAndTheCommands) {
   ASSERT_NO_FATAL_FAILURE(Open());
-  EXPECT_EQ(window_->StatusText().get_text(), "Done");
-  Click(window_->ToolButtonStop);
-  EXPECT_EQ(window_->StatusText().get_text(), "Transfer Stopped");
+  EXPECT_EQ(window_->ForTests().StatusText().get_text(), "Done");
+  Click(window_->ForTests().ToolButtonStop);
+  EXPECT_EQ(window_->ForTests().StatusText().get_text(), "Transfer Stopped");
 
   // Refresh writes its text before the engine is asked; the engine's progress
   // then writes over it.
   std::vector<std::string> texts;
-  window_->StatusText().property_label().signal_changed().connect(
-      [&] { texts.push_back(window_->StatusText().get_text()); });
+  window_->ForTests().StatusText().property_label().signal_changed().connect(
+      [&] { texts.push_back(window_->ForTests().StatusText().get_text()); });
   int completed = completed_;
-  Click(window_->ToolButtonRefresh);
+  Click(window_->ForTests().ToolButtonRefresh);
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "Refreshing...");
@@ -336,7 +340,7 @@ TEST_F(BrowsingTest, StatusLineFollowsTheLoadAndTheCommands) {
   EXPECT_EQ(server_.RequestsOf("/start"), 2);
 
   // Back with no earlier page fails silently.
-  Click(window_->ToolButtonBack);
+  Click(window_->ForTests().ToolButtonBack);
   test::DrainEvents();
   EXPECT_TRUE(TakeErrorReports().empty());
 }
@@ -345,16 +349,16 @@ TEST_F(BrowsingTest, HelpOpensTheHelpAddressUnchanged) {
   server_.Serve("/help", Html("<html><body>help</body></html>"));
   ASSERT_NO_FATAL_FAILURE(Open());
   int completed = completed_;
-  Click(window_->ToolButtonHelp);
+  Click(window_->ForTests().ToolButtonHelp);
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
-  EXPECT_EQ(window_->WebBrowser1.DocumentUrl(), server_.Url("/help"));
+  EXPECT_EQ(window_->ForTests().WebBrowser1.DocumentUrl(), server_.Url("/help"));
 }
 
 TEST_F(BrowsingTest, F1OpensHelpOnlyWhenNoControlHasTheFocus) {
   server_.Serve("/help", Html("<html><body>help</body></html>"));
   ASSERT_NO_FATAL_FAILURE(Open());
   test::UserInput keyboard(*window_);
-  window_->txtAddress.grab_focus();
+  window_->ForTests().txtAddress.grab_focus();
   keyboard.Press(XK_F1);
   keyboard.Release(XK_F1);
   test::RunFor(std::chrono::milliseconds(300));
@@ -363,8 +367,8 @@ TEST_F(BrowsingTest, F1OpensHelpOnlyWhenNoControlHasTheFocus) {
   window_->unset_focus();
   keyboard.Press(XK_F1);
   keyboard.Release(XK_F1);
-  ASSERT_TRUE(
-      WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == server_.Url("/help"); }));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return window_->ForTests().WebBrowser1.DocumentUrl() == server_.Url("/help"); }));
 }
 
 TEST_F(BrowsingTest, EnterInTheAddressBoxCompletesAndNavigates) {
@@ -383,18 +387,20 @@ TEST_F(BrowsingTest, EnterInTheAddressBoxCompletesAndNavigates) {
   };
   test::UserInput keyboard(*window_);
   for (const Case& c : cases) {
-    window_->txtAddress.grab_focus();
-    window_->txtAddress.set_text(c.typed);
+    window_->ForTests().txtAddress.grab_focus();
+    window_->ForTests().txtAddress.set_text(c.typed);
     test::DrainEvents();
     if (c.ctrl) keyboard.Press(XK_Control_L);
     keyboard.Press(XK_Return);
     if (c.ctrl && c.ctrl_up_first) keyboard.Release(XK_Control_L);
     keyboard.Release(XK_Return);
     if (c.ctrl && !c.ctrl_up_first) keyboard.Release(XK_Control_L);
-    ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == c.navigated; }))
-        << c.typed << " went to " << window_->WebBrowser1.DocumentUrl();
+    ASSERT_TRUE(WaitUntil([&] {
+      return window_->ForTests().WebBrowser1.DocumentUrl() == c.navigated;
+    })) << c.typed
+        << " went to " << window_->ForTests().WebBrowser1.DocumentUrl();
     // The box shows the completed address until the document's own replaces it.
-    window_->WebBrowser1.Stop();
+    window_->ForTests().WebBrowser1.Stop();
     test::DrainEvents();
   }
 }
@@ -431,7 +437,7 @@ TEST_F(BrowsingTest, WindowsThatPagesOpenAreOurs) {
     ASSERT_NO_FATAL_FAILURE(Go(server_.Url(c.page)));
     for (Gtk::Window* w : others()) w->close();
     ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
-    input.Click(window_->WebBrowser1.widget());
+    input.Click(window_->ForTests().WebBrowser1.widget());
     ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; })) << c.page;
     Gtk::Window* popup = others().front();
     ASSERT_TRUE(WaitUntil([&] { return popup->get_title() == c.title; }))
@@ -445,7 +451,7 @@ TEST_F(BrowsingTest, WindowsThatPagesOpenAreOurs) {
   for (Gtk::Window* w : others()) w->close();
   ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/sized")));
-  input.Click(window_->WebBrowser1.widget());
+  input.Click(window_->ForTests().WebBrowser1.widget());
   ASSERT_TRUE(WaitUntil([&] { return others().size() == 1 && others().front()->get_width() > 0; }));
   test::DrainEvents();
   EXPECT_EQ(others().front()->get_width(), 400);
@@ -463,14 +469,14 @@ TEST_F(BrowsingTest, WindowsThatPagesOpenAreOurs) {
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/flood")));
   test::RunFor(std::chrono::milliseconds(300));
   EXPECT_TRUE(others().empty());
-  input.Click(window_->WebBrowser1.widget());
+  input.Click(window_->ForTests().WebBrowser1.widget());
   ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
   test::RunFor(std::chrono::milliseconds(500));
   EXPECT_EQ(others().size(), 1u);
   // The next click is an action of its own.
   for (Gtk::Window* w : others()) w->close();
   ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
-  input.Click(window_->WebBrowser1.widget());
+  input.Click(window_->ForTests().WebBrowser1.widget());
   ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
   for (Gtk::Window* w : others()) w->close();
   ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
@@ -485,7 +491,7 @@ TEST_F(BrowsingTest, WindowsThatPagesOpenAreOurs) {
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/opens-closing")));
   for (Gtk::Window* w : others()) w->close();
   ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
-  input.Click(window_->WebBrowser1.widget());
+  input.Click(window_->ForTests().WebBrowser1.widget());
   ASSERT_TRUE(WaitUntil([&] { return others().size() == 1; }));
   ASSERT_TRUE(WaitUntil([&] { return others().empty(); }));
 }
@@ -505,11 +511,12 @@ TEST_F(BrowsingTest, TheViewsKeepThePageAfterADownload) {
   View(evSource);
 
   test::UserInput input(*window_);
-  const std::function<void()> ways[] = {[&] {
-                                          window_->txtAddress.set_text(server_.Url("/file"));
-                                          Click(window_->ToolButtonGo);
-                                        },
-                                        [&] { input.Click(window_->WebBrowser1.widget()); }};
+  const std::function<void()> ways[] = {
+      [&] {
+        window_->ForTests().txtAddress.set_text(server_.Url("/file"));
+        Click(window_->ForTests().ToolButtonGo);
+      },
+      [&] { input.Click(window_->ForTests().WebBrowser1.widget()); }};
   for (const auto& download : ways) {
     download();
     Gtk::FileChooserDialog* dialog = nullptr;
@@ -522,7 +529,7 @@ TEST_F(BrowsingTest, TheViewsKeepThePageAfterADownload) {
     }));
     dialog->response(Gtk::ResponseType::CANCEL);
     test::RunFor(500ms);
-    EXPECT_EQ(window_->memSource.Text(), before[0]);
+    EXPECT_EQ(window_->ForTests().memSource.Text(), before[0]);
     int i = 0;
     for (int view : {evSource, evHTML, evText}) EXPECT_EQ(View(view), before[i++]) << view;
     View(evSource);
@@ -540,7 +547,7 @@ TEST_F(BrowsingTest, ClosedWindowsOfPagesAreFreed) {
   const std::size_t windows = Gtk::Window::list_toplevels().size();
   test::UserInput input(*window_);
   for (int cycle = 0; cycle < 3; ++cycle) {
-    input.Click(window_->WebBrowser1.widget());
+    input.Click(window_->ForTests().WebBrowser1.widget());
     PopupWindow* popup = nullptr;
     ASSERT_TRUE(WaitUntil([&] {
       for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
@@ -584,8 +591,8 @@ TEST_F(DownloadTest, ADownloadGoesOnlyWhereTheUserChooses) {
   };
 
   for (bool accept : {true, false}) {
-    window_->txtAddress.set_text(server_.Url("/file"));
-    Click(window_->ToolButtonGo);
+    window_->ForTests().txtAddress.set_text(server_.Url("/file"));
+    Click(window_->ForTests().ToolButtonGo);
     Gtk::FileChooserDialog* dialog = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (dialog = download_dialog()) != nullptr; }));
     EXPECT_EQ(dialog->get_current_name(), "evil.txt");

@@ -13,7 +13,7 @@
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 #include "integration/fixtures.h"
 
@@ -28,20 +28,20 @@ class CaretTest : public HangingWindowTest {};
 TEST_F(CaretTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
   // An earlier test's primary selection may still be ours.
   window_->get_primary_clipboard()->unset_content();
-  window_->memSource.SetText("hello world\r\nsecond line");
+  window_->ForTests().memSource.SetText("hello world\r\nsecond line");
   test::DrainEvents();
   test::UserInput input(*window_);
   // From the start of the first row to about the middle of the second.
-  input.Drag(window_->memSource, 3, 5, 60, 25);
+  input.Drag(window_->ForTests().memSource, 3, 5, 60, 25);
   // The X server delivers the drag on its own time: wait for its end.
   EXPECT_TRUE(WaitUntil([&] {
-    return window_->memSource.SelectedText().rfind("hello world\r\nsec", 0) == 0;
-  })) << window_->memSource.SelectedText();
-  EXPECT_LT(window_->memSource.SelectionLength(), 24u);
+    return window_->ForTests().memSource.SelectedText().rfind("hello world\r\nsec", 0) == 0;
+  })) << window_->ForTests().memSource.SelectedText();
+  EXPECT_LT(window_->ForTests().memSource.SelectionLength(), 24u);
   // What the mouse selects is the primary selection of other programs.
   // Set when the button is released: the drag is over then.
   ASSERT_TRUE(WaitUntil([&] { return window_->get_primary_clipboard()->is_local(); }));
-  std::string selected = window_->memSource.SelectedText();
+  std::string selected = window_->ForTests().memSource.SelectedText();
   test::SelectionReader primary("primary");
   ASSERT_TRUE(WaitUntil([&] { return primary.finished(); }));
   EXPECT_EQ(primary.bytes(), selected);
@@ -62,8 +62,8 @@ TEST_F(CaretTest, ThePaneSelectsWithTheMouseAndCopiesWithTheKeys) {
 TEST_F(CaretTest, TheMenuKeysOpenThePanesOwnMenu) {
   std::string text;
   for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + "\r\n";
-  window_->memSource.SetText(text);
-  window_->memSource.grab_focus();
+  window_->ForTests().memSource.SetText(text);
+  window_->ForTests().memSource.grab_focus();
   test::DrainEvents();
   auto visible_popovers = [&] {
     std::vector<Gtk::Popover*> shown;
@@ -86,7 +86,7 @@ TEST_F(CaretTest, TheMenuKeysOpenThePanesOwnMenu) {
     std::vector<unsigned> held;
   } cases[] = {{"Shift+F10", XK_F10, {XK_Shift_L}}};
   for (const Case& c : cases) {
-    window_->memSource.Select(text.size() - 8, 0);  // the caret far down, scrolled to
+    window_->ForTests().memSource.Select(text.size() - 8, 0);  // the caret far down, scrolled to
     if (c.held.empty()) {
       input.Tap(c.key);
     } else {
@@ -103,7 +103,7 @@ TEST_F(CaretTest, TheMenuKeysOpenThePanesOwnMenu) {
     Gdk::Rectangle at;
     ASSERT_TRUE(menu->get_pointing_to(at));
     EXPECT_GE(at.get_y(), 0) << c.name;
-    EXPECT_LT(at.get_y(), window_->memSource.get_height()) << c.name;
+    EXPECT_LT(at.get_y(), window_->ForTests().memSource.get_height()) << c.name;
     EXPECT_GT(at.get_y(), 0) << c.name << ": at the caret, not at the top";
     menu->popdown();
     test::DrainEvents();
@@ -111,10 +111,10 @@ TEST_F(CaretTest, TheMenuKeysOpenThePanesOwnMenu) {
 }
 
 TEST_F(CaretTest, TheCaretMovesAndSelectsFromTheKeyboard) {
-  window_->memSource.SetWordWrap(false);
+  window_->ForTests().memSource.SetWordWrap(false);
   //                            0    5    10  12   17    23  25
-  window_->memSource.SetText("alpha beta\r\ngamma delta\r\nend");
-  window_->memSource.grab_focus();
+  window_->ForTests().memSource.SetText("alpha beta\r\ngamma delta\r\nend");
+  window_->ForTests().memSource.grab_focus();
   test::DrainEvents();
   test::UserInput input(*window_);
   struct Step {
@@ -142,35 +142,37 @@ TEST_F(CaretTest, TheCaretMovesAndSelectsFromTheKeyboard) {
     input.Tap(step.key, step.held);
     EXPECT_TRUE(WaitUntil(
         [&] {
-          TextRange s = window_->memSource.Selection();
-          std::size_t caret = window_->memSource.CaretOffset();
+          TextRange s = window_->ForTests().memSource.Selection();
+          std::size_t caret = window_->ForTests().memSource.CaretOffset();
           std::size_t anchor = caret == s.begin ? s.end : s.begin;
           return caret == step.caret && anchor == step.anchor;
         },
         5s))
-        << "key " << step.key << ": caret " << window_->memSource.CaretOffset();
+        << "key " << step.key << ": caret " << window_->ForTests().memSource.CaretOffset();
   }
 }
 
 TEST_F(CaretTest, TheCaretStaysInView) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\r\n";
-  window_->memSource.SetText(text);
-  window_->memSource.grab_focus();
+  window_->ForTests().memSource.SetText(text);
+  window_->ForTests().memSource.grab_focus();
   test::DrainEvents();
   test::UserInput input(*window_);
   input.Tap(XK_End, {XK_Control_L});
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() == text.size(); }, 5s));
-  std::size_t rows = window_->memSource.Rows().RowCount();
-  EXPECT_GT(window_->memSource.TopRow(), rows - 20);
+  ASSERT_TRUE(
+      WaitUntil([&] { return window_->ForTests().memSource.CaretOffset() == text.size(); }, 5s));
+  std::size_t rows = window_->ForTests().memSource.Rows().RowCount();
+  EXPECT_GT(window_->ForTests().memSource.TopRow(), rows - 20);
   input.Tap(XK_Home, {XK_Control_L});
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() == 0; }, 5s));
-  EXPECT_EQ(window_->memSource.TopRow(), 0u);
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().memSource.CaretOffset() == 0; }, 5s));
+  EXPECT_EQ(window_->ForTests().memSource.TopRow(), 0u);
   input.Tap(XK_Page_Down);
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.CaretOffset() > 0; }, 5s));
-  EXPECT_GT(window_->memSource.TopRow(), 0u);
-  EXPECT_LE(window_->memSource.TopRow(),
-            window_->memSource.Rows().RowOf(window_->memSource.CaretOffset()));
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().memSource.CaretOffset() > 0; }, 5s));
+  EXPECT_GT(window_->ForTests().memSource.TopRow(), 0u);
+  EXPECT_LE(
+      window_->ForTests().memSource.TopRow(),
+      window_->ForTests().memSource.Rows().RowOf(window_->ForTests().memSource.CaretOffset()));
 }
 
 TEST_F(CaretTest, GoToLinePutsTheCaretOnTheLineAndShowsIt) {
@@ -181,12 +183,12 @@ TEST_F(CaretTest, GoToLinePutsTheCaretOnTheLineAndShowsIt) {
     text += std::string(5 - number.size(), '0') + number + " abcdefgh\r\n";
   }
   text += "last";
-  Memo& memo = window_->memSource;
+  Memo& memo = window_->ForTests().memSource;
   memo.SetText(text);
   memo.grab_focus();
   test::DrainEvents();
   test::UserInput input(*window_);
-  GoToLineBar& bar = window_->GoToLineBarOfPane();
+  GoToLineBar& bar = window_->ForTests().GoToLineBarOfPane();
   struct Case {
     const char* typed;
     std::size_t caret;  // none: the bar stays open with its message
@@ -224,14 +226,16 @@ TEST_F(CaretTest, GoToLinePutsTheCaretOnTheLineAndShowsIt) {
   input.Tap(XK_g, {XK_Control_L});
   ASSERT_TRUE(WaitUntil([&] { return bar.IsOpen(); }, 5s));
   input.Tap(XK_f, {XK_Control_L});
-  EXPECT_TRUE(WaitUntil([&] { return window_->FindBarOfPane().IsOpen() && !bar.IsOpen(); }, 5s));
+  EXPECT_TRUE(
+      WaitUntil([&] { return window_->ForTests().FindBarOfPane().IsOpen() && !bar.IsOpen(); }, 5s));
   input.Tap(XK_g, {XK_Control_L});
-  EXPECT_TRUE(WaitUntil([&] { return bar.IsOpen() && !window_->FindBarOfPane().IsOpen(); }, 5s));
+  EXPECT_TRUE(
+      WaitUntil([&] { return bar.IsOpen() && !window_->ForTests().FindBarOfPane().IsOpen(); }, 5s));
 }
 
 TEST_F(CaretTest, ClicksSelectWordsAndLines) {
-  window_->memSource.SetText("hello world\r\nsecond line");
-  window_->memSource.SetLineNumbers(false);  // the text from the pane's left edge
+  window_->ForTests().memSource.SetText("hello world\r\nsecond line");
+  window_->ForTests().memSource.SetLineNumbers(false);  // the text from the pane's left edge
   test::DrainEvents();
   test::UserInput input(*window_);
   // Inside "world" on the first row, then inside "second" on the second.
@@ -245,10 +249,11 @@ TEST_F(CaretTest, ClicksSelectWordsAndLines) {
       {60, 8, 3, "hello world"},
   };
   for (const Case& c : cases) {
-    window_->memSource.Select(0, 0);
-    input.ClickAt(window_->memSource, c.x, c.y, c.clicks);
-    EXPECT_TRUE(WaitUntil([&] { return window_->memSource.SelectedText() == c.selected; }, 5s))
-        << c.selected << ": " << window_->memSource.SelectedText();
+    window_->ForTests().memSource.Select(0, 0);
+    input.ClickAt(window_->ForTests().memSource, c.x, c.y, c.clicks);
+    EXPECT_TRUE(
+        WaitUntil([&] { return window_->ForTests().memSource.SelectedText() == c.selected; }, 5s))
+        << c.selected << ": " << window_->ForTests().memSource.SelectedText();
     // Apart, so that the next case's first click does not count with these.
     test::RunFor(600ms);
   }

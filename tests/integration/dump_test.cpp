@@ -170,14 +170,14 @@ TEST_F(DumpTest, ViewFilesAreTheWindowsOwn) {
 
   ASSERT_NO_FATAL_FAILURE(RegisterTestViewer(root_, root_ + "/opened"));
   ASSERT_NO_FATAL_FAILURE(Open());
-  window_->cmdWordWrapClick();  // Save's lines are then the text's own lines
+  window_->ForTests().cmdWordWrapClick();  // Save's lines are then the text's own lines
   const std::string working = std::string(std::getenv("XDG_CACHE_HOME")) + "/VelliperFiles/";
   for (const auto& [path, body] : pages) {
     ASSERT_NO_FATAL_FAILURE(Go(server_.Url(path)));
     for (int view = evSource; view <= evText; ++view) {
       View(view);
       const std::string name = ViewFileFor(static_cast<TExtractionView>(view)).name;
-      window_->cmdPreviewClick();
+      window_->ForTests().cmdPreviewClick();
       EXPECT_EQ(ReadAll(out + path + "/" + name), ReadAll(working + name)) << path << " " << name;
     }
   }

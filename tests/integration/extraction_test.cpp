@@ -19,7 +19,7 @@
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 #include "integration/fixtures.h"
 
@@ -44,7 +44,7 @@ TEST_F(ExtractionTest, SourceViewMakesLineBreaksUniformAndHtmlViewKeepsThem) {
   EXPECT_EQ(html.find("\r\n"), html.size() - 2);
 
   // The source file is private to the user and replaced on every run.
-  std::string path = window_->TempFolder() + "/VelliperTempFile.htm";
+  std::string path = window_->ForTests().TempFolder() + "/VelliperTempFile.htm";
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -59,7 +59,7 @@ TEST_F(ExtractionTest, TheSourceFileNeverWritesThroughWhatIsAtItsName) {
   server_.Serve("/page", Html("<html><body>the page</body></html>"));
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
-  const std::string path = window_->TempFolder() + "/VelliperTempFile.htm";
+  const std::string path = window_->ForTests().TempFolder() + "/VelliperTempFile.htm";
   const std::string victim = std::string(std::getenv("HOME")) + "/victim.txt";
   std::ofstream(victim) << "the user's own";
   chmod(victim.c_str(), 0644);
@@ -99,20 +99,20 @@ TEST_F(ExtractionTest, AKilledPageProcessEndsTheRun) {
   for (int view : {evHTML, evSource, evText}) {
     ASSERT_NO_FATAL_FAILURE(View(evHTMLNoScripts));
     const int shown = shown_;
-    window_->Tab(static_cast<std::size_t>(view)).set_active(true);
+    window_->ForTests().Tab(static_cast<std::size_t>(view)).set_active(true);
     const std::vector<pid_t> processes = test::DescendantsNamed("WebKitWebProcess");
     ASSERT_FALSE(processes.empty());
     for (pid_t pid : processes) kill(pid, SIGKILL);
 
     ASSERT_TRUE(WaitUntil([&] {
-      return shown_ > shown && window_->StatusText().get_text() == kPageStoppedText;
+      return shown_ > shown && window_->ForTests().StatusText().get_text() == kPageStoppedText;
     })) << "view "
         << view;
     test::RunFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(window_->memSource.Text(), "") << "view " << view;
-    EXPECT_EQ(window_->StatusText().get_text(), kPageStoppedText);
-    EXPECT_TRUE(window_->PageStoppedNotice().get_visible());
-    EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url("/big"));
+    EXPECT_EQ(window_->ForTests().memSource.Text(), "") << "view " << view;
+    EXPECT_EQ(window_->ForTests().StatusText().get_text(), kPageStoppedText);
+    EXPECT_TRUE(window_->ForTests().PageStoppedNotice().get_visible());
+    EXPECT_EQ(std::string(window_->ForTests().txtAddress.get_text()), server_.Url("/big"));
     // Until the next load there is no document to extract.
     for (int other : {evSource, evHTML, evText}) {
       EXPECT_EQ(View(other), "") << "view " << other;
@@ -120,11 +120,11 @@ TEST_F(ExtractionTest, AKilledPageProcessEndsTheRun) {
     for (const std::string& report : TakeErrorReports()) ADD_FAILURE() << "reported: " << report;
 
     const int completed = completed_;
-    Click(window_->ToolButtonRefresh);
+    Click(window_->ForTests().ToolButtonRefresh);
     ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
-    ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.ReadyState() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().WebBrowser1.ReadyState() == 4; }));
     WaitShown();
-    EXPECT_FALSE(window_->PageStoppedNotice().get_visible());
+    EXPECT_FALSE(window_->ForTests().PageStoppedNotice().get_visible());
     EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
   }
 }
@@ -140,18 +140,19 @@ TEST_F(ExtractionTest, APageProcessThatStopsAnsweringIsEnded) {
   ASSERT_FALSE(processes.empty());
   for (pid_t pid : processes) kill(pid, SIGSTOP);
   // A reload is a message the engine waits for an answer to.
-  Click(window_->ToolButtonRefresh);
-  EXPECT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == kPageStoppedText; },
-                        std::chrono::seconds(60)));
-  EXPECT_TRUE(window_->PageStoppedNotice().get_visible());
+  Click(window_->ForTests().ToolButtonRefresh);
+  EXPECT_TRUE(
+      WaitUntil([&] { return window_->ForTests().StatusText().get_text() == kPageStoppedText; },
+                std::chrono::seconds(60)));
+  EXPECT_TRUE(window_->ForTests().PageStoppedNotice().get_visible());
   EXPECT_TRUE(WaitUntil([&] { return test::DescendantsNamed("WebKitWebProcess") != processes; }));
   for (pid_t pid : processes) kill(pid, SIGCONT);  // in case it was not ended
 
   const int completed = completed_;
-  Click(window_->ToolButtonRefresh);
+  Click(window_->ForTests().ToolButtonRefresh);
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
   WaitShown();
-  EXPECT_FALSE(window_->PageStoppedNotice().get_visible());
+  EXPECT_FALSE(window_->ForTests().PageStoppedNotice().get_visible());
   EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
 }
 
@@ -170,15 +171,16 @@ TEST_F(ExtractionTest, APageProcessAtTheBoundOfItsMappingsIsEnded) {
   const std::vector<pid_t> processes = test::DescendantsNamed("WebKitWebProcess");
   ASSERT_FALSE(processes.empty());
   // Under the bound, a process stays through a load that lasts.
-  window_->WebBrowser1.Navigate(server_.Url("/silent"));
+  window_->ForTests().WebBrowser1.Navigate(server_.Url("/silent"));
   test::RunFor(std::chrono::seconds(2 * browser::WebBrowser::kMappingWatchSeconds + 1));
   EXPECT_EQ(test::DescendantsNamed("WebKitWebProcess"), processes);
-  EXPECT_NE(window_->StatusText().get_text(), kPageStoppedText);
+  EXPECT_NE(window_->ForTests().StatusText().get_text(), kPageStoppedText);
 
-  window_->WebBrowser1.SetMappingLimit(browser::WebBrowser::kSpareMappings + 1);
-  EXPECT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == kPageStoppedText; },
-                        std::chrono::seconds(30)));
-  EXPECT_TRUE(window_->PageStoppedNotice().get_visible());
+  window_->ForTests().WebBrowser1.SetMappingLimit(browser::WebBrowser::kSpareMappings + 1);
+  EXPECT_TRUE(
+      WaitUntil([&] { return window_->ForTests().StatusText().get_text() == kPageStoppedText; },
+                std::chrono::seconds(30)));
+  EXPECT_TRUE(window_->ForTests().PageStoppedNotice().get_visible());
   EXPECT_TRUE(WaitUntil([&] {
     const std::vector<pid_t> now = test::DescendantsNamed("WebKitWebProcess");
     return std::none_of(processes.begin(), processes.end(), [&](pid_t pid) {
@@ -187,9 +189,9 @@ TEST_F(ExtractionTest, APageProcessAtTheBoundOfItsMappingsIsEnded) {
   }));
   for (const std::string& report : TakeErrorReports()) ADD_FAILURE() << "reported: " << report;
 
-  window_->WebBrowser1.SetMappingLimit(platform::MappingLimit());
+  window_->ForTests().WebBrowser1.SetMappingLimit(platform::MappingLimit());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
-  EXPECT_FALSE(window_->PageStoppedNotice().get_visible());
+  EXPECT_FALSE(window_->ForTests().PageStoppedNotice().get_visible());
   EXPECT_NE(View(evHTML).find("<p>marker</p>"), std::string::npos);
 }
 
@@ -205,30 +207,31 @@ TEST_F(ExtractionTest, RefreshPostsAgainAPostWhoseProcessWasEnded) {
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/form")));
   webkit_web_view_evaluate_javascript(
-      window_->WebBrowser1.view(),
+      window_->ForTests().WebBrowser1.view(),
       "const form = document.createElement('form'); form.method = 'post';"
       "form.action = '/posted'; const field = document.createElement('input');"
       "field.name = 'q'; field.value = 'v'; form.appendChild(field);"
       "document.body.appendChild(form); form.submit();",
       -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(WaitUntil([&] {
-    const char* shown = webkit_web_view_get_uri(window_->WebBrowser1.view());
+    const char* shown = webkit_web_view_get_uri(window_->ForTests().WebBrowser1.view());
     return shown != nullptr && shown == server_.Url("/posted");
   }));
-  window_->WebBrowser1.SetMappingLimit(browser::WebBrowser::kSpareMappings + 1);
-  ASSERT_TRUE(WaitUntil([&] { return window_->StatusText().get_text() == kPageStoppedText; },
-                        std::chrono::seconds(30)));
-  window_->WebBrowser1.SetMappingLimit(platform::MappingLimit());
+  window_->ForTests().WebBrowser1.SetMappingLimit(browser::WebBrowser::kSpareMappings + 1);
+  ASSERT_TRUE(
+      WaitUntil([&] { return window_->ForTests().StatusText().get_text() == kPageStoppedText; },
+                std::chrono::seconds(30)));
+  window_->ForTests().WebBrowser1.SetMappingLimit(platform::MappingLimit());
   server_.Serve("/posted", Html("<html><body><p>the answer</p></body></html>"));
 
   const int completed = completed_;
-  Click(window_->ToolButtonRefresh);
+  Click(window_->ForTests().ToolButtonRefresh);
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
   WaitShown();
   EXPECT_EQ(server_.RequestsOf("/posted"), 2);
   EXPECT_EQ(server_.MethodOf("/posted"), "POST");
   EXPECT_EQ(server_.RequestsOf("/form"), 1);
-  EXPECT_FALSE(window_->PageStoppedNotice().get_visible());
+  EXPECT_FALSE(window_->ForTests().PageStoppedNotice().get_visible());
   EXPECT_NE(View(evHTML).find("<p>the answer</p>"), std::string::npos);
   for (const std::string& report : TakeErrorReports()) ADD_FAILURE() << "reported: " << report;
 }
@@ -242,7 +245,7 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   server_.Serve("/large", Html("<html><body><p>the large one</p></body></html>"));
   server_.Serve("/next", Html("<html><body><p>the next one</p></body></html>"));
   ASSERT_NO_FATAL_FAILURE(Open());
-  window_->WebBrowser1.SetProcessRenewalBytes(40);
+  window_->ForTests().WebBrowser1.SetProcessRenewalBytes(40);
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/large")));
   const auto renewed = [&](const std::vector<pid_t>& before) {
     return WaitUntil([&] {
@@ -254,8 +257,8 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   };
   const auto shows = [&](const char* marker) {
     EXPECT_NE(View(evHTML).find(marker), std::string::npos) << marker;
-    EXPECT_FALSE(window_->PageStoppedNotice().get_visible()) << marker;
-    EXPECT_NE(window_->StatusText().get_text(), kPageStoppedText) << marker;
+    EXPECT_FALSE(window_->ForTests().PageStoppedNotice().get_visible()) << marker;
+    EXPECT_NE(window_->ForTests().StatusText().get_text(), kPageStoppedText) << marker;
   };
 
   std::vector<pid_t> before = test::DescendantsNamed("WebKitWebProcess");
@@ -266,8 +269,8 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   // The page's own move to another page; but a frame's load and a form's
   // post keep the process.
   const auto page_script = [&](const char* script) {
-    webkit_web_view_evaluate_javascript(window_->WebBrowser1.view(), script, -1, nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(window_->ForTests().WebBrowser1.view(), script, -1, nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
   };
   before = test::DescendantsNamed("WebKitWebProcess");
   int completed = completed_;
@@ -286,7 +289,7 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
   WaitShown();
   EXPECT_EQ(server_.RequestsOf("/next"), requests + 1);
-  EXPECT_EQ(window_->WebBrowser1.DocumentUrl(), server_.Url("/next"));
+  EXPECT_EQ(window_->ForTests().WebBrowser1.DocumentUrl(), server_.Url("/next"));
   EXPECT_EQ(test::DescendantsNamed("WebKitWebProcess"), before) << "a post";
   shows("the next one");
 
@@ -296,12 +299,12 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
       "document.body.appendChild(frame);");
   ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/large") > requests; }));
   test::RunFor(std::chrono::milliseconds(500));
-  EXPECT_EQ(window_->WebBrowser1.DocumentUrl(), server_.Url("/next"));
+  EXPECT_EQ(window_->ForTests().WebBrowser1.DocumentUrl(), server_.Url("/next"));
   EXPECT_EQ(test::DescendantsNamed("WebKitWebProcess"), before) << "a frame";
 
   before = test::DescendantsNamed("WebKitWebProcess");
   completed = completed_;
-  Click(window_->ToolButtonBack);
+  Click(window_->ForTests().ToolButtonBack);
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
   WaitShown();
   EXPECT_TRUE(renewed(before)) << "back";
@@ -330,10 +333,10 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
   WaitShown();
   shows("the large one");
-  EXPECT_TRUE(webkit_web_view_can_go_forward(window_->WebBrowser1.view()));
+  EXPECT_TRUE(webkit_web_view_can_go_forward(window_->ForTests().WebBrowser1.view()));
 
   // Below the mark the process stays.
-  window_->WebBrowser1.SetProcessRenewalBytes(std::size_t{1} << 20);
+  window_->ForTests().WebBrowser1.SetProcessRenewalBytes(std::size_t{1} << 20);
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/large")));
   before = test::DescendantsNamed("WebKitWebProcess");
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/next")));
@@ -476,8 +479,8 @@ TEST_F(ExtractionTest, ErrorPagesAreDocumentsLikeAnyOther) {
   // A refused connection is no document (see the browsing test): its views
   // are empty, and nothing is reported.
   const int shown = shown_;
-  window_->txtAddress.set_text("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
-  Click(window_->ToolButtonGo);
+  window_->ForTests().txtAddress.set_text("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
+  Click(window_->ForTests().ToolButtonGo);
   ASSERT_TRUE(WaitUntil([&] { return shown_ > shown; }));
   EXPECT_EQ(View(evText), "");
   EXPECT_TRUE(TakeErrorReports().empty());
@@ -498,8 +501,9 @@ TEST_F(ExtractionTest, ADocumentThatIsNotHtmlIsReportedAfterATabChange) {
   ASSERT_EQ(View(evText), "start\r\n");
   for (const char* path : {"/picture.svg", "/doc.xml"}) {
     ASSERT_NO_FATAL_FAILURE(Go(server_.Url(path)));
-    EXPECT_EQ(std::string(window_->txtAddress.get_text()), server_.Url(path));  // as typed, kept
-    EXPECT_EQ(window_->memSource.Text(), "start\r\n") << path;
+    EXPECT_EQ(std::string(window_->ForTests().txtAddress.get_text()),
+              server_.Url(path));  // as typed, kept
+    EXPECT_EQ(window_->ForTests().memSource.Text(), "start\r\n") << path;
   }
   EXPECT_TRUE(TakeErrorReports().empty());  // after a completed document: dropped
   for (int view : {evHTML, evText, evSource}) {
@@ -527,18 +531,18 @@ TEST_F(ExtractionTest, ANewViewStartsAtItsFirstLineWithNothingSelected) {
 
   // The user scrolls down and selects a little.
   test::UserInput input(*window_);
-  input.Click(window_->memSource);
+  input.Click(window_->ForTests().memSource);
   for (int i = 0; i < 3; ++i) {
     input.Press(XK_Page_Down);
     input.Release(XK_Page_Down);
   }
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.TopRow() > 10; }));
-  window_->memSource.Select(40, 10);
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().memSource.TopRow() > 10; }));
+  window_->ForTests().memSource.Select(40, 10);
 
   View(evText);
-  EXPECT_EQ(window_->memSource.TopRow(), 0u);
-  EXPECT_EQ(window_->memSource.SelectionLength(), 0u);
-  EXPECT_EQ(window_->memSource.Text().substr(0, 6), "line 0");
+  EXPECT_EQ(window_->ForTests().memSource.TopRow(), 0u);
+  EXPECT_EQ(window_->ForTests().memSource.SelectionLength(), 0u);
+  EXPECT_EQ(window_->ForTests().memSource.Text().substr(0, 6), "line 0");
 }
 
 }  // namespace

@@ -23,19 +23,21 @@ class FindTest : public HangingWindowTest {};
 
 TEST_F(FindTest, FindGoesFromMatchToMatch) {
   //                          0     6    11     18    24    30
-  window_->memSource.SetText("alpha Beta alpha\r\nALPHA gamma alpha");
-  window_->memSource.grab_focus();
+  window_->ForTests().memSource.SetText("alpha Beta alpha\r\nALPHA gamma alpha");
+  window_->ForTests().memSource.grab_focus();
   test::DrainEvents();
   test::UserInput input(*window_);
   input.Tap(XK_f, {XK_Control_L});
   auto focus_in = [&](Gtk::Widget& control) { return test::FocusIsIn(*window_, control); };
-  ASSERT_TRUE(WaitUntil([&] { return focus_in(window_->FindBarOfPane().Entry()); }, 5s));
+  ASSERT_TRUE(WaitUntil([&] { return focus_in(window_->ForTests().FindBarOfPane().Entry()); }, 5s));
   // Typed straight away, as a user does.
   for (unsigned int key : {XK_a, XK_l, XK_p, XK_h, XK_a}) input.Tap(key);
-  FindBar& bar = window_->FindBarOfPane();
+  FindBar& bar = window_->ForTests().FindBarOfPane();
   auto at = [&](std::size_t begin, const std::string& status) {
     return WaitUntil(
-        [&] { return window_->memSource.Selection().begin == begin && bar.Status() == status; },
+        [&] {
+          return window_->ForTests().memSource.Selection().begin == begin && bar.Status() == status;
+        },
         5s);
   };
   EXPECT_TRUE(at(0, "1 of 4")) << bar.Status();  // case ignored: ALPHA counts
@@ -56,7 +58,7 @@ TEST_F(FindTest, FindGoesFromMatchToMatch) {
     input.Tap(step.key, step.held);
     EXPECT_TRUE(at(step.begin, step.status)) << step.status << ": " << bar.Status();
   }
-  EXPECT_EQ(window_->memSource.SelectedText(), "ALPHA");
+  EXPECT_EQ(window_->ForTests().memSource.SelectedText(), "ALPHA");
 
   bar.Entry().set_text("Beta");
   EXPECT_TRUE(at(6, "1 of 1")) << bar.Status();
@@ -66,18 +68,18 @@ TEST_F(FindTest, FindGoesFromMatchToMatch) {
   // A new text is searched again; Escape closes the bar and the pane has the focus.
   bar.Entry().set_text("alpha");
   ASSERT_TRUE(WaitUntil([&] { return bar.Status() == "2 of 4"; }, 5s));  // from "Beta" on
-  window_->memSource.SetText("alpha alpha");
+  window_->ForTests().memSource.SetText("alpha alpha");
   EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "0 of 2"; }, 5s)) << bar.Status();
   bar.Entry().grab_focus();
   input.Tap(XK_Escape);
   EXPECT_TRUE(WaitUntil([&] { return !bar.IsOpen(); }, 5s));
-  EXPECT_TRUE(WaitUntil([&] { return focus_in(window_->memSource); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return focus_in(window_->ForTests().memSource); }, 5s));
 }
 
 TEST_F(FindTest, OptionsChangeWhatIsFound) {
   //                          0    5  8   12       21
-  window_->memSource.SetText("Cat cat concat cat2\r\ncat 42 cats");
-  FindBar& bar = window_->FindBarOfPane();
+  window_->ForTests().memSource.SetText("Cat cat concat cat2\r\ncat 42 cats");
+  FindBar& bar = window_->ForTests().FindBarOfPane();
   bar.Open();
   test::DrainEvents();
   test::UserInput input(*window_);
@@ -110,7 +112,7 @@ TEST_F(FindTest, OptionsChangeWhatIsFound) {
       bar.Entry().set_text(step.text);
     }
     EXPECT_TRUE(status_is(step.status)) << step.status << ": " << bar.Status();
-    EXPECT_EQ(window_->memSource.SelectedText(), step.selected) << step.status;
+    EXPECT_EQ(window_->ForTests().memSource.SelectedText(), step.selected) << step.status;
   }
   EXPECT_TRUE(bar.Entry().has_css_class("error") == false);
   EXPECT_TRUE(bar.MatchCase().get_active() == false && bar.WholeWord().get_active() == false &&
@@ -118,8 +120,8 @@ TEST_F(FindTest, OptionsChangeWhatIsFound) {
 }
 
 TEST_F(FindTest, APatternThatIsSlowOnALargeTextLeavesTheWindowAnswering) {
-  window_->memSource.SetText(std::string(std::size_t{20} << 20, 'a') + "\r\nb");
-  FindBar& bar = window_->FindBarOfPane();
+  window_->ForTests().memSource.SetText(std::string(std::size_t{20} << 20, 'a') + "\r\nb");
+  FindBar& bar = window_->ForTests().FindBarOfPane();
   bar.Open();
   bar.Pattern().set_active(true);
   test::MainLoopWatch watch;
@@ -133,20 +135,21 @@ TEST_F(FindTest, APatternThatIsSlowOnALargeTextLeavesTheWindowAnswering) {
   // A new query cancels the count at once.
   bar.Entry().set_text("b");
   EXPECT_TRUE(WaitUntil([&] { return bar.Status() == "1 of 1"; }, 10s)) << bar.Status();
-  EXPECT_EQ(window_->memSource.SelectionLength(), 1u);
+  EXPECT_EQ(window_->ForTests().memSource.SelectionLength(), 1u);
 }
 
 TEST_F(FindTest, FindInALargeTextKeepsTheWindowAnswering) {
   std::string text = test::MixedText(std::size_t{50} << 20) + "needle";
-  window_->FindBarOfPane().Open();
-  window_->FindBarOfPane().Entry().set_text("needle");
+  window_->ForTests().FindBarOfPane().Open();
+  window_->ForTests().FindBarOfPane().Entry().set_text("needle");
   test::RunFor(300ms);  // the entry reports the text once typing pauses
   test::MainLoopWatch watch;
-  window_->memSource.SetText(text);
-  window_->FindBarOfPane().Next();  // the first match shows before all are counted
-  EXPECT_EQ(window_->memSource.SelectedText(), "needle");
-  EXPECT_TRUE(WaitUntil([&] { return window_->FindBarOfPane().Status() == "1 of 1"; }, 10s))
-      << window_->FindBarOfPane().Status();
+  window_->ForTests().memSource.SetText(text);
+  window_->ForTests().FindBarOfPane().Next();  // the first match shows before all are counted
+  EXPECT_EQ(window_->ForTests().memSource.SelectedText(), "needle");
+  EXPECT_TRUE(
+      WaitUntil([&] { return window_->ForTests().FindBarOfPane().Status() == "1 of 1"; }, 10s))
+      << window_->ForTests().FindBarOfPane().Status();
   std::cout << "find in 50 MB: main loop still for at most " << watch.Longest().count()
             << " ms (the text's own layout included)\n";
 }

@@ -26,7 +26,7 @@
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper {
 
@@ -83,7 +83,7 @@ class PageWindowTest : public testing::Test {
   void Open(const std::string& start = "/start") {
     window_ = std::make_unique<TVelliperMain>(
         test::TestOptions(server_.Url(start), server_.Url("/help")));
-    window_->WebBrowser1.signal_document_complete().connect([this] { ++completed_; });
+    window_->ForTests().WebBrowser1.signal_document_complete().connect([this] { ++completed_; });
     window_->signal_extraction_done().connect([this] { ++shown_; });
     window_->present();
     if (start != "/hang") {
@@ -94,20 +94,21 @@ class PageWindowTest : public testing::Test {
   // Types an address into the box and clicks Go; waits until the page's view is shown.
   void Go(const std::string& address) {
     int completed = completed_;
-    window_->txtAddress.set_text(address);
-    test::Click(window_->ToolButtonGo);
+    window_->ForTests().txtAddress.set_text(address);
+    test::Click(window_->ForTests().ToolButtonGo);
     ASSERT_TRUE(test::WaitUntil([&] { return completed_ > completed; })) << address;
-    ASSERT_TRUE(test::WaitUntil([&] { return window_->WebBrowser1.ReadyState() == 4; }));
+    ASSERT_TRUE(test::WaitUntil([&] { return window_->ForTests().WebBrowser1.ReadyState() == 4; }));
     WaitShown();
   }
 
   // Selects a tab and waits until its view is shown.
   std::string View(int tab) {
     int shown = shown_;
-    window_->Tab(static_cast<std::size_t>(tab)).set_active(true);
-    if (window_->TabIndex() == tab && shown_ == shown) window_->TabControl1Change();
+    window_->ForTests().Tab(static_cast<std::size_t>(tab)).set_active(true);
+    if (window_->ForTests().TabIndex() == tab && shown_ == shown)
+      window_->ForTests().TabControl1Change();
     EXPECT_TRUE(test::WaitUntil([&] { return shown_ > shown; })) << "view " << tab;
-    return window_->memSource.Text();
+    return window_->ForTests().memSource.Text();
   }
 
   void WaitShown() {
@@ -148,7 +149,7 @@ class HangingWindowTest : public testing::Test {
   // Types `path` as the file name into a save dialog (the window's own when
   // none is given) and activates Save.
   void AnswerSaveDialog(const std::string& path, Gtk::FileChooserDialog* dialog = nullptr) {
-    if (dialog == nullptr) dialog = &window_->SaveDialog1.dialog();
+    if (dialog == nullptr) dialog = &window_->ForTests().SaveDialog1.dialog();
     ASSERT_TRUE(test::WaitUntil([&] { return dialog->get_visible(); }));
     std::string proposed = dialog->get_current_name();
     auto* name = test::FindWidget<Gtk::Text>(
@@ -166,7 +167,7 @@ class HangingWindowTest : public testing::Test {
     Gtk::MessageDialog* question = nullptr;
     ASSERT_TRUE(test::WaitUntil([&] {
       for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) {
-        if (box->get_transient_for() == &window_->SaveDialog1.dialog()) question = box;
+        if (box->get_transient_for() == &window_->ForTests().SaveDialog1.dialog()) question = box;
       }
       return question != nullptr;
     }));

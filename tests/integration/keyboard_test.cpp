@@ -10,7 +10,7 @@
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper {
 namespace {
@@ -29,9 +29,10 @@ class KeyboardTest : public testing::Test {
     server_.Serve("/third", {200, "text/html", "<p>third</p>", ""});
     server_.Serve("/hang", {200, "text/html", "", "", true});
     window_ = std::make_unique<TVelliperMain>(test::TestOptions(server_.Url("/links")));
-    window_->WebBrowser1.signal_document_complete().connect([this] { ++completed_; });
+    window_->ForTests().WebBrowser1.signal_document_complete().connect([this] { ++completed_; });
     window_->present();
-    EXPECT_TRUE(WaitUntil([&] { return completed_ > 0 && window_->memSource.get_width() > 0; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return completed_ > 0 && window_->ForTests().memSource.get_width() > 0; }));
     input_ = std::make_unique<test::UserInput>(*window_);
   }
 
@@ -49,26 +50,26 @@ class KeyboardTest : public testing::Test {
 };
 
 TEST_F(KeyboardTest, TabGoesRoundTheWindowAndOutOfThePage) {
-  EXPECT_TRUE(FocusIn(window_->WebBrowser1.widget()));
+  EXPECT_TRUE(FocusIn(window_->ForTests().WebBrowser1.widget()));
   // Through the page's two links, then on to the view tabs.
   auto tab_through_the_page = [&] {
-    for (int presses = 0; presses < 4 && !FocusIn(window_->Tab(evSource)); ++presses) {
+    for (int presses = 0; presses < 4 && !FocusIn(window_->ForTests().Tab(evSource)); ++presses) {
       input_->Tap(XK_Tab);
-      WaitUntil([&] { return !FocusIn(window_->WebBrowser1.widget()); }, 1s);
+      WaitUntil([&] { return !FocusIn(window_->ForTests().WebBrowser1.widget()); }, 1s);
     }
   };
   tab_through_the_page();
-  ASSERT_TRUE(FocusIn(window_->Tab(evSource)));
+  ASSERT_TRUE(FocusIn(window_->ForTests().Tab(evSource)));
 
-  Gtk::Widget* order[] = {&window_->memSource, &window_->txtAddress,
-                          &window_->WebBrowser1.widget()};
+  Gtk::Widget* order[] = {&window_->ForTests().memSource, &window_->ForTests().txtAddress,
+                          &window_->ForTests().WebBrowser1.widget()};
   for (Gtk::Widget* next : order) {
     input_->Tap(XK_Tab);
     EXPECT_TRUE(WaitUntil([&] { return FocusIn(*next); }, 5s)) << next->get_name();
-    if (next == &window_->WebBrowser1.widget()) {
+    if (next == &window_->ForTests().WebBrowser1.widget()) {
       // Shift+Tab from the page's first element leaves it backwards.
       input_->Tap(XK_Tab, {XK_Shift_L});
-      EXPECT_TRUE(WaitUntil([&] { return FocusIn(window_->txtAddress); }, 5s));
+      EXPECT_TRUE(WaitUntil([&] { return FocusIn(window_->ForTests().txtAddress); }, 5s));
       input_->Tap(XK_Tab);
       ASSERT_TRUE(WaitUntil([&] { return FocusIn(*next); }, 5s));
       // And on through the page to the tabs again.
@@ -76,37 +77,37 @@ TEST_F(KeyboardTest, TabGoesRoundTheWindowAndOutOfThePage) {
     }
   }
   // Backwards from the tabs to the page.
-  ASSERT_TRUE(FocusIn(window_->Tab(evSource)));
+  ASSERT_TRUE(FocusIn(window_->ForTests().Tab(evSource)));
   input_->Tap(XK_Tab, {XK_Shift_L});
-  EXPECT_TRUE(WaitUntil([&] { return FocusIn(window_->WebBrowser1.widget()); }, 5s))
+  EXPECT_TRUE(WaitUntil([&] { return FocusIn(window_->ForTests().WebBrowser1.widget()); }, 5s))
       << (window_->get_focus() ? G_OBJECT_TYPE_NAME(window_->get_focus()->gobj()) : "none");
 }
 
 TEST_F(KeyboardTest, TheArrowsPickTheViewTabs) {
-  window_->Tab(evSource).grab_focus();
+  window_->ForTests().Tab(evSource).grab_focus();
   input_->Tap(XK_Right);
-  EXPECT_TRUE(WaitUntil([&] { return window_->TabIndex() == evHTML; }, 5s));
-  EXPECT_TRUE(FocusIn(window_->Tab(evHTML)));
+  EXPECT_TRUE(WaitUntil([&] { return window_->ForTests().TabIndex() == evHTML; }, 5s));
+  EXPECT_TRUE(FocusIn(window_->ForTests().Tab(evHTML)));
   input_->Tap(XK_Left);
-  EXPECT_TRUE(WaitUntil([&] { return window_->TabIndex() == evSource; }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return window_->ForTests().TabIndex() == evSource; }, 5s));
   // Only the selected tab is a stop of Tab.
-  EXPECT_TRUE(window_->Tab(evSource).get_focusable());
-  EXPECT_FALSE(window_->Tab(evHTML).get_focusable());
+  EXPECT_TRUE(window_->ForTests().Tab(evSource).get_focusable());
+  EXPECT_FALSE(window_->ForTests().Tab(evHTML).get_focusable());
 }
 
 TEST_F(KeyboardTest, ButtonsLeaveTheFocusWhereItWas) {
-  window_->txtAddress.grab_focus();
-  input_->Click(window_->cmdWordWrap);
-  ASSERT_TRUE(WaitUntil([&] { return !window_->memSource.WordWrap(); }, 5s));
-  EXPECT_TRUE(FocusIn(window_->txtAddress));
-  input_->Click(window_->ToolButtonStop);
-  EXPECT_TRUE(
-      WaitUntil([&] { return window_->StatusText().get_text() == "Transfer Stopped"; }, 5s));
-  EXPECT_TRUE(FocusIn(window_->txtAddress));
+  window_->ForTests().txtAddress.grab_focus();
+  input_->Click(window_->ForTests().cmdWordWrap);
+  ASSERT_TRUE(WaitUntil([&] { return !window_->ForTests().memSource.WordWrap(); }, 5s));
+  EXPECT_TRUE(FocusIn(window_->ForTests().txtAddress));
+  input_->Click(window_->ForTests().ToolButtonStop);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return window_->ForTests().StatusText().get_text() == "Transfer Stopped"; }, 5s));
+  EXPECT_TRUE(FocusIn(window_->ForTests().txtAddress));
 }
 
 TEST_F(KeyboardTest, TheFocusComesBackWithTheWindow) {
-  window_->memSource.grab_focus();
+  window_->ForTests().memSource.grab_focus();
   Gtk::Window other;
   other.present();
   ASSERT_TRUE(WaitUntil([&] { return other.get_mapped(); }));
@@ -114,11 +115,11 @@ TEST_F(KeyboardTest, TheFocusComesBackWithTheWindow) {
   ASSERT_TRUE(WaitUntil([&] { return !window_->is_active(); }, 5s));
   test::UserInput back(*window_);
   ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }, 5s));
-  EXPECT_TRUE(FocusIn(window_->memSource));
+  EXPECT_TRUE(FocusIn(window_->ForTests().memSource));
 }
 
 TEST_F(KeyboardTest, ShortcutsRunTheButtonsHandlers) {
-  window_->memSource.grab_focus();
+  window_->ForTests().memSource.grab_focus();
   // Ctrl+P opens the print dialog.
   input_->Tap(XK_p, {XK_Control_L});
   Gtk::Window* print = nullptr;
@@ -139,63 +140,65 @@ TEST_F(KeyboardTest, ShortcutsRunTheButtonsHandlers) {
     std::initializer_list<unsigned int> held;
     std::function<bool()> done;
   } cases[] = {
-      {XK_2, {XK_Control_L}, [&] { return window_->TabIndex() == evHTML; }},
-      {XK_4, {XK_Control_L}, [&] { return window_->TabIndex() == evText; }},
-      {XK_1, {XK_Control_L}, [&] { return window_->TabIndex() == evSource; }},
+      {XK_2, {XK_Control_L}, [&] { return window_->ForTests().TabIndex() == evHTML; }},
+      {XK_4, {XK_Control_L}, [&] { return window_->ForTests().TabIndex() == evText; }},
+      {XK_1, {XK_Control_L}, [&] { return window_->ForTests().TabIndex() == evSource; }},
       {XK_l,
        {XK_Control_L},
        [&] {
          int start = 0, end = 0;
-         return FocusIn(window_->txtAddress) &&
-                window_->txtAddress.get_selection_bounds(start, end) && start == 0 &&
-                end == static_cast<int>(window_->txtAddress.get_text().size());
+         return FocusIn(window_->ForTests().txtAddress) &&
+                window_->ForTests().txtAddress.get_selection_bounds(start, end) && start == 0 &&
+                end == static_cast<int>(window_->ForTests().txtAddress.get_text().size());
        }},
-      {XK_F6, {}, [&] { return FocusIn(window_->txtAddress); }},
+      {XK_F6, {}, [&] { return FocusIn(window_->ForTests().txtAddress); }},
       {XK_F5, {}, [&] { return server_.RequestsOf("/links") == 2; }},
       {XK_r, {XK_Control_L}, [&] { return server_.RequestsOf("/links") == 3; }},
-      {XK_s, {XK_Control_L}, [&] { return window_->SaveDialog1.dialog().get_visible(); }},
+      {XK_s,
+       {XK_Control_L},
+       [&] { return window_->ForTests().SaveDialog1.dialog().get_visible(); }},
   };
   for (const Case& c : cases) {
-    if (!FocusIn(window_->txtAddress)) window_->memSource.grab_focus();
+    if (!FocusIn(window_->ForTests().txtAddress)) window_->ForTests().memSource.grab_focus();
     input_->Tap(c.key, c.held);
     EXPECT_TRUE(WaitUntil(c.done, 5s)) << "key " << c.key;
   }
-  window_->SaveDialog1.dialog().response(Gtk::ResponseType::CANCEL);
-  ASSERT_TRUE(WaitUntil([&] { return !window_->SaveDialog1.dialog().get_visible(); }));
+  window_->ForTests().SaveDialog1.dialog().response(Gtk::ResponseType::CANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return !window_->ForTests().SaveDialog1.dialog().get_visible(); }));
   for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) box->destroy();
 }
 
 TEST_F(KeyboardTest, BackAndStopFromTheKeyboard) {
   for (const char* page : {"/second", "/third"}) {
     int completed = completed_;
-    window_->txtAddress.set_text(server_.Url(page));
-    window_->GoToAddress();
+    window_->ForTests().txtAddress.set_text(server_.Url(page));
+    window_->ForTests().GoToAddress();
     ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
-    ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.ReadyState() == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().WebBrowser1.ReadyState() == 4; }));
   }
-  window_->memSource.grab_focus();
+  window_->ForTests().memSource.grab_focus();
   int completed = completed_;
   input_->Tap(XK_Left, {XK_Alt_L});
-  EXPECT_TRUE(
-      WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == server_.Url("/second"); }));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return window_->ForTests().WebBrowser1.DocumentUrl() == server_.Url("/second"); }));
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
   completed = completed_;
   input_->Tap(XK_Right, {XK_Alt_L});
-  EXPECT_TRUE(
-      WaitUntil([&] { return window_->WebBrowser1.DocumentUrl() == server_.Url("/third"); }));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return window_->ForTests().WebBrowser1.DocumentUrl() == server_.Url("/third"); }));
   ASSERT_TRUE(WaitUntil([&] { return completed_ > completed; }));
   // With no later page, Alt+Right is refused without a word.
   input_->Tap(XK_Right, {XK_Alt_L});
   test::RunFor(300ms);
-  EXPECT_EQ(window_->WebBrowser1.DocumentUrl(), server_.Url("/third"));
+  EXPECT_EQ(window_->ForTests().WebBrowser1.DocumentUrl(), server_.Url("/third"));
   for (const std::string& report : test::TakeErrorReports()) ADD_FAILURE() << report;
 
   // Escape stops a load under way, and leaves the pane its keys otherwise.
-  window_->WebBrowser1.Navigate(server_.Url("/hang"));
-  ASSERT_TRUE(WaitUntil([&] { return window_->WebBrowser1.IsLoading(); }));
+  window_->ForTests().WebBrowser1.Navigate(server_.Url("/hang"));
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().WebBrowser1.IsLoading(); }));
   input_->Tap(XK_Escape);
-  EXPECT_TRUE(
-      WaitUntil([&] { return window_->StatusText().get_text() == "Transfer Stopped"; }, 5s));
+  EXPECT_TRUE(WaitUntil(
+      [&] { return window_->ForTests().StatusText().get_text() == "Transfer Stopped"; }, 5s));
 }
 
 // Ctrl+Shift+I opens the page's developer tools in a window of ours, from
@@ -217,8 +220,8 @@ TEST_F(KeyboardTest, CtrlShiftIOpensThePagesDeveloperTools) {
     }
     return std::make_pair(ours, toolkit);
   };
-  for (Gtk::Widget* focus :
-       {&window_->WebBrowser1.widget(), static_cast<Gtk::Widget*>(&window_->memSource)}) {
+  for (Gtk::Widget* focus : {&window_->ForTests().WebBrowser1.widget(),
+                             static_cast<Gtk::Widget*>(&window_->ForTests().memSource)}) {
     // The X focus back on the main window, as a window manager gives it.
     test::UserInput input(*window_);
     focus->grab_focus();

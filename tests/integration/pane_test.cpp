@@ -23,7 +23,7 @@
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper {
 namespace {
@@ -80,7 +80,7 @@ class PaneTest : public testing::Test {
   // Width of a cell of the pane's font, as the pane measures it.
   double CellWidth(Gtk::Widget& canvas) {
     auto layout = canvas.create_pango_layout("MMMMMMMMMM");
-    layout->set_font_description(window_->memSource.Font());
+    layout->set_font_description(window_->ForTests().memSource.Font());
     Pango::Rectangle ink, logical;
     layout->get_extents(ink, logical);
     return static_cast<double>(logical.get_width()) / PANGO_SCALE / 10.0;
@@ -96,9 +96,9 @@ const std::string kHangul = "\xED\x95\x9C\xEA\xB8\x80";           // two syllabl
 const std::string kEmoji = "\xF0\x9F\x98\x80\xF0\x9F\x8E\x89";    // two faces
 
 TEST_F(PaneTest, TheFontsShowEveryScriptAsText) {
-  auto layout =
-      window_->memSource.create_pango_layout(kHan + kKana + kHangul + kEmoji + "a\xC3\xA9");
-  layout->set_font_description(window_->memSource.Font());
+  auto layout = window_->ForTests().memSource.create_pango_layout(kHan + kKana + kHangul + kEmoji +
+                                                                  "a\xC3\xA9");
+  layout->set_font_description(window_->ForTests().memSource.Font());
   int unknown = 0, glyphs = 0;
   for (GSList* l = pango_layout_get_line_readonly(layout->gobj(), 0)->runs; l; l = l->next) {
     auto* run = static_cast<PangoGlyphItem*>(l->data);
@@ -118,18 +118,18 @@ TEST_F(PaneTest, RowsOfWideCharactersStayInsideThePane) {
   for (int i = 0; i < 30; ++i) text += kHan + kEmoji + "a" + kKana + kHangul + "\xCC\x81";
   text += "\r\n";
   for (int i = 0; i < 40; ++i) text += kHan + " ";
-  window_->memSource.SetText(text);
-  window_->memSource.SetLineNumbers(false);  // the rows from the pane's left edge
-  Gtk::DrawingArea* canvas = test::FindWidget<Gtk::DrawingArea>(window_->memSource);
+  window_->ForTests().memSource.SetText(text);
+  window_->ForTests().memSource.SetLineNumbers(false);  // the rows from the pane's left edge
+  Gtk::DrawingArea* canvas = test::FindWidget<Gtk::DrawingArea>(window_->ForTests().memSource);
   ASSERT_NE(canvas, nullptr);
 
   for (int width : {559, 800}) {
     window_->set_default_size(width, 520);
     ASSERT_TRUE(WaitUntil([&] { return window_->get_width() == width; }));
     test::DrainEvents();
-    const std::size_t columns = window_->memSource.Rows().columns();
+    const std::size_t columns = window_->ForTests().memSource.Rows().columns();
     ASSERT_GT(columns, 20u);
-    ASSERT_GT(window_->memSource.Rows().RowCount(), 4u);
+    ASSERT_GT(window_->ForTests().memSource.Rows().RowCount(), 4u);
     // A frame at the new width first.
     test::RunFor(std::chrono::milliseconds(200));
     Picture picture;
@@ -143,7 +143,7 @@ TEST_F(PaneTest, RowsOfWideCharactersStayInsideThePane) {
     const std::uint32_t background = picture.at(picture.width - 1, 0);
     const double edge = 3 + static_cast<double>(columns) * CellWidth(*canvas);
     int ink_past_edge = 0, ink_near_edge = 0;
-    const int rows_drawn = static_cast<int>(window_->memSource.Rows().RowCount()) * 17;
+    const int rows_drawn = static_cast<int>(window_->ForTests().memSource.Rows().RowCount()) * 17;
     for (int y = 0; y < std::min(picture.height, rows_drawn); ++y) {
       for (int x = 0; x < picture.width; ++x) {
         if (picture.at(x, y) == background) continue;
@@ -187,16 +187,17 @@ TEST_F(PaneTest, TheSelectedTabStandsOutInEveryTheme) {
     settings->property_gtk_application_prefer_dark_theme() = theme.dark;
     // The same tab drawn selected and not.
     auto tab_colour = [&](int selected_view) {
-      window_->Tab(static_cast<std::size_t>(selected_view)).set_active(true);
+      window_->ForTests().Tab(static_cast<std::size_t>(selected_view)).set_active(true);
       test::RunFor(std::chrono::milliseconds(200));
       Picture picture;
       EXPECT_TRUE(WaitUntil([&] {
-        picture = Draw(window_->TabControl1);
+        picture = Draw(window_->ForTests().TabControl1);
         return !picture.pixels.empty();
       }));
       graphene_rect_t bounds;
-      EXPECT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(window_->Tab(evHTML).gobj()),
-                                            GTK_WIDGET(window_->TabControl1.gobj()), &bounds));
+      EXPECT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(window_->ForTests().Tab(evHTML).gobj()),
+                                            GTK_WIDGET(window_->ForTests().TabControl1.gobj()),
+                                            &bounds));
       return MeanColour(picture, bounds);
     };
     const std::array<double, 3> a = tab_colour(evHTML), b = tab_colour(evText);
@@ -215,7 +216,7 @@ TEST_F(PaneTest, ZoomChangesTheFontSizeAndKeepsTheCaretsRowInView) {
   std::string text;
   for (int i = 0; i < 3000; ++i)
     text += "line " + std::to_string(i) + " of a pane that wraps its rows at its edge\r\n";
-  Memo& memo = window_->memSource;
+  Memo& memo = window_->ForTests().memSource;
   memo.SetText(text);
   memo.grab_focus();
   test::DrainEvents();
@@ -286,7 +287,7 @@ std::array<double, 3> Rgb(std::uint32_t pixel) {
 // the text view stays plain.
 TEST_F(PaneTest, TheHtmlViewsAreColouredInEveryTheme) {
   using namespace std::chrono_literals;
-  Memo& memo = window_->memSource;
+  Memo& memo = window_->ForTests().memSource;
   const std::string text =
       "<!DOCTYPE html>\r\n<a href=\"link-HTML\">text</a> <!-- a note -->\r\n"
       "<script>var s = 'string'; // comment\r\n</script>";
@@ -333,12 +334,12 @@ TEST_F(PaneTest, TheHtmlViewsAreColouredInEveryTheme) {
   settings->property_gtk_theme_name() = "Adwaita";
   settings->property_gtk_application_prefer_dark_theme() = false;
   for (TExtractionView view : {evHTML, evHTMLNoScripts, evText, evSource}) {
-    window_->Tab(view).set_active(true);
+    window_->ForTests().Tab(view).set_active(true);
     EXPECT_EQ(memo.Colouring(), view != evText) << view;
   }
   // The same text in the text view has none of the colours (but the greys,
   // which the edges of its plain glyphs have too).
-  window_->Tab(evText).set_active(true);
+  window_->ForTests().Tab(evText).set_active(true);
   test::RunFor(200ms);
   memo.SetText(text);
   const Picture plain = draw();
@@ -357,7 +358,7 @@ TEST_F(PaneTest, TheHtmlViewsAreColouredInEveryTheme) {
 // continues on; the views keep their own setting, from the pane's menu.
 TEST_F(PaneTest, TheGutterNumbersEachLineOnItsFirstRow) {
   using namespace std::chrono_literals;
-  Memo& memo = window_->memSource;
+  Memo& memo = window_->ForTests().memSource;
   ASSERT_TRUE(memo.LineNumbersShown());  // the source view's default
   std::string text;
   for (int i = 1; i <= 12; ++i) text += "line " + std::to_string(i) + "\r\n";
@@ -396,42 +397,42 @@ TEST_F(PaneTest, TheGutterNumbersEachLineOnItsFirstRow) {
 
   // The text view has none; the menu's item switches them, for its view only.
   const std::size_t columns = memo.Rows().columns();
-  window_->Tab(evText).set_active(true);
+  window_->ForTests().Tab(evText).set_active(true);
   EXPECT_TRUE(WaitUntil([&] { return !memo.LineNumbersShown(); }, 5s));
   gtk_widget_activate_action(GTK_WIDGET(memo.gobj()), "memo.line-numbers", nullptr);
   EXPECT_TRUE(memo.LineNumbersShown());
-  window_->Tab(evSource).set_active(true);
+  window_->ForTests().Tab(evSource).set_active(true);
   gtk_widget_activate_action(GTK_WIDGET(memo.gobj()), "memo.line-numbers", nullptr);
   EXPECT_FALSE(memo.LineNumbersShown());
   test::DrainEvents();
   EXPECT_GT(memo.Rows().columns(), columns);  // the gutter's cells go to the text
-  window_->Tab(evText).set_active(true);
+  window_->ForTests().Tab(evText).set_active(true);
   EXPECT_TRUE(WaitUntil([&] { return memo.LineNumbersShown(); }, 5s));
-  window_->Tab(evSource).set_active(true);
+  window_->ForTests().Tab(evSource).set_active(true);
   EXPECT_TRUE(WaitUntil([&] { return !memo.LineNumbersShown(); }, 5s));
 }
 
 TEST_F(PaneTest, ALargeTextTakesItsNewWidthBetweenFrames) {
   std::string text;
   while (text.size() < (24 << 20)) text += "some words of a long text and " + kHan + " ";
-  window_->memSource.SetText(text);
+  window_->ForTests().memSource.SetText(text);
   test::DrainEvents();
-  const std::size_t before = window_->memSource.Rows().columns();
-  const std::size_t rows_before = window_->memSource.Rows().RowCount();
+  const std::size_t before = window_->ForTests().memSource.Rows().columns();
+  const std::size_t rows_before = window_->ForTests().memSource.Rows().RowCount();
 
   window_->set_default_size(900, 520);
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.Rows().columns() != before; }));
-  const std::size_t after = window_->memSource.Rows().columns();
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().memSource.Rows().columns() != before; }));
+  const std::size_t after = window_->ForTests().memSource.Rows().columns();
   EXPECT_GT(after, before);
-  EXPECT_LT(window_->memSource.Rows().RowCount(), rows_before);
+  EXPECT_LT(window_->ForTests().memSource.Rows().RowCount(), rows_before);
 
   // The same rows as a layout made at once.
   TextRows at_once;
   at_once.SetText(text);
   at_once.SetColumns(after);
-  ASSERT_EQ(window_->memSource.Rows().RowCount(), at_once.RowCount());
+  ASSERT_EQ(window_->ForTests().memSource.Rows().RowCount(), at_once.RowCount());
   for (std::size_t i = 0; i < at_once.RowCount(); i += 997) {
-    ASSERT_EQ(window_->memSource.Rows().RowAt(i).begin, at_once.RowAt(i).begin) << i;
+    ASSERT_EQ(window_->ForTests().memSource.Rows().RowAt(i).begin, at_once.RowAt(i).begin) << i;
   }
 }
 
@@ -446,7 +447,7 @@ TEST_F(PaneTest, RightToLeftAndJoiningScriptsShowAsTheyAreWritten) {
   const std::string hebrew = "\xD7\x90\xD7\x91\xD7\x92";  // alef, bet, gimel
   const std::string text = nko + "\r\n" + hebrew + " " + hebrew + "\r\nabc " + hebrew + " def\r\n";
   const std::size_t line1 = nko.size() + 2, line2 = line1 + 2 * hebrew.size() + 3;
-  Memo& memo = window_->memSource;
+  Memo& memo = window_->ForTests().memSource;
   memo.SetLineNumbers(false);
   memo.SetText(text);
   Gtk::DrawingArea* canvas = test::FindWidget<Gtk::DrawingArea>(memo);

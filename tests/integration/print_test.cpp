@@ -12,7 +12,7 @@
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper {
 namespace {
@@ -72,7 +72,7 @@ class PrintTest : public testing::Test {
                   std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     *pdf = std::string(std::getenv("HOME")) + "/" + name;
     std::remove(pdf->c_str());
-    window_->PrintPane(Gtk::PrintOperation::Action::EXPORT, *pdf);
+    window_->ForTests().PrintPane(Gtk::PrintOperation::Action::EXPORT, *pdf);
     return WaitUntil([&] { return done_.has_value(); }, limit);
   }
 
@@ -98,8 +98,9 @@ class PrintTest : public testing::Test {
 };
 
 TEST_F(PrintTest, PrintsThePaneLinesInThePanesFont) {
-  window_->memSource.SetWordWrap(false);
-  window_->memSource.SetText("first line\r\n" + std::string(400, 'x') + "\r\n\fafter feed\r\n");
+  window_->ForTests().memSource.SetWordWrap(false);
+  window_->ForTests().memSource.SetText("first line\r\n" + std::string(400, 'x') +
+                                        "\r\n\fafter feed\r\n");
   std::string pdf;
   ASSERT_TRUE(PrintToPdf("printed.pdf", &pdf));
   ASSERT_EQ(*done_, Gtk::PrintOperation::Result::APPLY);
@@ -143,9 +144,9 @@ TEST_F(PrintTest, PrintsThePaneLinesInThePanesFont) {
 // Every character of a line far wider than the paper reaches it, wrapped
 // at its edge, and the window answers while one line fills many pages.
 TEST_F(PrintTest, ALongLineIsPrintedWholeWhileTheWindowAnswers) {
-  window_->memSource.SetWordWrap(false);
+  window_->ForTests().memSource.SetWordWrap(false);
   for (std::size_t length : {std::size_t{10000}, std::size_t{400000}}) {
-    window_->memSource.SetText(std::string(length, 'y') + "\r\nend");
+    window_->ForTests().memSource.SetText(std::string(length, 'y') + "\r\nend");
     std::string pdf;
     int ticks_during_job = 0;
     ASSERT_TRUE(PrintToPdfCountingTicks("long.pdf", &pdf, &ticks_during_job)) << length;
@@ -169,10 +170,10 @@ TEST_F(PrintTest, ALongLineIsPrintedWholeWhileTheWindowAnswers) {
 // A long text is laid out a piece at a time: the window answers while the
 // job runs, and every line reaches the PDF.
 TEST_F(PrintTest, ALongTextIsPrintedInPiecesWhileTheWindowAnswers) {
-  window_->memSource.SetWordWrap(false);
+  window_->ForTests().memSource.SetWordWrap(false);
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "line " + std::to_string(i) + " of the long text\r\n";
-  window_->memSource.SetText(text);
+  window_->ForTests().memSource.SetText(text);
   std::string pdf;
   int ticks_during_job = 0;
   ASSERT_TRUE(PrintToPdfCountingTicks("many.pdf", &pdf, &ticks_during_job));
@@ -191,8 +192,8 @@ TEST_F(PrintTest, AnEmptyPanePrintsOneBlankPage) {
 }
 
 TEST_F(PrintTest, CancelInThePrintDialogStartsNoJob) {
-  window_->memSource.SetText("not printed");
-  test::Click(window_->cmdPrint);
+  window_->ForTests().memSource.SetText("not printed");
+  test::Click(window_->ForTests().cmdPrint);
   GtkWidget* dialog = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
     for (Gtk::Window* window : Gtk::Window::list_toplevels()) {

@@ -13,7 +13,7 @@
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper {
 namespace {
@@ -50,8 +50,8 @@ std::string ReadPane(const char* name = "HTML Source") {
 std::string ShowRows(TVelliperMain& window) {
   std::string text;
   for (int i = 0; i < 1000; ++i) text += "row " + std::to_string(i) + " of the text\r\n";
-  window.memSource.SetText(text);
-  window.memSource.grab_focus();
+  window.ForTests().memSource.SetText(text);
+  window.ForTests().memSource.grab_focus();
   test::RunFor(200ms);
   return text;
 }
@@ -72,7 +72,7 @@ TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
   // After a move to the end, the rows there, with the caret at their end.
   test::UserInput input(window);
   input.Tap(XK_End, {XK_Control_L});
-  ASSERT_TRUE(WaitUntil([&] { return window.memSource.TopRow() > 900; }, 5s));
+  ASSERT_TRUE(WaitUntil([&] { return window.ForTests().memSource.TopRow() > 900; }, 5s));
   test::RunFor(200ms);
   read = ReadPane();
   EXPECT_NE(read.find("row 999 of the text"), std::string::npos) << read;
@@ -82,7 +82,7 @@ TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
   // A selection is read as the pane's, where the reader's rows hold it.
   EXPECT_NE(read.find("\"selection\": null"), std::string::npos) << read;
   const std::size_t row = text.find("row 990 of");
-  window.memSource.Select(row + 4, 3);
+  window.ForTests().memSource.Select(row + 4, 3);
   test::RunFor(200ms);
   read = ReadPane();
   ASSERT_NE(read.find("row 990 of"), std::string::npos) << read;
@@ -96,7 +96,7 @@ TEST(ScreenReader, ReadsTheRowsInViewAndFollowsTheScroll) {
       << read;
 
   // A new view replaces what it reads.
-  window.memSource.SetText("another view\r\n");
+  window.ForTests().memSource.SetText("another view\r\n");
   test::RunFor(200ms);
   read = ReadPane();
   EXPECT_NE(read.find("another view"), std::string::npos) << read;
@@ -137,9 +137,9 @@ TEST(ScreenReader, TextChangesArePlacesInTheText) {
 
   test::UserInput input(window);
   input.Tap(XK_End, {XK_Control_L});
-  ASSERT_TRUE(WaitUntil([&] { return window.memSource.TopRow() > 900; }, 5s));
+  ASSERT_TRUE(WaitUntil([&] { return window.ForTests().memSource.TopRow() > 900; }, 5s));
   test::RunFor(300ms);
-  window.memSource.SetText("another view\r\n");
+  window.ForTests().memSource.SetText("another view\r\n");
   test::RunFor(300ms);
   input.Tap(XK_Home, {XK_Control_L});
 
@@ -164,8 +164,8 @@ TEST(ScreenReader, EveryNameIsTheProgramsOwn) {
   test::LoopbackServer server;
   std::unique_ptr<TVelliperMain> opened = test::OpenOnHangingPage(server);
   TVelliperMain& window = *opened;
-  window.memSource.SetText("some text\r\n");
-  window.memSource.grab_focus();
+  window.ForTests().memSource.SetText("some text\r\n");
+  window.ForTests().memSource.grab_focus();
   test::UserInput(window).Tap(XK_f, {XK_Control_L});  // the find bar and its close button
   test::RunFor(300ms);
 
@@ -176,8 +176,8 @@ TEST(ScreenReader, EveryNameIsTheProgramsOwn) {
     EXPECT_EQ(names.find(internal), std::string::npos) << names;
   }
   EXPECT_NE(ReadPane("HTML Source").find("some text"), std::string::npos);
-  window.Tab(evText).set_active(true);
-  window.memSource.SetText("the text view\r\n");
+  window.ForTests().Tab(evText).set_active(true);
+  window.ForTests().memSource.SetText("the text view\r\n");
   test::RunFor(300ms);
   EXPECT_NE(ReadPane("Extracted Text").find("the text view"), std::string::npos);
 }

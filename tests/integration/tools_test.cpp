@@ -21,7 +21,7 @@
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 #include "integration/fixtures.h"
 #include "support/temp_folder.h"
@@ -41,29 +41,29 @@ class ToolsTest : public HangingWindowTest {
 };
 
 TEST_F(ToolsTest, CopyPutsTheSelectionOrTheWholeTextOnTheClipboard) {
-  window_->memSource.SetText("first line\r\nsecond line");
-  window_->memSource.Select(6, 4);
-  Click(window_->cmdCopy);
+  window_->ForTests().memSource.SetText("first line\r\nsecond line");
+  window_->ForTests().memSource.Select(6, 4);
+  Click(window_->ForTests().cmdCopy);
   EXPECT_EQ(Clipboard(), "line");
-  EXPECT_EQ(window_->memSource.SelectedText(), "line");  // the selection stays
+  EXPECT_EQ(window_->ForTests().memSource.SelectedText(), "line");  // the selection stays
 
-  window_->memSource.Select(0, 0);
-  Click(window_->cmdCopy);
+  window_->ForTests().memSource.Select(0, 0);
+  Click(window_->ForTests().cmdCopy);
   EXPECT_EQ(Clipboard(), "first line\r\nsecond line");
-  EXPECT_EQ(window_->memSource.SelectionLength(), 23u);  // all of it is now selected
+  EXPECT_EQ(window_->ForTests().memSource.SelectionLength(), 23u);  // all of it is now selected
 
-  window_->memSource.Clear();
+  window_->ForTests().memSource.Clear();
   window_->get_clipboard()->set_text("kept");
-  Click(window_->cmdCopy);
+  Click(window_->ForTests().cmdCopy);
   EXPECT_EQ(Clipboard(), "kept");
 }
 
 TEST_F(ToolsTest, ACopyOfAnySizePastesWholeIntoAnotherProgram) {
   for (std::size_t size : {std::size_t{1}, std::size_t{1} << 20, std::size_t{50} << 20}) {
     std::string text = test::MixedText(size);
-    window_->memSource.SetText(text);
-    window_->memSource.Select(0, 0);
-    Click(window_->cmdCopy);
+    window_->ForTests().memSource.SetText(text);
+    window_->ForTests().memSource.Select(0, 0);
+    Click(window_->ForTests().cmdCopy);
     test::MainLoopWatch watch;
     test::SelectionReader reader("clipboard");
     ASSERT_TRUE(WaitUntil([&] { return reader.finished(); }, 20s))
@@ -90,9 +90,9 @@ TEST_F(ToolsTest, ACopyPastesInTheOlderFormsAtAnySize) {
         text += line;
         expected += latin1;
       }
-      window_->memSource.SetText(text);
-      window_->memSource.Select(0, 0);
-      Click(window_->cmdCopy);
+      window_->ForTests().memSource.SetText(text);
+      window_->ForTests().memSource.Select(0, 0);
+      Click(window_->ForTests().cmdCopy);
       test::SelectionReader reader("clipboard", target);
       ASSERT_TRUE(WaitUntil([&] { return reader.finished(); }, 60s)) << target << " " << size;
       // The toolkit ends each of these forms with a NUL.
@@ -102,14 +102,14 @@ TEST_F(ToolsTest, ACopyPastesInTheOlderFormsAtAnySize) {
   }
   test::SelectionReader reader("clipboard", "UTF8_STRING");
   ASSERT_TRUE(WaitUntil([&] { return reader.finished(); }, 60s));
-  EXPECT_TRUE(reader.bytes() == window_->memSource.Text());
+  EXPECT_TRUE(reader.bytes() == window_->ForTests().memSource.Text());
 }
 
 TEST_F(ToolsTest, AReaderThatStopsHalfwayCostsTheWindowNothing) {
   std::string text = test::MixedText(std::size_t{50} << 20);
-  window_->memSource.SetText(text);
-  window_->memSource.SelectAll();
-  Click(window_->cmdCopy);
+  window_->ForTests().memSource.SetText(text);
+  window_->ForTests().memSource.SelectAll();
+  Click(window_->ForTests().cmdCopy);
   {
     test::SelectionReader reader("clipboard");
     ASSERT_TRUE(WaitUntil([&] { return !reader.bytes().empty(); }));
@@ -126,15 +126,15 @@ TEST_F(ToolsTest, AReaderThatStopsHalfwayCostsTheWindowNothing) {
 TEST_F(ToolsTest, TheWholeSelectionIsThePrimarySelection) {
   // More than the part of the text that the screen readers' copy holds.
   std::string text = test::MixedText(std::size_t{1} << 20);
-  window_->memSource.SetText(text);
-  window_->memSource.grab_focus();
+  window_->ForTests().memSource.SetText(text);
+  window_->ForTests().memSource.grab_focus();
   test::DrainEvents();
-  window_->memSource.SelectAll();
+  window_->ForTests().memSource.SelectAll();
   ASSERT_TRUE(WaitUntil([&] { return window_->get_primary_clipboard()->is_local(); }));
   // Scrolling moves what the screen readers' copy holds, not the selection.
   test::UserInput input(*window_);
-  input.Wheel(window_->memSource, 5);
-  ASSERT_TRUE(WaitUntil([&] { return window_->memSource.TopRow() > 0; }, 5s));
+  input.Wheel(window_->ForTests().memSource, 5);
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().memSource.TopRow() > 0; }, 5s));
   test::RunFor(100ms);
   test::SelectionReader primary("primary");
   ASSERT_TRUE(WaitUntil([&] { return primary.finished(); }));
@@ -143,50 +143,51 @@ TEST_F(ToolsTest, TheWholeSelectionIsThePrimarySelection) {
 
 TEST_F(ToolsTest, WordWrapSwitchesWrappingAndScrollBars) {
   std::string text = std::string(3000, 'w') + "\r\nshort";
-  window_->memSource.SetText(text);
+  window_->ForTests().memSource.SetText(text);
   test::DrainEvents();
-  std::size_t columns = window_->memSource.Rows().columns();
+  std::size_t columns = window_->ForTests().memSource.Rows().columns();
   ASSERT_GT(columns, 10u);
-  EXPECT_EQ(window_->memSource.PaneLines().size(), (3000 + columns - 1) / columns + 1);
+  EXPECT_EQ(window_->ForTests().memSource.PaneLines().size(), (3000 + columns - 1) / columns + 1);
 
-  Click(window_->cmdWordWrap);
-  EXPECT_FALSE(window_->memSource.WordWrap());
-  EXPECT_TRUE(window_->memSource.HorizontalScrollBarShown());
-  EXPECT_EQ(window_->memSource.PaneLines().size(), 2u);
-  EXPECT_EQ(window_->memSource.Text(), text);
+  Click(window_->ForTests().cmdWordWrap);
+  EXPECT_FALSE(window_->ForTests().memSource.WordWrap());
+  EXPECT_TRUE(window_->ForTests().memSource.HorizontalScrollBarShown());
+  EXPECT_EQ(window_->ForTests().memSource.PaneLines().size(), 2u);
+  EXPECT_EQ(window_->ForTests().memSource.Text(), text);
 
-  Click(window_->cmdWordWrap);
-  EXPECT_TRUE(window_->memSource.WordWrap());
-  EXPECT_FALSE(window_->memSource.HorizontalScrollBarShown());
-  EXPECT_EQ(window_->memSource.PaneLines().size(), (3000 + columns - 1) / columns + 1);
-  EXPECT_EQ(window_->memSource.Text(), text);
+  Click(window_->ForTests().cmdWordWrap);
+  EXPECT_TRUE(window_->ForTests().memSource.WordWrap());
+  EXPECT_FALSE(window_->ForTests().memSource.HorizontalScrollBarShown());
+  EXPECT_EQ(window_->ForTests().memSource.PaneLines().size(), (3000 + columns - 1) / columns + 1);
+  EXPECT_EQ(window_->ForTests().memSource.Text(), text);
 }
 
 TEST_F(ToolsTest, OtherTagsAndSendersDoNothing) {
-  window_->memSource.SetText("text");
+  window_->ForTests().memSource.SetText("text");
   window_->get_clipboard()->set_text("untouched");
   SpeedButton five("Five", "edit-copy-symbolic", 5);
   SpeedButton minus("Minus", "edit-copy-symbolic", -1);
-  for (Gtk::Widget* sender :
-       std::initializer_list<Gtk::Widget*>{&five, &minus, &window_->ToolButtonExit, nullptr}) {
-    window_->cmdToolClick(sender);
+  for (Gtk::Widget* sender : std::initializer_list<Gtk::Widget*>{
+           &five, &minus, &window_->ForTests().ToolButtonExit, nullptr}) {
+    window_->ForTests().cmdToolClick(sender);
   }
   test::DrainEvents();
   EXPECT_EQ(Clipboard(), "untouched");
-  EXPECT_TRUE(window_->memSource.WordWrap());
-  EXPECT_FALSE(window_->SaveDialog1.dialog().get_visible());
+  EXPECT_TRUE(window_->ForTests().memSource.WordWrap());
+  EXPECT_FALSE(window_->ForTests().SaveDialog1.dialog().get_visible());
   EXPECT_TRUE(test::VisibleMessageBoxes().empty());
   EXPECT_TRUE(window_->get_visible());
 }
 
 TEST_F(ToolsTest, SaveWritesThePaneLinesWhereTheUserSays) {
-  window_->memSource.SetText("a\r\nb");
-  Click(window_->cmdSave);
-  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.dialog().get_visible(); }));
-  EXPECT_EQ(window_->SaveDialog1.dialog().get_title(), "Save Extracted Text to File");
-  EXPECT_EQ(window_->SaveDialog1.dialog().get_current_name(), "ExtractedSource.html");
-  EXPECT_EQ(window_->SaveDialog1.dialog().get_filter()->get_name(), "HTML Files (*.html)");
-  EXPECT_EQ(window_->SaveDialog1.dialog().get_filters()->get_n_items(), 3u);
+  window_->ForTests().memSource.SetText("a\r\nb");
+  Click(window_->ForTests().cmdSave);
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().SaveDialog1.dialog().get_visible(); }));
+  EXPECT_EQ(window_->ForTests().SaveDialog1.dialog().get_title(), "Save Extracted Text to File");
+  EXPECT_EQ(window_->ForTests().SaveDialog1.dialog().get_current_name(), "ExtractedSource.html");
+  EXPECT_EQ(window_->ForTests().SaveDialog1.dialog().get_filter()->get_name(),
+            "HTML Files (*.html)");
+  EXPECT_EQ(window_->ForTests().SaveDialog1.dialog().get_filters()->get_n_items(), 3u);
 
   std::string path = root_ + "/saved";  // no extension is added
   ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
@@ -195,10 +196,10 @@ TEST_F(ToolsTest, SaveWritesThePaneLinesWhereTheUserSays) {
 
   // Again over the same file: the dialog proposes the view's name anew and
   // asks before it replaces the file.
-  window_->memSource.SetText("new");
-  Click(window_->cmdSave);
-  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.dialog().get_visible(); }));
-  EXPECT_EQ(window_->SaveDialog1.dialog().get_current_name(), "ExtractedSource.html");
+  window_->ForTests().memSource.SetText("new");
+  Click(window_->ForTests().cmdSave);
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().SaveDialog1.dialog().get_visible(); }));
+  EXPECT_EQ(window_->ForTests().SaveDialog1.dialog().get_current_name(), "ExtractedSource.html");
   ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
   test::DrainEvents();
   EXPECT_EQ(ReadAll(path), "a\r\nb\r\n");  // not yet replaced
@@ -206,10 +207,10 @@ TEST_F(ToolsTest, SaveWritesThePaneLinesWhereTheUserSays) {
   ASSERT_TRUE(WaitUntil([&] { return ReadAll(path) == "new\r\n"; }));
 
   // Cancel writes nothing.
-  window_->memSource.SetText("cancelled");
-  Click(window_->cmdSave);
-  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.dialog().get_visible(); }));
-  window_->SaveDialog1.dialog().response(Gtk::ResponseType::CANCEL);
+  window_->ForTests().memSource.SetText("cancelled");
+  Click(window_->ForTests().cmdSave);
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().SaveDialog1.dialog().get_visible(); }));
+  window_->ForTests().SaveDialog1.dialog().response(Gtk::ResponseType::CANCEL);
   test::DrainEvents();
   EXPECT_EQ(ReadAll(path), "new\r\n");
 }
@@ -224,10 +225,10 @@ TEST_F(ToolsTest, SaveKeepsWordsAndLinesWhole) {
     words += i % 7 == 0 ? "function(){" : i % 3 == 0 ? "ital\xC3\xAF\xC3\xA7 " : "word ";
     words += std::to_string(i) + " ";
   }
-  window_->memSource.SetText(words);
-  ASSERT_TRUE(window_->memSource.WordWrap());
+  window_->ForTests().memSource.SetText(words);
+  ASSERT_TRUE(window_->ForTests().memSource.WordWrap());
   std::string path = root_ + "/wrapped.html";
-  Click(window_->cmdSave);
+  Click(window_->ForTests().cmdSave);
   ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
   std::string saved = ReadAll(path);
@@ -251,10 +252,10 @@ TEST_F(ToolsTest, SaveKeepsWordsAndLinesWhole) {
 
   std::string line;
   for (int i = 0; line.size() < 10000; ++i) line += "w" + std::to_string(i) + ",";
-  window_->memSource.SetText(line + "\r\nnext");
-  Click(window_->cmdWordWrap);
+  window_->ForTests().memSource.SetText(line + "\r\nnext");
+  Click(window_->ForTests().cmdWordWrap);
   path = root_ + "/unwrapped.html";
-  Click(window_->cmdSave);
+  Click(window_->ForTests().cmdSave);
   ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
   EXPECT_EQ(ReadAll(path), line + "\r\nnext\r\n");
@@ -282,13 +283,13 @@ TEST_F(ToolsTest, SaveWritesASourceInItsPagesCharacterSet) {
   test::ScopedConnection counting(window_->signal_extraction_done().connect([&] { ++shown; }));
   for (const Page& page : pages) {
     server_.Serve(page.path, {200, "text/html", page.bytes, "", false});
-    window_->txtAddress.set_text(server_.Url(page.path));
-    Click(window_->ToolButtonGo);
+    window_->ForTests().txtAddress.set_text(server_.Url(page.path));
+    Click(window_->ForTests().ToolButtonGo);
     ASSERT_TRUE(WaitUntil([&] {
-      return window_->memSource.Text().find(page.shown) != std::string::npos;
+      return window_->ForTests().memSource.Text().find(page.shown) != std::string::npos;
     })) << page.path;
     const std::string path = root_ + page.path + ".html";
-    Click(window_->cmdSave);
+    Click(window_->ForTests().cmdSave);
     ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
     ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
     std::string crlf;
@@ -297,10 +298,10 @@ TEST_F(ToolsTest, SaveWritesASourceInItsPagesCharacterSet) {
   }
 
   const int before = shown;
-  window_->Tab(evText).set_active(true);
+  window_->ForTests().Tab(evText).set_active(true);
   ASSERT_TRUE(WaitUntil([&] { return shown > before; }));
   const std::string path = root_ + "/text.txt";
-  Click(window_->cmdSave);
+  Click(window_->ForTests().cmdSave);
   ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog(path));
   ASSERT_TRUE(WaitUntil([&] { return fs::exists(path); }));
   EXPECT_EQ(
@@ -319,7 +320,7 @@ TEST_F(ToolsTest, SaveFiltersIgnoreCaseAndAllFilesShowsEveryFile) {
     g_file_info_set_name(info, name);
     g_file_info_set_content_type(info, "application/octet-stream");
     GObject* item = static_cast<GObject*>(g_list_model_get_item(
-        const_cast<GListModel*>(window_->SaveDialog1.dialog().get_filters()->gobj()),
+        const_cast<GListModel*>(window_->ForTests().SaveDialog1.dialog().get_filters()->gobj()),
         static_cast<guint>(filter)));
     bool matched = gtk_filter_match(GTK_FILTER(item), G_OBJECT(info));
     g_object_unref(item);
@@ -340,17 +341,18 @@ TEST_F(ToolsTest, SaveFiltersIgnoreCaseAndAllFilesShowsEveryFile) {
 }
 
 TEST_F(ToolsTest, SaveProposesTheTextFileForTheTextView) {
-  window_->Tab(evText).set_active(true);
-  Click(window_->cmdSave);
-  ASSERT_TRUE(WaitUntil([&] { return window_->SaveDialog1.dialog().get_visible(); }));
-  EXPECT_EQ(window_->SaveDialog1.dialog().get_current_name(), "ExtractedText.txt");
-  EXPECT_EQ(window_->SaveDialog1.dialog().get_filter()->get_name(), "Text Files (*.txt)");
-  window_->SaveDialog1.dialog().response(Gtk::ResponseType::CANCEL);
+  window_->ForTests().Tab(evText).set_active(true);
+  Click(window_->ForTests().cmdSave);
+  ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().SaveDialog1.dialog().get_visible(); }));
+  EXPECT_EQ(window_->ForTests().SaveDialog1.dialog().get_current_name(), "ExtractedText.txt");
+  EXPECT_EQ(window_->ForTests().SaveDialog1.dialog().get_filter()->get_name(),
+            "Text Files (*.txt)");
+  window_->ForTests().SaveDialog1.dialog().response(Gtk::ResponseType::CANCEL);
 }
 
 TEST_F(ToolsTest, AFullDiskIsReported) {
-  window_->memSource.SetText("a");
-  Click(window_->cmdSave);
+  window_->ForTests().memSource.SetText("a");
+  Click(window_->ForTests().cmdSave);
   ASSERT_NO_FATAL_FAILURE(AnswerSaveDialog("/dev/full"));
   // It exists, so the dialog asks first; then the write fails.
   ASSERT_NO_FATAL_FAILURE(ConfirmReplace());
@@ -378,10 +380,10 @@ TEST_F(ToolsTest, AFullDiskIsReported) {
 
 TEST_F(ToolsTest, APreviewFileThatCannotBeCreatedIsReported) {
   // A folder where the preview file goes: not even root can write it as a file.
-  std::string path = window_->TempFolder() + "/ExtractedSource.html";
+  std::string path = window_->ForTests().TempFolder() + "/ExtractedSource.html";
   fs::create_directories(path);
-  window_->memSource.SetText("text");
-  Click(window_->cmdPreview);
+  window_->ForTests().memSource.SetText("text");
+  Click(window_->ForTests().cmdPreview);
   Gtk::MessageDialog* box = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
     for (Gtk::MessageDialog* candidate : test::VisibleMessageBoxes()) box = candidate;
@@ -402,10 +404,10 @@ TEST_F(ToolsTest, PreviewOpensTheViewsFileWithTheDefaultProgram) {
   // waited on (a FIFO) or written through (a link to a file of the user's).
   const std::string victim = root_ + "/victim";
   std::ofstream(victim) << "the user's own";
-  fs::remove(window_->TempFolder() + "/ExtractedSource.html");
-  fs::remove(window_->TempFolder() + "/ExtractedText.txt");
-  ASSERT_EQ(mkfifo((window_->TempFolder() + "/ExtractedSource.html").c_str(), 0600), 0);
-  fs::create_symlink(victim, window_->TempFolder() + "/ExtractedText.txt");
+  fs::remove(window_->ForTests().TempFolder() + "/ExtractedSource.html");
+  fs::remove(window_->ForTests().TempFolder() + "/ExtractedText.txt");
+  ASSERT_EQ(mkfifo((window_->ForTests().TempFolder() + "/ExtractedSource.html").c_str(), 0600), 0);
+  fs::create_symlink(victim, window_->ForTests().TempFolder() + "/ExtractedText.txt");
 
   struct Case {
     int view;
@@ -413,10 +415,10 @@ TEST_F(ToolsTest, PreviewOpensTheViewsFileWithTheDefaultProgram) {
   } cases[] = {{evSource, "ExtractedSource.html"}, {evText, "ExtractedText.txt"}};
   std::string expected_record;
   for (const Case& c : cases) {
-    window_->Tab(static_cast<std::size_t>(c.view)).set_active(true);
-    window_->memSource.SetText(std::string("shown in ") + c.name);
-    Click(window_->cmdPreview);
-    std::string path = window_->TempFolder() + "/" + c.name;
+    window_->ForTests().Tab(static_cast<std::size_t>(c.view)).set_active(true);
+    window_->ForTests().memSource.SetText(std::string("shown in ") + c.name);
+    Click(window_->ForTests().cmdPreview);
+    std::string path = window_->ForTests().TempFolder() + "/" + c.name;
     expected_record += path + "\n";
     ASSERT_TRUE(WaitUntil([&] { return ReadAll(record) == expected_record; })) << ReadAll(record);
     EXPECT_EQ(ReadAll(path), std::string("shown in ") + c.name + "\r\n");
@@ -434,19 +436,20 @@ TEST_F(ToolsTest, TheWorkingFolderSwappedForALinkIsNotWrittenThrough) {
   std::string record = root_ + "/launched";
   ASSERT_NO_FATAL_FAILURE(RegisterViewer(record));
   server_.Serve("/page", {200, "text/html", "<html><body>the page</body></html>", "", false});
-  const fs::path folder = window_->TempFolder();
+  const fs::path folder = window_->ForTests().TempFolder();
   const fs::path moved = folder.string() + ".moved";
   const fs::path elsewhere = root_ + "/elsewhere";
   fs::create_directories(elsewhere);
   fs::rename(folder, moved);
   fs::create_directory_symlink(elsewhere, folder);
 
-  window_->txtAddress.set_text(server_.Url("/page"));
-  Click(window_->ToolButtonGo);
-  ASSERT_TRUE(
-      WaitUntil([&] { return window_->memSource.Text() == "<html><body>the page</body></html>"; }));
+  window_->ForTests().txtAddress.set_text(server_.Url("/page"));
+  Click(window_->ForTests().ToolButtonGo);
+  ASSERT_TRUE(WaitUntil([&] {
+    return window_->ForTests().memSource.Text() == "<html><body>the page</body></html>";
+  }));
   EXPECT_TRUE(fs::is_regular_file(moved / "VelliperTempFile.htm"));
-  Click(window_->cmdPreview);
+  Click(window_->ForTests().cmdPreview);
   ASSERT_TRUE(WaitUntil([&] {
     return ReadAll(moved / "ExtractedSource.html") == "<html><body>the page</body></html>\r\n";
   }));

@@ -19,7 +19,7 @@
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper {
 namespace {
@@ -83,7 +83,7 @@ TEST(MainWindow, HasEveryControlWithItsCaption) {
       {"Splitter", nullptr},
   };
   // The pane is named after the view it shows, as its tab is.
-  EXPECT_FALSE(window.memSource.get_has_tooltip());
+  EXPECT_FALSE(window.ForTests().memSource.get_has_tooltip());
   for (const Control& c : controls) {
     Gtk::Widget* widget = test::FindByName(window, c.name);
     ASSERT_NE(widget, nullptr) << c.name;
@@ -109,19 +109,19 @@ TEST(MainWindow, HasEveryControlWithItsCaption) {
   }
 
   // Initial states.
-  EXPECT_EQ(window.TabIndex(), evSource);
-  EXPECT_TRUE(window.txtAddress.get_text().empty());
-  EXPECT_TRUE(window.memSource.Text().empty());
-  EXPECT_TRUE(window.memSource.WordWrap());
-  EXPECT_FALSE(window.memSource.HorizontalScrollBarShown());
+  EXPECT_EQ(window.ForTests().TabIndex(), evSource);
+  EXPECT_TRUE(window.ForTests().txtAddress.get_text().empty());
+  EXPECT_TRUE(window.ForTests().memSource.Text().empty());
+  EXPECT_TRUE(window.ForTests().memSource.WordWrap());
+  EXPECT_FALSE(window.ForTests().memSource.HorizontalScrollBarShown());
 }
 
 TEST(MainWindow, LowerPaneKeepsItsHeightAndItsLimits) {
   test::LoopbackServer server;
   TVelliperMain window(TestOptions(server.Url("/")));
   window.present();
-  auto lower = [&] { return window.panBottom.get_height(); };
-  auto browser = [&] { return window.WebBrowser1.widget().get_height(); };
+  auto lower = [&] { return window.ForTests().panBottom.get_height(); };
+  auto browser = [&] { return window.ForTests().WebBrowser1.widget().get_height(); };
   ASSERT_TRUE(WaitUntil([&] { return lower() > 0 && browser() > 0; }));
   EXPECT_GE(lower(), 160);
   int lower_before = lower();
@@ -133,11 +133,11 @@ TEST(MainWindow, LowerPaneKeepsItsHeightAndItsLimits) {
   EXPECT_EQ(lower(), lower_before);
 
   // Dragging the splitter to either end stops at the limits.
-  window.Splitter1.set_position(100000);
+  window.ForTests().Splitter1.set_position(100000);
   ASSERT_TRUE(WaitUntil([&] { return browser() > browser_before + 100; }));
   test::DrainEvents();
   EXPECT_GE(lower(), 160);
-  window.Splitter1.set_position(0);
+  window.ForTests().Splitter1.set_position(0);
   ASSERT_TRUE(WaitUntil([&] { return lower() > 200; }));
   test::DrainEvents();
   EXPECT_GE(browser(), 30);
@@ -148,14 +148,14 @@ TEST(MainWindow, LoadsTheStartPageWithTheUserAgentToken) {
   server.Serve("/start", {200, "text/html", "<html><body><p>start</p></body></html>", ""});
   TVelliperMain window(TestOptions(server.Url("/start")));
   int completed = 0;
-  window.WebBrowser1.signal_document_complete().connect([&] { ++completed; });
+  window.ForTests().WebBrowser1.signal_document_complete().connect([&] { ++completed; });
 
   ASSERT_TRUE(WaitUntil([&] { return completed > 0; }));
-  EXPECT_EQ(window.WebBrowser1.DocumentUrl(), server.Url("/start"));
-  EXPECT_EQ(window.WebBrowser1.ReadyState(), 4);
+  EXPECT_EQ(window.ForTests().WebBrowser1.DocumentUrl(), server.Url("/start"));
+  EXPECT_EQ(window.ForTests().WebBrowser1.ReadyState(), 4);
   EXPECT_NE(server.UserAgentOf("/start").find("Brantover Velliper"), std::string::npos)
       << server.UserAgentOf("/start");
-  EXPECT_EQ(window.HelpURL(), "about:blank");
+  EXPECT_EQ(window.ForTests().HelpURL(), "about:blank");
 }
 
 TEST(MainWindow, BuiltInPagesDescribeTheProgram) {
@@ -164,7 +164,7 @@ TEST(MainWindow, BuiltInPagesDescribeTheProgram) {
   EXPECT_EQ(options.help_url, "velliper://app/link.asp?app=velliper&ver=1&action=help");
   TVelliperMain window(options);
   int completed = 0;
-  window.WebBrowser1.signal_document_complete().connect([&] { ++completed; });
+  window.ForTests().WebBrowser1.signal_document_complete().connect([&] { ++completed; });
 
   struct Page {
     std::function<void()> open;
@@ -179,7 +179,7 @@ TEST(MainWindow, BuiltInPagesDescribeTheProgram) {
   };
   const Page pages[] = {
       {[] {}, kStartPageURL, with_views({"Ctrl+Enter"})},
-      {[&] { test::Click(window.ToolButtonHelp); }, options.help_url,
+      {[&] { test::Click(window.ForTests().ToolButtonHelp); }, options.help_url,
        with_views({"Preview", "Word Wrap", "F1", "Ctrl+F", "Ctrl+1", "Escape", "VelliperFiles",
                    "Velliper " VELLIPER_VERSION})},
   };
@@ -187,11 +187,11 @@ TEST(MainWindow, BuiltInPagesDescribeTheProgram) {
     const int before = completed;
     page.open();
     ASSERT_TRUE(WaitUntil([&] { return completed > before; })) << page.url;
-    EXPECT_EQ(window.WebBrowser1.DocumentUrl(), page.url);
+    EXPECT_EQ(window.ForTests().WebBrowser1.DocumentUrl(), page.url);
 
     std::optional<browser::RootRead> read;
-    window.WebBrowser1.ReadRootElement(browser::RootProperty::kOuterText,
-                                       [&](browser::RootRead r) { read = std::move(r); });
+    window.ForTests().WebBrowser1.ReadRootElement(
+        browser::RootProperty::kOuterText, [&](browser::RootRead r) { read = std::move(r); });
     ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }));
     ASSERT_EQ(read->status, browser::RootRead::Status::kOk) << read->error;
     for (const std::string& text : page.says) {
@@ -205,7 +205,7 @@ TEST(MainWindow, CreatesTheWorkingFolderPrivately) {
   test::LoopbackServer server;
   TVelliperMain window(TestOptions(server.Url("/")));
   std::string expected = CacheHome() + "/VelliperFiles";
-  EXPECT_EQ(window.TempFolder(), expected);
+  EXPECT_EQ(window.ForTests().TempFolder(), expected);
   struct stat st {};
   ASSERT_EQ(stat(expected.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -224,7 +224,7 @@ TEST(MainWindow, ReportsAWorkingFolderThatCannotBeCreated) {
   TVelliperMain window(TestOptions(server.Url("/start")));
   setenv("XDG_CACHE_HOME", saved.c_str(), 1);
 
-  EXPECT_EQ(window.TempFolder(), cache);
+  EXPECT_EQ(window.ForTests().TempFolder(), cache);
   std::vector<std::string> reports;
   ASSERT_TRUE(WaitUntil([&] {
     reports = TakeErrorReports();
@@ -235,8 +235,8 @@ TEST(MainWindow, ReportsAWorkingFolderThatCannotBeCreated) {
   // No start page is requested.
   test::DrainEvents();
   EXPECT_EQ(server.RequestsOf("/start"), 0);
-  EXPECT_EQ(window.WebBrowser1.ReadyState(), 0);
-  EXPECT_TRUE(window.StatusText().get_text().empty());
+  EXPECT_EQ(window.ForTests().WebBrowser1.ReadyState(), 0);
+  EXPECT_TRUE(window.ForTests().StatusText().get_text().empty());
 }
 
 // Exit ends the application at once, and so do Ctrl+Q and Ctrl+W.
@@ -272,7 +272,7 @@ TEST(MainWindow, APageRaisesOneDownloadDialogAndTheWindowStillCloses) {
     window = std::make_unique<TVelliperMain>(TestOptions(server.Url("/")));
     app->add_window(*window);
     window->present();
-    window->WebBrowser1.Navigate(server.Url("/flood"));
+    window->ForTests().WebBrowser1.Navigate(server.Url("/flood"));
     // Every 100 ms: the dialogs shown; 2 s after the first, the window is closed.
     polling = Glib::signal_timeout().connect(
         [&] {
@@ -297,7 +297,7 @@ TEST(MainWindow, ExitEndsTheApplication) {
     const char* way;
     std::function<void(TVelliperMain&)> end;
   } cases[] = {
-      {"Exit", [](TVelliperMain& window) { window.ToolButtonExit.activate(); }},
+      {"Exit", [](TVelliperMain& window) { window.ForTests().ToolButtonExit.activate(); }},
       {"Ctrl+Q", [](TVelliperMain& window) { test::UserInput(window).Tap(XK_q, {XK_Control_L}); }},
       {"Ctrl+W", [](TVelliperMain& window) { test::UserInput(window).Tap(XK_w, {XK_Control_L}); }},
   };

@@ -20,7 +20,7 @@
 
 #include "support/loopback_server.h"
 #include "support/processes.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace {
 
@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
   app->signal_activate().connect([&] {
     window = std::make_unique<TVelliperMain>(options);
     app->add_window(*window);
-    window->Tab(evHTML).set_active(true);
+    window->ForTests().Tab(evHTML).set_active(true);
     if (moment == "loading") {
       Glib::signal_timeout().connect(
           [&] {
-            if (!window->WebBrowser1.IsLoading() ||
+            if (!window->ForTests().WebBrowser1.IsLoading() ||
                 test::DescendantsNamed("WebKitWebProcess").empty())
               return true;
             close();
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
           },
           10);
     } else if (moment == "stopped") {
-      window->WebBrowser1.signal_document_complete().connect([&] {
+      window->ForTests().WebBrowser1.signal_document_complete().connect([&] {
         for (pid_t pid : test::DescendantsNamed("WebKitWebProcess")) kill(pid, SIGSTOP);
         close();
       });
@@ -108,16 +108,17 @@ int main(int argc, char** argv) {
           },
           100);
     } else if (moment == "busy") {
-      window->WebBrowser1.signal_document_complete().connect([&] {
+      window->ForTests().WebBrowser1.signal_document_complete().connect([&] {
         Glib::signal_timeout().connect_once(close, 500);  // the loop has begun
       });
     } else if (moment == "reading") {
       // The window's own handler has asked for the view by the time this runs.
-      window->WebBrowser1.signal_document_complete().connect([&] { close(); });
+      window->ForTests().WebBrowser1.signal_document_complete().connect([&] { close(); });
     } else {
       window->signal_extraction_done().connect([&] {
-        if (window->memSource.Text().size() < (50u << 20)) {
-          std::fprintf(stderr, "the pane holds only %zu bytes\n", window->memSource.Text().size());
+        if (window->ForTests().memSource.Text().size() < (50u << 20)) {
+          std::fprintf(stderr, "the pane holds only %zu bytes\n",
+                       window->ForTests().memSource.Text().size());
           std::exit(3);
         }
         close();

@@ -19,7 +19,7 @@ std::unique_ptr<TVelliperMain> OpenOnHangingPage(LoopbackServer& server) {
   server.Serve("/hang", {200, "text/html", "", "", true});
   auto window = std::make_unique<TVelliperMain>(TestOptions(server.Url("/hang")));
   window->present();
-  EXPECT_TRUE(WaitUntil([&] { return window->memSource.get_width() > 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return window->ForTests().memSource.get_width() > 0; }));
   return window;
 }
 

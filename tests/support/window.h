@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/loopback_server.h"
-#include "window/main.h"
+#include "window/main_private.h"
 
 namespace velliper::test {
 
