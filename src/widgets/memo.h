@@ -26,6 +26,7 @@
 #include "text/text_finder.h"
 #include "text/text_motion.h"
 #include "text/text_rows.h"
+#include "widgets/key_commands.h"
 
 namespace velliper {
 
@@ -104,6 +105,9 @@ class Memo : public Gtk::Grid {
   std::size_t RowsInView() const;
 
   sigc::signal<void()>& signal_changed() { return changed_; }
+
+  // The pane's commands on the keyboard, each an action of its "memo" group.
+  static const KeyCommandGroup& Commands();
 
  protected:
   // Focusing the pane focuses its text.

@@ -8,6 +8,7 @@
 #include <gtkmm/eventcontrollerscroll.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/gesturedrag.h>
+#include <gtkmm/shortcutcontroller.h>
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,10 @@ void Memo::ConnectInput() {
   keys->signal_key_pressed().connect(
       [this](guint key, guint, Gdk::ModifierType state) { return OnKey(key, state); }, false);
   reader_.view.add_controller(keys);
+  auto shortcuts = Gtk::ShortcutController::create();
+  shortcuts->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  BindKeys(*shortcuts, Commands().commands);
+  reader_.view.add_controller(shortcuts);
 
   // The standard menu of a read-only text: Copy and Select All.
   auto actions = Gio::SimpleActionGroup::create();
@@ -78,6 +83,10 @@ void Memo::ConnectInput() {
   actions->add_action("select-all", [this] { SelectAll(); });
   gutter_.action = actions->add_action_bool(
       "line-numbers", [this] { SetLineNumbers(!gutter_.shown); }, gutter_.shown);
+  actions->add_action("zoom-in", [this] { Zoom(1); });
+  actions->add_action("zoom-out", [this] { Zoom(-1); });
+  actions->add_action("zoom-reset", [this] { Zoom(0); });
+  actions->add_action("menu", [this] { PopUpMenuAtCaret(); });
   insert_action_group("memo", actions);
   auto model = Gio::Menu::create();
   model->append("_Copy", "memo.copy");
@@ -151,6 +160,22 @@ void Memo::ScrollRows(double rows) {
                                      vadjustment_->get_upper() - vadjustment_->get_page_size()));
 }
 
+const KeyCommandGroup& Memo::Commands() {
+  static const KeyCommandGroup group{
+      "Pane",
+      {
+          {"memo.copy",
+           "Copy the selection",
+           {"<Control>c", "<Control>Insert", "<Control>KP_Insert"}},
+          {"memo.select-all", "Select all", {"<Control>a"}},
+          {"memo.zoom-in", "Larger text", {"<Control>plus", "<Control>equal", "<Control>KP_Add"}},
+          {"memo.zoom-out", "Smaller text", {"<Control>minus", "<Control>KP_Subtract"}},
+          {"memo.zoom-reset", "Normal size", {"<Control>0", "<Control>KP_0"}},
+          {"memo.menu", "The pane's menu", {"<Shift>F10", "Menu"}},
+      }};
+  return group;
+}
+
 bool Memo::OnKey(guint key, Gdk::ModifierType state) {
   const bool ctrl = (state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK;
   const bool shift = (state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK;
@@ -162,40 +187,6 @@ bool Memo::OnKey(guint key, Gdk::ModifierType state) {
   std::optional<std::size_t> to;
   bool vertical = false;
   switch (key) {
-    case GDK_KEY_Menu:
-    case GDK_KEY_F10:
-      // The pane's own menu, as a right click shows it, at the caret.
-      if (key == GDK_KEY_F10 && (!shift || ctrl)) return false;
-      PopUpMenuAtCaret();
-      return true;
-    case GDK_KEY_plus:
-    case GDK_KEY_equal:
-    case GDK_KEY_KP_Add:
-      if (!ctrl) return false;
-      Zoom(1);
-      return true;
-    case GDK_KEY_minus:
-    case GDK_KEY_KP_Subtract:
-      if (!ctrl) return false;
-      Zoom(-1);
-      return true;
-    case GDK_KEY_0:
-    case GDK_KEY_KP_0:
-      if (!ctrl) return false;
-      Zoom(0);
-      return true;
-    case GDK_KEY_a:
-    case GDK_KEY_A:
-      if (!ctrl) return false;
-      SelectAll();
-      return true;
-    case GDK_KEY_c:
-    case GDK_KEY_C:
-    case GDK_KEY_Insert:
-    case GDK_KEY_KP_Insert:
-      if (!ctrl) return false;
-      CopyToClipboard();
-      return true;
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:
     case GDK_KEY_Right:

@@ -55,6 +55,8 @@ TVelliperMain::Private::Private(TVelliperMain& window, MainOptions options)
       options_(std::move(options)) {
   platform::RegisterResources();
   BuildControls();
+  BuildActions();
+  BindCommandKeys();
   BuildKeys();
   BuildDrops();
   ConnectHandlers();
@@ -228,11 +230,7 @@ void TVelliperMain::Private::ConnectHandlers() {
         return false;
       },
       false);
-  // The window's events, in the order of its design's table of bindings.
-  auto window_keys = Gtk::EventControllerKey::create();
-  window_keys->signal_key_released().connect(
-      [this](guint key, guint, Gdk::ModifierType) { FormKeyUp(key); });
-  window_.add_controller(window_keys);
+  // The window's events.
   window_.property_is_active().signal_changed().connect(
       [this] { WMActivate(window_.is_active()); });
   WebBrowser1.signal_progress_change().connect(
@@ -250,16 +248,7 @@ void TVelliperMain::Private::ConnectHandlers() {
   address_keys->signal_key_released().connect(
       [this](guint key, guint, Gdk::ModifierType state) { txtAddressKeyUp(key, state); });
   txtAddress.add_controller(address_keys);
-  ToolButtonGo.signal_clicked().connect(sigc::mem_fun(*this, &Private::ToolButtonGoClick));
-  ToolButtonExit.signal_clicked().connect(sigc::mem_fun(*this, &Private::ToolButtonExitClick));
-  ToolButtonBack.signal_clicked().connect(sigc::mem_fun(*this, &Private::ToolButtonBackClick));
-  ToolButtonStop.signal_clicked().connect(sigc::mem_fun(*this, &Private::ToolButtonStopClick));
-  ToolButtonRefresh.signal_clicked().connect(
-      sigc::mem_fun(*this, &Private::ToolButtonRefreshClick));
-  ToolButtonHelp.signal_clicked().connect(sigc::mem_fun(*this, &Private::ToolButtonHelpClick));
-  for (SpeedButton* button : {&cmdCopy, &cmdSave, &cmdPreview, &cmdPrint, &cmdWordWrap}) {
-    button->signal_clicked().connect([this, button] { cmdToolClick(button); });
-  }
+  // The buttons activate actions (main_actions.cpp).
 
   // What the engine and the dialogs bring besides.
   WebBrowser1.signal_page_stopped().connect(sigc::mem_fun(*this, &Private::PageStopped));

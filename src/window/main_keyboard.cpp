@@ -1,7 +1,6 @@
-// The window from the keyboard: the controls Tab visits, and the shortcuts
-// that run the same handlers as the buttons.
+// The window from the keyboard: the controls Tab visits, Escape, and the
+// arrows between the view tabs; the commands' keys are in main_actions.cpp.
 #include <gtkmm/eventcontrollerkey.h>
-#include <gtkmm/shortcutcontroller.h>
 
 #include "widgets/focus.h"
 #include "window/main_private.h"
@@ -59,44 +58,6 @@ void TVelliperMain::Private::BuildKeys() {
       false);
   window_.add_controller(tab);
   WebBrowser1.signal_focus_leaving().connect([this](bool forward) { MoveFocus(forward); });
-
-  // Before the focused control sees them, so that the page cannot keep them.
-  auto shortcuts = Gtk::ShortcutController::create();
-  shortcuts->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-  auto add = [&](guint key, Gdk::ModifierType modifiers, std::function<void()> action) {
-    shortcuts->add_shortcut(Gtk::Shortcut::create(
-        Gtk::KeyvalTrigger::create(key, modifiers),
-        Gtk::CallbackAction::create([action](Gtk::Widget&, const Glib::VariantBase&) {
-          action();
-          return true;
-        })));
-  };
-  const auto ctrl = Gdk::ModifierType::CONTROL_MASK;
-  const auto none = Gdk::ModifierType(0);
-  add(GDK_KEY_l, ctrl, [this] { FocusAddress(); });
-  add(GDK_KEY_F6, none, [this] { FocusAddress(); });
-  add(GDK_KEY_F5, none, [this] { ToolButtonRefreshClick(); });
-  add(GDK_KEY_r, ctrl, [this] { ToolButtonRefreshClick(); });
-  add(GDK_KEY_Left, Gdk::ModifierType::ALT_MASK, [this] { ToolButtonBackClick(); });
-  add(GDK_KEY_Right, Gdk::ModifierType::ALT_MASK, [this] { GoForward(); });
-  // As Exit does, as in every GNOME program.
-  add(GDK_KEY_q, ctrl, [this] { ToolButtonExitClick(); });
-  add(GDK_KEY_w, ctrl, [this] { ToolButtonExitClick(); });
-  add(GDK_KEY_s, ctrl, [this] { cmdToolClick(&cmdSave); });
-  add(GDK_KEY_p, ctrl, [this] { cmdToolClick(&cmdPrint); });
-  add(GDK_KEY_f, ctrl, [this] { findBar_.Open(); });
-  add(GDK_KEY_F3, none, [this] { findBar_.Next(); });
-  add(GDK_KEY_F3, Gdk::ModifierType::SHIFT_MASK, [this] { findBar_.Previous(); });
-  add(GDK_KEY_g, ctrl, [this] { goToLine_.Open(); });
-  // The page's developer tools, as in browsers; the toolkit's own debugging
-  // keys are taken here, before the window's bindings would open it.
-  const auto ctrl_shift = ctrl | Gdk::ModifierType::SHIFT_MASK;
-  add(GDK_KEY_I, ctrl_shift, [this] { WebBrowser1.ShowDeveloperTools(); });
-  add(GDK_KEY_D, ctrl_shift, [] {});
-  for (guint i = 0; i < tabs_.size(); ++i) {
-    add(GDK_KEY_1 + i, ctrl, [this, i] { tabs_[i].set_active(true); });
-  }
-  window_.add_controller(shortcuts);
 
   // Escape stops a load; in the bars under the pane, or when nothing loads,
   // it is left to the focused control.

@@ -64,11 +64,6 @@ void TVelliperMain::Private::txtAddressKeyUp(guint key, Gdk::ModifierType state)
   GoToAddress();
 }
 
-void TVelliperMain::Private::FormKeyUp(guint key) {
-  // Keys go to the focused control; the window sees them only when none has the focus.
-  if (key == GDK_KEY_F1 && window_.get_focus() == nullptr) ToolButtonHelpClick();
-}
-
 void TVelliperMain::Private::ToolButtonGoClick() {
   GoToAddress();
 }

@@ -34,6 +34,10 @@
 
 namespace velliper {
 
+// The window's commands on the keyboard, in groups, as the shortcuts window
+// lists them.
+const std::vector<KeyCommandGroup>& WindowCommands();
+
 // The window's size when it opens.
 inline constexpr int kStartWidth = 559;
 inline constexpr int kStartHeight = 520;
@@ -110,7 +114,6 @@ class TVelliperMain::Private {
 
   // Handlers.
   void FormCreate();
-  void FormKeyUp(guint key);
   void txtAddressKeyUp(guint key, Gdk::ModifierType state);
   void ToolButtonExitClick();
   void ToolButtonBackClick();
@@ -147,7 +150,11 @@ class TVelliperMain::Private {
   void BuildStatusBar();
   // Every event of the window to its handler.
   void ConnectHandlers();
-  // The keys of the window: its shortcuts, and arrows between the view tabs.
+  // The window's commands as actions, and the keys bound to them.
+  void BuildActions();
+  void BindCommandKeys();
+  void ShowShortcuts();
+  // Tab between the controls, Escape, and the arrows between the view tabs.
   void BuildKeys();
   // An address or file dropped on the address box or the pane is gone to (main_navigation.cpp).
   void BuildDrops();
@@ -210,9 +217,10 @@ class TVelliperMain::Private {
   std::array<bool, kViews.size()> line_numbers_{true, true, true, false};
   int line_numbers_view_ = evSource;
   sigc::signal<void()> extraction_done_;
-  std::unique_ptr<PrintJob> print_job_;                    // the last job, done or under way
-  std::list<std::unique_ptr<PopupWindow>> popups_;         // windows that pages opened
-  std::unique_ptr<DeveloperToolsWindow> developer_tools_;  // the page's developer tools, when open
+  std::unique_ptr<PrintJob> print_job_;             // the last job, done or under way
+  std::list<std::unique_ptr<PopupWindow>> popups_;  // windows that pages opened
+  std::unique_ptr<DeveloperToolsWindow> developer_tools_;
+  std::unique_ptr<Gtk::Window> shortcuts_window_;  // the page's developer tools, when open
   platform::ForeignWindowRebrand foreign_rebrand_;
   sigc::connection rebrand_idle_;
   std::vector<sigc::connection> tab_connections_;

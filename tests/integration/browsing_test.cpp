@@ -354,21 +354,32 @@ TEST_F(BrowsingTest, HelpOpensTheHelpAddressUnchanged) {
   EXPECT_EQ(window_->ForTests().WebBrowser1.DocumentUrl(), server_.Url("/help"));
 }
 
-TEST_F(BrowsingTest, F1OpensHelpOnlyWhenNoControlHasTheFocus) {
-  server_.Serve("/help", Html("<html><body>help</body></html>"));
+TEST_F(BrowsingTest, F1OpensHelpWhereverTheFocusIs) {
+  server_.Serve("/help", Html("<html><body><input autofocus></body></html>"));
   ASSERT_NO_FATAL_FAILURE(Open());
+  auto& main = window_->ForTests();
+  struct Case {
+    const char* place;
+    std::function<void()> focus;
+  };
+  const std::vector<Case> cases = {
+      {"no control", [&] { window_->unset_focus(); }},
+      {"the address box", [&] { main.txtAddress.grab_focus(); }},
+      {"the pane", [&] { main.memSource.grab_focus(); }},
+      {"a view tab", [&] { main.Tab(evText).grab_focus(); }},
+      {"the find bar", [&] { main.FindBarOfPane().Open(); }},
+      // A text field of the page, which takes every key it can.
+      {"the page", [&] { main.WebBrowser1.widget().grab_focus(); }},
+  };
   test::UserInput keyboard(*window_);
-  window_->ForTests().txtAddress.grab_focus();
-  keyboard.Press(XK_F1);
-  keyboard.Release(XK_F1);
-  test::RunFor(std::chrono::milliseconds(300));
-  EXPECT_EQ(server_.RequestsOf("/help"), 0);
-
-  window_->unset_focus();
-  keyboard.Press(XK_F1);
-  keyboard.Release(XK_F1);
-  ASSERT_TRUE(WaitUntil(
-      [&] { return window_->ForTests().WebBrowser1.DocumentUrl() == server_.Url("/help"); }));
+  for (const Case& c : cases) {
+    const int asked = server_.RequestsOf("/help");
+    c.focus();
+    test::RunFor(std::chrono::milliseconds(200));
+    keyboard.Tap(XK_F1);
+    EXPECT_TRUE(WaitUntil([&] { return server_.RequestsOf("/help") > asked; })) << c.place;
+    ASSERT_TRUE(WaitUntil([&] { return !main.WebBrowser1.IsLoading(); }));
+  }
 }
 
 TEST_F(BrowsingTest, EnterInTheAddressBoxCompletesAndNavigates) {

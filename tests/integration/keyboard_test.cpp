@@ -168,6 +168,47 @@ TEST_F(KeyboardTest, ShortcutsRunTheButtonsHandlers) {
   for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) box->destroy();
 }
 
+// The keys the shortcuts window shows, from its shortcuts' own properties.
+std::vector<std::string> ListedKeys(Gtk::Widget& root) {
+  std::vector<std::string> listed;
+  std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& widget) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget.gobj(), GTK_TYPE_SHORTCUTS_SHORTCUT)) {
+      gchar* title = nullptr;
+      gchar* keys = nullptr;
+      g_object_get(widget.gobj(), "title", &title, "accelerator", &keys, nullptr);
+      listed.push_back(std::string(title ? title : "") + ": " + (keys ? keys : ""));
+      g_free(title);
+      g_free(keys);
+    }
+    for (Gtk::Widget* child = widget.get_first_child(); child; child = child->get_next_sibling()) {
+      walk(*child);
+    }
+  };
+  walk(root);
+  return listed;
+}
+
+TEST_F(KeyboardTest, CtrlQuestionListsEveryCommandsKeys) {
+  window_->ForTests().memSource.grab_focus();
+  input_->Tap(XK_question, {XK_Control_L, XK_Shift_L});
+  Gtk::Window* shortcuts = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+          if (GTK_IS_SHORTCUTS_WINDOW(window->gobj()) && window->get_visible()) shortcuts = window;
+        }
+        return shortcuts != nullptr;
+      },
+      5s));
+  const std::vector<std::string> listed = ListedKeys(*shortcuts);
+  for (const char* expected :
+       {"Refresh: F5 <Control>r", "Help: F1", "Save: <Control>s", "Extracted Text: <Control>4",
+        "Stop, while a page loads: Escape", "Select all: <Control>a"}) {
+    EXPECT_NE(std::find(listed.begin(), listed.end(), expected), listed.end()) << expected;
+  }
+  shortcuts->close();
+}
+
 TEST_F(KeyboardTest, BackAndStopFromTheKeyboard) {
   for (const char* page : {"/second", "/third"}) {
     int completed = completed_;

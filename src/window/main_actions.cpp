@@ -1,0 +1,118 @@
+// The window's commands as actions of its "win" group, and the one table of
+// their keys, from which the keys are bound and the shortcuts window lists
+// them. The buttons activate the same actions.
+#include <gtkmm/shortcutcontroller.h>
+
+#include "window/main_private.h"
+#include "window/shortcuts_window.h"
+
+namespace velliper {
+
+const std::vector<KeyCommandGroup>& WindowCommands() {
+  static const std::vector<KeyCommandGroup> groups{
+      {"Browsing",
+       {
+           {"win.focus-address", "Go to the address box", {"<Control>l", "F6"}},
+           {"win.go", "Go to the address", {"Return"}, true},
+           {"win.back", "Back", {"<Alt>Left"}},
+           {"win.forward", "Forward", {"<Alt>Right"}},
+           {"win.refresh", "Refresh", {"F5", "<Control>r"}},
+           {"win.stop", "Stop, while a page loads", {"Escape"}, true},
+           {"win.help", "Help", {"F1"}},
+           {"win.developer-tools", "The page's developer tools", {"<Control><Shift>i"}},
+       }},
+      {"Views",
+       {
+           {"win.view(0)", "HTML Source", {"<Control>1"}},
+           {"win.view(1)", "Extracted HTML", {"<Control>2"}},
+           {"win.view(2)", "Extracted HTML without scripts", {"<Control>3"}},
+           {"win.view(3)", "Extracted Text", {"<Control>4"}},
+       }},
+      {"The shown text",
+       {
+           {"win.copy", "Copy", {}},
+           {"win.save", "Save", {"<Control>s"}},
+           {"win.preview", "Preview", {}},
+           {"win.print", "Print", {"<Control>p"}},
+           {"win.word-wrap", "Word Wrap", {}},
+           {"win.find", "Find", {"<Control>f"}},
+           {"win.find-next", "Find the next", {"F3"}},
+           {"win.find-previous", "Find the one before", {"<Shift>F3"}},
+           {"win.go-to-line", "Go to a line", {"<Control>g"}},
+       }},
+      {"The window",
+       {
+           {"win.shortcuts", "Keyboard shortcuts", {"<Control>question"}},
+           {"win.exit", "Exit", {"<Control>q", "<Control>w"}},
+       }},
+  };
+  return groups;
+}
+
+void TVelliperMain::Private::BuildActions() {
+  auto add = [this](const char* name, std::function<void()> run) {
+    window_.add_action(name, std::move(run));
+  };
+  add("focus-address", [this] { FocusAddress(); });
+  add("go", [this] { ToolButtonGoClick(); });
+  add("back", [this] { ToolButtonBackClick(); });
+  add("forward", [this] { GoForward(); });
+  add("refresh", [this] { ToolButtonRefreshClick(); });
+  add("stop", [this] { ToolButtonStopClick(); });
+  add("help", [this] { ToolButtonHelpClick(); });
+  add("exit", [this] { ToolButtonExitClick(); });
+  add("developer-tools", [this] { WebBrowser1.ShowDeveloperTools(); });
+  window_.add_action_with_parameter(
+      "view", Glib::VARIANT_TYPE_INT32, [this](const Glib::VariantBase& parameter) {
+        const int view = Glib::VariantBase::cast_dynamic<Glib::Variant<int>>(parameter).get();
+        if (view >= 0 && view < static_cast<int>(tabs_.size())) {
+          tabs_[static_cast<std::size_t>(view)].set_active(true);
+        }
+      });
+  // The five commands of the pane's buttons go through their one dispatcher.
+  add("copy", [this] { cmdToolClick(&cmdCopy); });
+  add("save", [this] { cmdToolClick(&cmdSave); });
+  add("preview", [this] { cmdToolClick(&cmdPreview); });
+  add("print", [this] { cmdToolClick(&cmdPrint); });
+  add("word-wrap", [this] { cmdToolClick(&cmdWordWrap); });
+  add("find", [this] { findBar_.Open(); });
+  add("find-next", [this] { findBar_.Next(); });
+  add("find-previous", [this] { findBar_.Previous(); });
+  add("go-to-line", [this] { goToLine_.Open(); });
+  add("shortcuts", [this] { ShowShortcuts(); });
+
+  ToolButtonExit.set_action_name("win.exit");
+  ToolButtonBack.set_action_name("win.back");
+  ToolButtonStop.set_action_name("win.stop");
+  ToolButtonRefresh.set_action_name("win.refresh");
+  ToolButtonHelp.set_action_name("win.help");
+  ToolButtonGo.set_action_name("win.go");
+  cmdCopy.set_action_name("win.copy");
+  cmdSave.set_action_name("win.save");
+  cmdPreview.set_action_name("win.preview");
+  cmdPrint.set_action_name("win.print");
+  cmdWordWrap.set_action_name("win.word-wrap");
+}
+
+void TVelliperMain::Private::BindCommandKeys() {
+  // Before the focused control sees them, so that the page cannot keep them.
+  auto shortcuts = Gtk::ShortcutController::create();
+  shortcuts->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  for (const KeyCommandGroup& group : WindowCommands()) BindKeys(*shortcuts, group.commands);
+  // The toolkit's own debugger would open on this key: it does nothing here.
+  shortcuts->add_shortcut(Gtk::Shortcut::create(
+      KeyTrigger("<Control><Shift>d"),
+      Gtk::CallbackAction::create([](Gtk::Widget&, const Glib::VariantBase&) { return true; })));
+  window_.add_controller(shortcuts);
+}
+
+void TVelliperMain::Private::ShowShortcuts() {
+  if (!shortcuts_window_) {
+    std::vector<KeyCommandGroup> groups = WindowCommands();
+    groups.push_back(Memo::Commands());
+    shortcuts_window_ = MakeShortcutsWindow(window_, groups);
+  }
+  shortcuts_window_->present();
+}
+
+}  // namespace velliper
