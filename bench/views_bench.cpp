@@ -113,13 +113,13 @@ Fixture& Shared() {
 // The engine's part: from the request to its answer.
 void BM_EngineRead(benchmark::State& state) {
   Fixture& f = Shared();
-  auto property = state.range(0) == velliper::evText ? browser::RootProperty::kOuterText
-                                                     : browser::RootProperty::kOuterHtml;
+  auto property = state.range(0) == velliper::evText ? velliper::RootProperty::kOuterText
+                                                     : velliper::RootProperty::kOuterHtml;
   for (auto _ : state) {
     bool answered = false;
     auto start = Clock::now();
     f.window->ForTests().WebBrowser1.ReadRootElement(property,
-                                                     [&](browser::RootRead) { answered = true; });
+                                                     [&](velliper::RootRead) { answered = true; });
     velliper::test::WaitUntil([&] { return answered; });
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
@@ -158,10 +158,10 @@ void BM_AnswerToPane(benchmark::State& state) {
                                                 });
     velliper::test::WaitUntil([&] { return saved; });
   } else {
-    auto property = view == velliper::evText ? browser::RootProperty::kOuterText
-                                             : browser::RootProperty::kOuterHtml;
+    auto property = view == velliper::evText ? velliper::RootProperty::kOuterText
+                                             : velliper::RootProperty::kOuterHtml;
     f.window->ForTests().WebBrowser1.ReadRootElement(
-        property, [&](browser::RootRead read) { answer = read.text; });
+        property, [&](velliper::RootRead read) { answer = read.text; });
     velliper::test::WaitUntil([&] { return !answer.empty(); });
   }
   for (auto _ : state) {
@@ -172,7 +172,8 @@ void BM_AnswerToPane(benchmark::State& state) {
       f.window->ForTests().memSource.SetText(
           velliper::SourceViewText(std::move(file.bytes), character_set).text);
     } else {
-      f.window->ForTests().memSource.AddLine(velliper::ElementViewLine(view, answer));
+      f.window->ForTests().memSource.AddLine(
+          velliper::ElementViewOf(view, {velliper::RootRead::Status::kOk, answer, {}}).text);
     }
     f.window->ForTests().memSource.ResetCaret();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

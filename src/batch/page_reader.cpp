@@ -281,30 +281,33 @@ void PageReader::ReadElements(std::size_t next) {
     }
     return Finish(PageError::kNone, {});
   }
-  const auto property =
-      next == 0 ? browser::RootProperty::kOuterHtml : browser::RootProperty::kOuterText;
-  browser_->ReadRootElement(property, [this, next](browser::RootRead read) {
-    using Status = browser::RootRead::Status;
-    switch (read.status) {
-      case Status::kOk:
-      case Status::kNullRoot:
-        break;
-      case Status::kNotHtml:
-        return Finish(PageError::kNotHtml, "the document is not an HTML document");
-      case Status::kNoDocument:
-        return Finish(PageError::kNoDocument, "the page went away while it was read");
-      case Status::kFailed:
-        return Finish(PageError::kNoDocument, read.error);
+  const auto property = next == 0 ? RootProperty::kOuterHtml : RootProperty::kOuterText;
+  browser_->ReadRootElement(property, [this, next](RootRead read) {
+    // A page that went away between its reads would give views of two pages.
+    if (read.status == RootRead::Status::kNoDocument) {
+      return Finish(PageError::kNoDocument, "the page went away while it was read");
     }
+    auto output = [&](TExtractionView view, RootRead answer) -> bool {
+      ElementView shown = ElementViewOf(view, std::move(answer));
+      switch (shown.outcome) {
+        case ElementView::Outcome::kLine:
+        case ElementView::Outcome::kNothing:
+          record_.views.push_back(ElementOutput(view, std::move(shown), options_.crlf));
+          return true;
+        case ElementView::Outcome::kNotHtml:
+          Finish(PageError::kNotHtml, "the document is not an HTML document");
+          return false;
+        case ElementView::Outcome::kFailed:
+          Finish(PageError::kNoDocument, shown.text);
+          return false;
+      }
+      return false;
+    };
     if (next == 0) {
-      if (Wants(evHTMLNoScripts)) {
-        record_.views.push_back(ElementOutput(evHTMLNoScripts, read.text, options_.crlf));
-      }
-      if (Wants(evHTML)) {
-        record_.views.push_back(ElementOutput(evHTML, std::move(read.text), options_.crlf));
-      }
-    } else {
-      record_.views.push_back(ElementOutput(evText, std::move(read.text), options_.crlf));
+      if (Wants(evHTMLNoScripts) && !output(evHTMLNoScripts, read)) return;
+      if (Wants(evHTML) && !output(evHTML, std::move(read))) return;
+    } else if (!output(evText, std::move(read))) {
+      return;
     }
     ReadElements(next + 1);
   });

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "batch/view_texts.h"
+#include "batch/view_output.h"
 
 namespace velliper {
 

@@ -1,4 +1,4 @@
-#include "batch/view_texts.h"
+#include "batch/view_output.h"
 
 #include "extract/text_decoding.h"
 #include "extract/view_text.h"
@@ -38,11 +38,11 @@ ViewOutput SourceOutput(std::string bytes, const std::string& character_set, boo
                 crlf);
 }
 
-ViewOutput ElementOutput(TExtractionView view, std::string answer, bool crlf) {
-  // The pane takes the view as one line added to an empty pane.
-  std::string line = ElementViewLine(view, std::move(answer));
-  line += "\r\n";
-  return Output(view, Unwrapped(std::move(line)), LineEncoder(), crlf);
+ViewOutput ElementOutput(TExtractionView view, ElementView shown, bool crlf) {
+  // The pane takes the view as one line added to an empty pane, or nothing.
+  std::string text;
+  if (shown.outcome == ElementView::Outcome::kLine) text = std::move(shown.text) + "\r\n";
+  return Output(view, Unwrapped(std::move(text)), LineEncoder(), crlf);
 }
 
 }  // namespace velliper

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/views.h"
+#include "extract/view_text.h"
 
 namespace velliper {
 
@@ -20,8 +21,8 @@ struct ViewOutput {
 // The source view of the page's bytes in `character_set`: without `crlf`
 // its text exactly, in UTF-8, with its own line ends.
 ViewOutput SourceOutput(std::string bytes, const std::string& character_set, bool crlf);
-// A view of the root element (`evHTML`, `evHTMLNoScripts`, `evText`) from the
-// engine's answer: outerHTML, or outerText for the text view.
-ViewOutput ElementOutput(TExtractionView view, std::string answer, bool crlf);
+// A view of the root element (`evHTML`, `evHTMLNoScripts`, `evText`) as the
+// pane shows it: its line, or no line at all.
+ViewOutput ElementOutput(TExtractionView view, ElementView shown, bool crlf);
 
 }  // namespace velliper

@@ -14,6 +14,7 @@
 #include "browser/session.h"
 #include "core/cookie.h"
 #include "core/ready_state.h"
+#include "core/root_read.h"
 #include "platform/glib_ptr.h"
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -29,23 +30,6 @@ typedef struct _GCancellable GCancellable;
 typedef struct _GtkWidget GtkWidget;
 
 namespace velliper::browser {
-
-// The property of the document's root element a read asks for.
-enum class RootProperty { kOuterHtml, kOuterText };
-
-// The answer to a read of the root element.
-struct RootRead {
-  enum class Status {
-    kOk,
-    kNoDocument,  // no page has been committed yet
-    kNotHtml,     // the document is not an HTML document
-    kNullRoot,    // the document has no root element
-    kFailed,      // the engine reported an error; see `error`
-  };
-  Status status = Status::kOk;
-  std::string text;  // UTF-8
-  std::string error;
-};
 
 // The answer to the saving of the page source.
 struct SourceSave {

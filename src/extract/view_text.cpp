@@ -26,10 +26,24 @@ SourceView SourceViewText(std::string bytes, const std::string& character_set) {
   return view;
 }
 
-std::string ElementViewLine(TExtractionView view, std::string answer) {
-  // Not a conditional expression: its other arm would copy the answer.
-  if (view == evHTMLNoScripts) return StripScripts(std::move(answer));
-  return answer;
+ElementView ElementViewOf(TExtractionView view, RootRead read) {
+  using Outcome = ElementView::Outcome;
+  switch (read.status) {
+    case RootRead::Status::kOk:
+      if (view == evHTMLNoScripts) return {Outcome::kLine, StripScripts(std::move(read.text))};
+      return {Outcome::kLine, std::move(read.text)};
+    case RootRead::Status::kNoDocument:
+      // Stripping nothing still gives the script-free view its one line.
+      if (view == evHTMLNoScripts) return {Outcome::kLine, {}};
+      return {Outcome::kNothing, {}};
+    case RootRead::Status::kNullRoot:
+      return {Outcome::kNothing, {}};
+    case RootRead::Status::kNotHtml:
+      return {Outcome::kNotHtml, {}};
+    case RootRead::Status::kFailed:
+      return {Outcome::kFailed, std::move(read.error)};
+  }
+  return {Outcome::kNothing, {}};
 }
 
 }  // namespace velliper

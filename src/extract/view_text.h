@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/root_read.h"
 #include "core/views.h"
 
 namespace velliper {
@@ -21,9 +22,21 @@ struct SourceView {
 };
 SourceView SourceViewText(std::string bytes, const std::string& character_set);
 
-// A view of the root element (`evHTML`, `evHTMLNoScripts`, `evText`): the
-// line the pane takes from the element's outerHTML or outerText, without its
-// script blocks for `evHTMLNoScripts`.
-std::string ElementViewLine(TExtractionView view, std::string answer);
+// What a view of the root element (`evHTML`, `evHTMLNoScripts`, `evText`)
+// comes to from the engine's answer to its read (outerHTML, or outerText for
+// the text view), in the window and in --dump alike.
+struct ElementView {
+  enum class Outcome {
+    kLine,     // the pane's one line: the answer, without its script blocks
+               // for `evHTMLNoScripts`; or an empty line for that view when
+               // there is no document
+    kNothing,  // no document or no root element: the pane stays empty
+    kNotHtml,  // the document is not an HTML document
+    kFailed,   // the engine failed; `text` is its message
+  };
+  Outcome outcome = Outcome::kNothing;
+  std::string text;
+};
+ElementView ElementViewOf(TExtractionView view, RootRead read);
 
 }  // namespace velliper

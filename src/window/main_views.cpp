@@ -59,26 +59,18 @@ void TVelliperMain::Private::ShowExtraction(FailureRoute route) {
   }
   if (view < evHTML || view > evText) return FinishRun(run, nullptr);
 
-  auto property =
-      view == evText ? browser::RootProperty::kOuterText : browser::RootProperty::kOuterHtml;
-  WebBrowser1.ReadRootElement(property, [this, run, route, view](browser::RootRead read) {
-    using Status = browser::RootRead::Status;
-    switch (read.status) {
-      case Status::kOk:
-        return FinishRun(run, [&] {
-          memSource.AddLine(
-              ElementViewLine(static_cast<TExtractionView>(view), std::move(read.text)));
-        });
-      case Status::kNoDocument:
-        // With no document the script-free view still shows its one empty line.
-        if (view == evHTMLNoScripts) return FinishRun(run, [&] { memSource.AddLine(""); });
+  auto property = view == evText ? RootProperty::kOuterText : RootProperty::kOuterHtml;
+  WebBrowser1.ReadRootElement(property, [this, run, route, view](RootRead read) {
+    ElementView shown = ElementViewOf(static_cast<TExtractionView>(view), std::move(read));
+    switch (shown.outcome) {
+      case ElementView::Outcome::kLine:
+        return FinishRun(run, [&] { memSource.AddLine(std::move(shown.text)); });
+      case ElementView::Outcome::kNothing:
         return FinishRun(run, nullptr);
-      case Status::kNullRoot:
-        return FinishRun(run, nullptr);
-      case Status::kNotHtml:
+      case ElementView::Outcome::kNotHtml:
         return FailRun(run, route, kInterfaceNotSupported);
-      case Status::kFailed:
-        return FailRun(run, route, ErrorMessageText(read.error));
+      case ElementView::Outcome::kFailed:
+        return FailRun(run, route, ErrorMessageText(shown.text));
     }
   });
 }

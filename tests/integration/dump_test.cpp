@@ -158,6 +158,8 @@ TEST_F(DumpTest, ViewFilesAreTheWindowsOwn) {
        "<html><head><script>var s = '</scr' + 'ipt>';</script><style>p{}</style></head>\n"
        "<body onload=\"void 0\"><p>one</p><script type=\"module\">let a = 1;</script>\n"
        "<noscript>none</noscript><p>two</p></body></html>\n"},
+      // No root element: the element views show nothing, not an empty line.
+      {"/rootless", "<p>gone</p><script>document.removeChild(document.documentElement)</script>"},
   };
   std::vector<std::string> lines;
   for (const auto& [path, body] : pages) {

@@ -189,11 +189,11 @@ TEST(MainWindow, BuiltInPagesDescribeTheProgram) {
     ASSERT_TRUE(WaitUntil([&] { return completed > before; })) << page.url;
     EXPECT_EQ(window.ForTests().WebBrowser1.DocumentUrl(), page.url);
 
-    std::optional<browser::RootRead> read;
-    window.ForTests().WebBrowser1.ReadRootElement(
-        browser::RootProperty::kOuterText, [&](browser::RootRead r) { read = std::move(r); });
+    std::optional<RootRead> read;
+    window.ForTests().WebBrowser1.ReadRootElement(RootProperty::kOuterText,
+                                                  [&](RootRead r) { read = std::move(r); });
     ASSERT_TRUE(WaitUntil([&] { return read.has_value(); }));
-    ASSERT_EQ(read->status, browser::RootRead::Status::kOk) << read->error;
+    ASSERT_EQ(read->status, RootRead::Status::kOk) << read->error;
     for (const std::string& text : page.says) {
       EXPECT_NE(read->text.find(text), std::string::npos) << page.url << ": " << text;
     }

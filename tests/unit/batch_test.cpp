@@ -23,7 +23,7 @@
 #include "batch/retry_delay.h"
 #include "batch/robots.h"
 #include "batch/terminal_text.h"
-#include "batch/view_texts.h"
+#include "batch/view_output.h"
 #include "support/gzip.h"
 #include "support/temp_folder.h"
 
@@ -193,6 +193,10 @@ TEST(PageRecord, IsOneLineOfJsonWithNullsForWhatIsMissing) {
   }
 }
 
+ElementView Line(std::string text) {
+  return {ElementView::Outcome::kLine, std::move(text)};
+}
+
 TEST(ViewTexts, LineEndsAndCharacterSets) {
   struct Case {
     const char* what;
@@ -214,12 +218,13 @@ TEST(ViewTexts, LineEndsAndCharacterSets) {
       {"a NUL is U+FFFD, as in the pane", SourceOutput(std::string("a\0b", 3), "UTF-8", false),
        "a\xEF\xBF\xBD\x62", "a\xEF\xBF\xBD\x62"},
       {"the HTML view, one line as the pane adds it",
-       ElementOutput(evHTML, "<html><body>x\ny</body></html>", false),
+       ElementOutput(evHTML, Line("<html><body>x\ny</body></html>"), false),
        "<html><body>x\ny</body></html>\n", "<html><body>x\ny</body></html>\n"},
-      {"without its scripts",
-       ElementOutput(evHTMLNoScripts, "<html><script>s()</script><p>x</p></html>", true),
+      {"with CR LF", ElementOutput(evHTMLNoScripts, Line("<html><p>x</p></html>"), true),
        "<html><p>x</p></html>\r\n", "<html><p>x</p></html>\r\n"},
-      {"an empty text", ElementOutput(evText, "", false), "\n", "\n"},
+      {"an empty text", ElementOutput(evText, Line(""), false), "\n", "\n"},
+      {"nothing: no line at all", ElementOutput(evText, {ElementView::Outcome::kNothing, {}}, true),
+       "", ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.output.text, c.text) << c.what;

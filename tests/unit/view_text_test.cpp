@@ -27,16 +27,32 @@ TEST(ViewText, EachViewFromTheEnginesAnswer) {
     EXPECT_EQ(view.bytes, source.bytes_kept ? source.page : "") << source.page;
   }
 
+  // The root element's views, from each answer the engine can give.
   const std::string html = "<p>a</p><script>go()</script>\n<p>b</p>";
+  using Status = RootRead::Status;
+  using Outcome = ElementView::Outcome;
   struct Case {
     TExtractionView view;
-    std::string line;
+    RootRead read;
+    Outcome outcome;
+    std::string text;
   } cases[] = {
-      {evHTML, html},
-      {evHTMLNoScripts, "<p>a</p>\n<p>b</p>"},
-      {evText, html},  // the engine's text is taken as it comes
+      {evHTML, {Status::kOk, html, {}}, Outcome::kLine, html},
+      {evHTMLNoScripts, {Status::kOk, html, {}}, Outcome::kLine, "<p>a</p>\n<p>b</p>"},
+      {evText, {Status::kOk, html, {}}, Outcome::kLine, html},  // taken as it comes
+      {evHTML, {Status::kNoDocument, {}, {}}, Outcome::kNothing, ""},
+      {evHTMLNoScripts, {Status::kNoDocument, {}, {}}, Outcome::kLine, ""},
+      {evText, {Status::kNoDocument, {}, {}}, Outcome::kNothing, ""},
+      {evHTML, {Status::kNullRoot, {}, {}}, Outcome::kNothing, ""},
+      {evHTMLNoScripts, {Status::kNullRoot, {}, {}}, Outcome::kNothing, ""},
+      {evText, {Status::kNotHtml, {}, {}}, Outcome::kNotHtml, ""},
+      {evHTML, {Status::kFailed, {}, "gone"}, Outcome::kFailed, "gone"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ElementViewLine(c.view, html), c.line) << c.view;
+  for (const Case& c : cases) {
+    const ElementView shown = ElementViewOf(c.view, c.read);
+    EXPECT_EQ(shown.outcome, c.outcome) << c.view << " " << static_cast<int>(c.read.status);
+    EXPECT_EQ(shown.text, c.text) << c.view << " " << static_cast<int>(c.read.status);
+  }
 }
 
 }  // namespace

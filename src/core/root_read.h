@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace velliper {
+
+// The property of the document's root element a read asks for.
+enum class RootProperty { kOuterHtml, kOuterText };
+
+// The engine's answer to a read of the root element.
+struct RootRead {
+  enum class Status {
+    kOk,
+    kNoDocument,  // no page has been committed yet
+    kNotHtml,     // the document is not an HTML document
+    kNullRoot,    // the document has no root element
+    kFailed,      // the engine reported an error; see `error`
+  };
+  Status status = Status::kOk;
+  std::string text;  // UTF-8
+  std::string error;
+};
+
+}  // namespace velliper
