@@ -3,6 +3,9 @@
 # Warnings for our own code only.
 function(velliper_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # What our code logs through GLib is the program's: G_MESSAGES_DEBUG=velliper
+  # shows its debug lines.
+  target_compile_definitions(${target} PRIVATE G_LOG_DOMAIN="velliper")
 endfunction()
 
 # velliper_library(name SOURCES ... [LIBS ...])

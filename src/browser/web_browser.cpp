@@ -156,20 +156,22 @@ void WebBrowser::Navigate(const std::string& address) {
   webkit_web_view_load_request(view_.get(), request.get());
 }
 
-void WebBrowser::GoBack() {
-  if (!webkit_web_view_can_go_back(view_.get())) throw std::runtime_error("No earlier page");
+bool WebBrowser::GoBack() {
+  if (!webkit_web_view_can_go_back(view_.get())) return false;
   ++*user_actions_;
   ++loads_asked_;
   RenewProcess();
   webkit_web_view_go_back(view_.get());
+  return true;
 }
 
-void WebBrowser::GoForward() {
-  if (!webkit_web_view_can_go_forward(view_.get())) throw std::runtime_error("No later page");
+bool WebBrowser::GoForward() {
+  if (!webkit_web_view_can_go_forward(view_.get())) return false;
   ++*user_actions_;
   ++loads_asked_;
   RenewProcess();
   webkit_web_view_go_forward(view_.get());
+  return true;
 }
 
 void WebBrowser::ShowDeveloperTools() {

@@ -119,9 +119,9 @@ class WebBrowser {
   void SetMappingLimit(std::size_t limit) { mapping_limit_ = limit; }
 
   void Navigate(const std::string& address);
-  // Throw when there is no earlier, or later, page.
-  void GoBack();
-  void GoForward();
+  // False, going nowhere, when there is no earlier, or later, page.
+  bool GoBack();
+  bool GoForward();
   void Refresh();
   void Stop();
 

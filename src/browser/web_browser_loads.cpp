@@ -144,6 +144,7 @@ void WebBrowser::OnWebProcessTerminated(WebKitWebView*, int, gpointer data) {
   self->renewal_due_ = false;
   // Ended for the next load, which follows at once: nothing stopped.
   if (self->renewing_) return;
+  g_debug("the page's process ended");
   // Until the next load there is no document to read.
   self->process_gone_ = true;
   self->page_stopped_.emit();
@@ -157,6 +158,7 @@ void WebBrowser::OnResponsiveNotify(GObject*, GParamSpec*, gpointer data) {
       [self] {
         // The engine reports the end as it reports a crash.
         if (!webkit_web_view_get_is_web_process_responsive(self->view_.get())) {
+          g_debug("the page's process has not answered for %d s: ended", kUnresponsiveSeconds);
           webkit_web_view_terminate_web_process(self->view_.get());
         }
         return false;
@@ -174,7 +176,11 @@ void WebBrowser::WatchMappings() {
         for (pid_t pid : platform::DescendantsNamed("WebKitWebProcess")) {
           const std::optional<std::size_t> mappings = platform::MappingCount(pid);
           // The engine reports the end as it reports a crash.
-          if (mappings && *mappings + kSpareMappings >= mapping_limit_) ::kill(pid, SIGKILL);
+          if (mappings && *mappings + kSpareMappings >= mapping_limit_) {
+            g_debug("page process %d has %zu mappings of %zu: ended", static_cast<int>(pid),
+                    *mappings, mapping_limit_);
+            ::kill(pid, SIGKILL);
+          }
         }
         return true;
       },
@@ -183,7 +189,10 @@ void WebBrowser::WatchMappings() {
 
 void WebBrowser::NoteDocumentBytes(std::size_t bytes) {
   // The windows that pages opened share the process and do not renew it.
-  if (network_ && bytes >= renewal_bytes_) renewal_due_ = true;
+  if (network_ && bytes >= renewal_bytes_ && !renewal_due_) {
+    g_debug("a read of %zu bytes: the next page gets a new process", bytes);
+    renewal_due_ = true;
+  }
 }
 
 gboolean WebBrowser::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type,
@@ -245,6 +254,7 @@ void WebBrowser::RenewProcess() {
   if (!renewal_due_) return;
   renewal_due_ = false;
   history_moves_.clear();
+  g_debug("renewing the page's process");
   // The engine reports the end before it returns.
   renewing_ = true;
   webkit_web_view_terminate_web_process(view_.get());

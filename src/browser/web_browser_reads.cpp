@@ -153,6 +153,7 @@ void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootR
   }
   auto pending = std::make_unique<PendingRead>(this, std::move(done));
   const char* name = property == RootProperty::kOuterHtml ? "outerHTML" : "outerText";
+  g_debug("read %" G_GUINT64_FORMAT ": the root element's %s", pending->id, name);
   GVariant* arguments = ReadArguments(pending->id, name);
   webkit_web_view_call_async_javascript_function(view_.get(), ScriptText(PageScript::kReadRoot), -1,
                                                  arguments, kScriptWorld, nullptr,
@@ -175,6 +176,7 @@ void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) 
   if (jsc_value_is_boolean(value)) return pending->done({RootRead::Status::kNotHtml, {}, {}});
   if (jsc_value_is_number(value)) {  // the size of the text's UTF-8
     const auto size = static_cast<std::size_t>(jsc_value_to_double(value));
+    g_debug("read %" G_GUINT64_FORMAT ": %zu bytes, in pieces", pending->id, size);
     pending->text.reserve(size + 2);
     WebBrowser* self = pending->self;
     self->NoteDocumentBytes(size);
@@ -187,6 +189,7 @@ void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) 
 }
 
 void WebBrowser::FailLater(std::unique_ptr<PendingRead> pending, std::string message) {
+  g_debug("read %" G_GUINT64_FORMAT " failed: %s", pending->id, message.c_str());
   // An error may be the first sign that the page's process has gone, which
   // the engine reports next: the read then ends with the stopped page, not
   // with an error of its own.

@@ -14,6 +14,8 @@ class ToolButton : public Gtk::Button {
  public:
   ToolButton(const std::string& caption, const std::string& icon_name);
 
+  std::string Caption() const { return caption_.get_text(); }
+
  private:
   Gtk::Box content_{Gtk::Orientation::HORIZONTAL, 4};
   Gtk::Image icon_;

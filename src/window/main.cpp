@@ -7,8 +7,6 @@
 #include <gtkmm/icontheme.h>
 #include <gtkmm/stylecontext.h>
 
-#include <stdexcept>
-
 #include "core/identity.h"
 #include "core/views.h"
 #include "core/working_folder.h"
@@ -16,6 +14,7 @@
 #include "platform/resources.h"
 #include "widgets/accessible.h"
 #include "window/error_report.h"
+#include "window/guard.h"
 #include "window/script_dialog.h"
 
 namespace velliper {
@@ -269,10 +268,7 @@ void TVelliperMain::Private::ConnectHandlers() {
       });
   SaveDialog1.signal_chosen().connect([this](const std::string& path) {
     // The dialog's answer arrives outside the dispatcher: its guard is here.
-    try {
-      WritePaneLines(path, false);
-    } catch (...) {
-    }
+    RunGuarded("Save", [this, &path] { WritePaneLines(path, false); });
   });
 }
 
@@ -290,12 +286,12 @@ TExtractionView TVelliperMain::Private::SelectedView() const {
 }
 
 void TVelliperMain::Private::FormCreate() {
-  // Painting is double-buffered by the toolkit itself.
   HelpURL_ = options_.help_url;
   WorkingFolder folder = SetUpWorkingFolder(platform::UserCacheFolder());
   TempFolder_ = folder.path;
   tempFolderFd_ = std::move(folder.folder);
-  if (folder.error) throw std::runtime_error(*folder.error);
+  // Without its working folder the window opens on no page, and says why.
+  if (folder.error) return ShowErrorReport(&window_, *folder.error);
   WebBrowser1.Navigate(options_.start_page);
 }
 

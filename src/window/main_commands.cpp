@@ -1,21 +1,21 @@
 // The commands of the tool buttons beside the pane, on the pane's lines.
-#include <stdexcept>
 
 #include "core/error_text.h"
 #include "core/views.h"
 #include "output/text_encoding.h"
 #include "platform/default_program.h"
 #include "window/error_report.h"
+#include "window/guard.h"
 #include "window/main_private.h"
 
 namespace velliper {
 
 void TVelliperMain::Private::cmdToolClick(Gtk::Widget* Sender) {
-  // Every failure of a command ends here, silently; a failed write is the one
+  // Every failure of a command ends here, untold; a failed write is the one
   // failure the commands report themselves.
-  try {
-    auto* button = dynamic_cast<SpeedButton*>(Sender);
-    if (button == nullptr) return;
+  auto* button = dynamic_cast<SpeedButton*>(Sender);
+  if (button == nullptr) return;
+  RunGuarded(button->Caption().c_str(), [this, button] {
     switch (button->Tag) {
       case kCopyTag:
         return cmdCopyClick();
@@ -30,8 +30,7 @@ void TVelliperMain::Private::cmdToolClick(Gtk::Widget* Sender) {
       default:
         return;
     }
-  } catch (...) {
-  }
+  });
 }
 
 void TVelliperMain::Private::cmdCopyClick() {
@@ -64,13 +63,14 @@ void TVelliperMain::Private::cmdPrintClick() {
   PrintPane(Gtk::PrintOperation::Action::PRINT_DIALOG);
 }
 
-void TVelliperMain::Private::PrintPane(Gtk::PrintOperation::Action action,
+bool TVelliperMain::Private::PrintPane(Gtk::PrintOperation::Action action,
                                        const std::string& export_file) {
-  if (print_job_ && !print_job_->Finished()) throw std::runtime_error("A print job is under way");
+  if (print_job_ && !print_job_->Finished()) return false;
   print_job_.reset();
   print_job_ = std::make_unique<PrintJob>(memSource);
   print_job_->signal_done().connect(print_done_.make_slot());
   print_job_->Run(window_, action, export_file);
+  return true;
 }
 
 LineEncoder TVelliperMain::Private::PaneEncoder() const {

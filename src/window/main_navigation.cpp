@@ -6,6 +6,7 @@
 
 #include "core/address_completion.h"
 #include "core/ready_state.h"
+#include "window/guard.h"
 #include "window/main_private.h"
 
 namespace velliper {
@@ -68,34 +69,26 @@ void TVelliperMain::Private::ToolButtonGoClick() {
   GoToAddress();
 }
 
+// Back, Stop and Refresh drop their failures without a word to the user.
 void TVelliperMain::Private::ToolButtonBackClick() {
-  try {
-    WebBrowser1.GoBack();
-  } catch (...) {
-  }
+  // With no earlier page Back does nothing, quietly.
+  RunGuarded("Back", [this] { WebBrowser1.GoBack(); });
 }
 
 void TVelliperMain::Private::GoForward() {
-  try {
-    WebBrowser1.GoForward();
-  } catch (...) {
-  }
+  RunGuarded("Forward", [this] { WebBrowser1.GoForward(); });
 }
 
 void TVelliperMain::Private::ToolButtonStopClick() {
-  try {
+  RunGuarded("Stop", [this] {
     WebBrowser1.Stop();
     statusText_.set_text("Transfer Stopped");
-  } catch (...) {
-  }
+  });
 }
 
 void TVelliperMain::Private::ToolButtonRefreshClick() {
   statusText_.set_text("Refreshing...");
-  try {
-    WebBrowser1.Refresh();
-  } catch (...) {
-  }
+  RunGuarded("Refresh", [this] { WebBrowser1.Refresh(); });
 }
 
 void TVelliperMain::Private::ToolButtonHelpClick() {
@@ -108,13 +101,12 @@ void TVelliperMain::Private::WebBrowser1ProgressChange() {
 }
 
 void TVelliperMain::Private::WebBrowser1DocumentComplete() {
-  try {
+  RunGuarded("Showing the loaded page", [this] {
     // A document that is not HTML keeps the address and the view of the one before.
     if (!WebBrowser1.DocumentIsHtml()) return;
     txtAddress.set_text(WebBrowser1.DocumentUrl());
     ShowExtraction(FailureRoute::kDrop);
-  } catch (...) {
-  }
+  });
 }
 
 void TVelliperMain::Private::PageStopped() {

@@ -136,7 +136,8 @@ class TVelliperMain::Private {
 
   // Prints the pane lines: through the print dialog, or (for tests, which
   // cannot use a printer) straight to a PDF file. One job at a time.
-  void PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file = {});
+  // False, printing nothing, while the job before is still under way.
+  bool PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file = {});
 
  private:
   friend class TVelliperMain;

@@ -10,6 +10,7 @@
 
 #include "output/print_layout.h"
 #include "text/utf8.h"
+#include "window/guard.h"
 #include "window/print_render.h"
 
 namespace velliper {
@@ -24,6 +25,31 @@ struct PrintJob::Pages {
   Glib::RefPtr<Pango::Layout> layout;
 };
 
+bool PrintJob::Paginate(Pages& pages, Gtk::PrintOperation& op) {
+  if (!pages.paging) return true;
+  const gint64 until = g_get_monotonic_time() + 10000;
+  // A long line goes in pieces, so that the window answers also
+  // while one line fills many pages.
+  constexpr std::size_t kPiece = 4096;
+  for (unsigned count = 1; pages.next_line < pages.lines.size(); ++count) {
+    const std::string_view line = pages.lines[pages.next_line];
+    std::size_t end = std::min(line.size(), pages.next_byte + kPiece);
+    while (end < line.size() && IsContinuationByte(line[end])) ++end;
+    pages.paging->PutText(line.substr(pages.next_byte, end - pages.next_byte));
+    pages.next_byte = end;
+    if (end == line.size()) {
+      pages.paging->PutText("\r\n");
+      ++pages.next_line;
+      pages.next_byte = 0;
+    }
+    if ((end < line.size() || count % 256 == 0) && g_get_monotonic_time() >= until) return false;
+  }
+  pages.pages = pages.paging->TakePages();
+  pages.paging.reset();
+  op.set_n_pages(static_cast<int>(pages.pages.size()));
+  return true;
+}
+
 PrintJob::PrintJob(const Memo& pane) : operation_(Gtk::PrintOperation::create()) {
   operation_->set_job_name("");
   operation_->set_allow_async(true);    // the dialog and the job run in the main loop
@@ -35,7 +61,7 @@ PrintJob::PrintJob(const Memo& pane) : operation_(Gtk::PrintOperation::create())
   Pango::FontDescription font = pane.NormalFont();
   connections_.push_back(operation_->signal_begin_print().connect(
       [&pane, pages, op, font](const Glib::RefPtr<Gtk::PrintContext>& context) {
-        try {
+        const bool begun = RunGuarded("Printing", [&] {
           pages->text = pane.Text();
           pages->lines = pane.PaneLines();
           for (std::string_view& line : pages->lines) {
@@ -46,50 +72,26 @@ PrintJob::PrintJob(const Memo& pane) : operation_(Gtk::PrintOperation::create())
           pages->paging.emplace(static_cast<int>(context->get_width()),
                                 static_cast<int>(context->get_height()),
                                 MeasurePrintFont(pages->layout));
-        } catch (...) {
-          op->cancel();
-        }
+        });
+        if (!begun) op->cancel();
       }));
   connections_.push_back(operation_->signal_paginate().connect(
       [pages, op](const Glib::RefPtr<Gtk::PrintContext>&) {
-        try {
-          if (!pages->paging) return true;
-          const gint64 until = g_get_monotonic_time() + 10000;
-          // A long line goes in pieces, so that the window answers also
-          // while one line fills many pages.
-          constexpr std::size_t kPiece = 4096;
-          for (unsigned count = 1; pages->next_line < pages->lines.size(); ++count) {
-            const std::string_view line = pages->lines[pages->next_line];
-            std::size_t end = std::min(line.size(), pages->next_byte + kPiece);
-            while (end < line.size() && IsContinuationByte(line[end])) ++end;
-            pages->paging->PutText(line.substr(pages->next_byte, end - pages->next_byte));
-            pages->next_byte = end;
-            if (end == line.size()) {
-              pages->paging->PutText("\r\n");
-              ++pages->next_line;
-              pages->next_byte = 0;
-            }
-            if ((end < line.size() || count % 256 == 0) && g_get_monotonic_time() >= until)
-              return false;
-          }
-          pages->pages = pages->paging->TakePages();
-          pages->paging.reset();
-          op->set_n_pages(static_cast<int>(pages->pages.size()));
-          return true;
-        } catch (...) {
+        bool paginated = true;
+        if (!RunGuarded("Paginating", [&] { paginated = Paginate(*pages, *op); })) {
           op->cancel();
           return true;
         }
+        return paginated;
       },
       false));
   connections_.push_back(operation_->signal_draw_page().connect(
       [pages, op](const Glib::RefPtr<Gtk::PrintContext>& context, int page) {
-        try {
+        const bool drawn = RunGuarded("Printing a page", [&] {
           DrawPrintPage(context->get_cairo_context(), pages->layout,
                         pages->pages.at(static_cast<std::size_t>(page)));
-        } catch (...) {
-          op->cancel();
-        }
+        });
+        if (!drawn) op->cancel();
       }));
   connections_.push_back(
       operation_->signal_done().connect([this](Gtk::PrintOperation::Result result) {

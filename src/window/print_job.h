@@ -34,6 +34,9 @@ class PrintJob {
 
  private:
   struct Pages;  // the copy of the lines and the pages laid out from them
+  // Lays out pages for a while, so that the window answers meanwhile; true
+  // once every line is laid out.
+  static bool Paginate(Pages& pages, Gtk::PrintOperation& op);
 
   Glib::RefPtr<Gtk::PrintOperation> operation_;
   std::vector<sigc::connection> connections_;

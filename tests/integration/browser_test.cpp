@@ -108,7 +108,8 @@ TEST_F(WebBrowserTest, ALongReadIsHeldInABufferOfItsOwnSize) {
 }
 
 TEST_F(WebBrowserTest, GoBackWithoutEarlierPageFails) {
-  EXPECT_THROW(browser_.GoBack(), std::runtime_error);
+  EXPECT_FALSE(browser_.GoBack());
+  EXPECT_FALSE(browser_.GoForward());
 }
 
 TEST_F(WebBrowserTest, NavigatesAgainAfterTheWebProcessDied) {

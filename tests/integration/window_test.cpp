@@ -19,6 +19,7 @@
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
+#include "window/guard.h"
 #include "window/main_private.h"
 
 namespace velliper {
@@ -289,6 +290,20 @@ TEST(MainWindow, APageRaisesOneDownloadDialogAndTheWindowStillCloses) {
   EXPECT_EQ(most, 1);
   EXPECT_TRUE(closed);
   EXPECT_EQ(status, 0);
+}
+
+TEST(MainWindow, AFailureTheUserIsNotToldOfIsLogged) {
+  std::vector<std::string> warnings;
+  const guint handler = g_log_set_handler(
+      "velliper", G_LOG_LEVEL_WARNING,
+      [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
+        static_cast<std::vector<std::string>*>(data)->push_back(message);
+      },
+      &warnings);
+  EXPECT_FALSE(RunGuarded("Refresh", [] { throw std::runtime_error("no page"); }));
+  EXPECT_TRUE(RunGuarded("Stop", [] {}));
+  g_log_remove_handler("velliper", handler);
+  EXPECT_EQ(warnings, std::vector<std::string>{"Refresh failed: no page"});
 }
 
 TEST(MainWindow, ExitEndsTheApplication) {
