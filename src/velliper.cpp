@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/command_line.h"
 #include "batch/dump_run.h"
-#include "core/command_line.h"
 #include "core/identity.h"
 #include "platform/start_address.h"
 #include "platform/virtual_display.h"

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/command_line.h"
+#include "batch/command_line.h"
 #include "core/file_replacement.h"
 
 namespace velliper {

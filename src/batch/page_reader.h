@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
+#include "batch/command_line.h"
 #include "batch/page_record.h"
 #include "browser/web_browser.h"
-#include "core/command_line.h"
 
 namespace velliper {
 

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "core/command_line.h"
+#include "batch/command_line.h"
 
 namespace velliper {
 namespace {

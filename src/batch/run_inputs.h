@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "batch/command_line.h"
 #include "batch/page_list.h"
-#include "core/command_line.h"
 #include "core/cookie.h"
 
 namespace velliper {

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "batch/ascii.h"
-#include "core/command_line.h"
+#include "batch/command_line.h"
 #include "core/identity.h"
 #include "platform/glib_ptr.h"
 

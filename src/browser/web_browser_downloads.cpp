@@ -5,8 +5,8 @@
 
 #include <memory>
 
+#include "browser/download_name.h"
 #include "browser/web_browser.h"
-#include "core/download_name.h"
 
 namespace velliper::browser {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "browser/failed_load_page.h"
 #include "browser/web_browser.h"
-#include "core/failed_load_page.h"
 #include "platform/processes.h"
 
 namespace velliper::browser {

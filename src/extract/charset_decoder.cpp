@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "core/character_set.h"
+#include "extract/character_set.h"
 #include "text/utf8.h"
 
 namespace velliper {

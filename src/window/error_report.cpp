@@ -7,7 +7,7 @@
 
 #include <exception>
 
-#include "core/error_text.h"
+#include "window/error_text.h"
 
 namespace velliper {
 

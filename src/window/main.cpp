@@ -9,13 +9,13 @@
 
 #include "core/identity.h"
 #include "core/views.h"
-#include "core/working_folder.h"
 #include "platform/cache_folder.h"
 #include "platform/resources.h"
 #include "widgets/accessible.h"
 #include "window/error_report.h"
 #include "window/guard.h"
 #include "window/script_dialog.h"
+#include "window/working_folder.h"
 
 namespace velliper {
 namespace {

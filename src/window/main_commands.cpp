@@ -1,10 +1,10 @@
 // The commands of the tool buttons beside the pane, on the pane's lines.
 
-#include "core/error_text.h"
 #include "core/views.h"
 #include "output/text_encoding.h"
 #include "platform/default_program.h"
 #include "window/error_report.h"
+#include "window/error_text.h"
 #include "window/guard.h"
 #include "window/main_private.h"
 

@@ -2,8 +2,8 @@
 // by the rebranding rule.
 #include <glibmm/main.h>
 
-#include "core/caption_rebrand.h"
 #include "core/identity.h"
+#include "window/caption_rebrand.h"
 #include "window/main_private.h"
 
 namespace velliper {

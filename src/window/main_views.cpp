@@ -1,10 +1,10 @@
 // The views of the page: a run of ShowExtraction fills the pane with the view
 // of the selected tab, unless a later run has begun meanwhile.
-#include "core/error_text.h"
 #include "core/views.h"
 #include "extract/source_file.h"
 #include "extract/view_text.h"
 #include "window/error_report.h"
+#include "window/error_text.h"
 #include "window/main_private.h"
 
 namespace velliper {

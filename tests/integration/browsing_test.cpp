@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/failed_load_page.h"
+#include "browser/failed_load_page.h"
 #include "support/connection.h"
 #include "support/loopback_server.h"
 #include "support/user_input.h"

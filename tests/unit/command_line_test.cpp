@@ -1,6 +1,10 @@
-#include "core/command_line.h"
+#include "batch/command_line.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include <functional>
 #include <map>
@@ -301,6 +305,20 @@ TEST(CommandLine, TakesTheShardFromTheJobRunner) {
   }
   EXPECT_EQ(ParseCommandLine({"--dump", "--shards=2", "a"}).error,
             "velliper: --shards belongs to --shard=auto" + help);
+}
+
+TEST(CommandLine, TheReadmeListsTheOptionsAsHelpDoes) {
+  std::ifstream file(VELLIPER_README);
+  ASSERT_TRUE(file) << VELLIPER_README;
+  const std::string readme((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+  // The README's copy is a code block: each line indented by four.
+  std::string block;
+  std::istringstream lines(OptionsHelp());
+  for (std::string line; std::getline(lines, line);) block += "    " + line + "\n";
+  EXPECT_NE(readme.find(block), std::string::npos)
+      << "the README's list of options is not --help's; it is:\n"
+      << block;
 }
 
 }  // namespace

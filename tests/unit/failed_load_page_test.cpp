@@ -1,4 +1,4 @@
-#include "core/failed_load_page.h"
+#include "browser/failed_load_page.h"
 
 #include <gtest/gtest.h>
 

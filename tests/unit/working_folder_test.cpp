@@ -1,4 +1,4 @@
-#include "core/working_folder.h"
+#include "window/working_folder.h"
 #include "support/temp_folder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/error_text.h"
+#include "window/error_text.h"
 
 namespace velliper {
 

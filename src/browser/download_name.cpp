@@ -1,4 +1,4 @@
-#include "core/download_name.h"
+#include "browser/download_name.h"
 
 namespace velliper {
 

@@ -1,4 +1,4 @@
-#include "core/caption_rebrand.h"
+#include "window/caption_rebrand.h"
 
 namespace velliper {
 

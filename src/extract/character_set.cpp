@@ -1,4 +1,4 @@
-#include "core/character_set.h"
+#include "extract/character_set.h"
 
 namespace velliper {
 namespace {

@@ -73,8 +73,9 @@ std::optional<std::string> ResolveAutoShard(
 // The view of a name of --views: source, html, noscripts, text; and back.
 std::optional<TExtractionView> ViewNamed(const std::string& name);
 const char* ViewName(TExtractionView view);
-// The text --help and --version print.
+// The text --help and --version print, and the list of options in it.
 std::string HelpText();
+std::string OptionsHelp();
 std::string VersionText(const std::string& version);
 
 }  // namespace velliper
