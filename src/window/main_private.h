@@ -190,7 +190,7 @@ class TVelliperMain::Private {
   void FinishRun(std::uint64_t run, const std::function<void()>& fill);
   void FailRun(std::uint64_t run, FailureRoute route, const std::string& message);
 
-  // Helper widgets that the design has no name for.
+  // Widgets of the layout besides the named controls.
   Gtk::Box layout_{Gtk::Orientation::VERTICAL};
   Gtk::Overlay browserArea_;
   Gtk::Label pageStopped_;
