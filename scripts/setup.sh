@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
   xvfb xauth xclip dbus dbus-daemon dbus-x11 poppler-utils at-spi2-core python3-pyatspi
   desktop-file-utils appstream librsvg2-common fonts-dejavu-core bubblewrap
-  clang clang-format libclang-rt-14-dev
+  clang clang-format clang-tidy libclang-rt-14-dev
   unicode-data fonts-wqy-microhei fonts-noto-color-emoji
   parallel slurm-wlm munge
 )

@@ -232,7 +232,7 @@ int DumpRun::Run() {
     if (!session) {
       WriteCookieJar(cookies);
     } else {
-      session->ReadCookies([this](std::vector<Cookie> held) {
+      session->ReadCookies([this](const std::vector<Cookie>& held) {
         WriteCookieJar(held);
         loop_->quit();
       });

@@ -39,7 +39,7 @@ std::optional<std::string> FileText(const std::string& path) {
 // mount shows it, else the mount's root, which a container's namespace makes
 // its own. Empty `controller` for cgroup v2.
 std::string CgroupFolder(const std::string& controller) {
-  const std::string mount = controller.empty() ? "/sys/fs/cgroup" : "/sys/fs/cgroup/" + controller;
+  std::string mount = controller.empty() ? "/sys/fs/cgroup" : "/sys/fs/cgroup/" + controller;
   std::ifstream cgroups("/proc/self/cgroup");
   for (std::string line; std::getline(cgroups, line);) {
     // "ID:CONTROLLERS:PATH"; v2's has no controllers.
@@ -51,7 +51,7 @@ std::string CgroupFolder(const std::string& controller) {
     bool named = controller.empty() && controllers.empty();
     for (std::string name; !named && std::getline(names, name, ',');) named = name == controller;
     if (!named) continue;
-    const std::string own = mount + line.substr(second + 1);
+    std::string own = mount + line.substr(second + 1);
     if (FileText(own + "/cgroup.procs")) return own;
   }
   return mount;
@@ -70,7 +70,8 @@ int JobsFor(const SlotLimits& limits) {
   if (limits.memory_left)
     memory = std::min(memory.value_or(*limits.memory_left), *limits.memory_left);
   // Unknown memory limits nothing but the CPUs.
-  const double by_memory = memory ? static_cast<double>(*memory / kGb) : kMostJobs;
+  // Whole gigabytes: a job wants one of its own.
+  const double by_memory = memory ? std::floor(static_cast<double>(*memory) / kGb) : kMostJobs;
   const double jobs = std::min({static_cast<double>(kMostJobs), cpus, by_memory});
   return std::max(1, static_cast<int>(jobs));
 }

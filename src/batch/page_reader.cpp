@@ -65,10 +65,10 @@ void PageReader::NewBrowser() {
   // Nobody is there to answer a page's dialog: each is dismissed, and the
   // page's next ones with it; from the main loop, as a dialog would be (the
   // engine cannot take the answer inside its own signal).
-  browser_->SetScriptDialogHandler(
-      [](const browser::WebBrowser::ScriptDialog&, browser::WebBrowser::ScriptDialogAnswer answer) {
-        Glib::signal_idle().connect_once([answer] { answer(false, {}, true); });
-      });
+  browser_->SetScriptDialogHandler([](const browser::WebBrowser::ScriptDialog&,
+                                      const browser::WebBrowser::ScriptDialogAnswer& answer) {
+    Glib::signal_idle().connect_once([answer] { answer(false, {}, true); });
+  });
   // Nor a print dialog, which would stay up on the hidden display for ever.
   browser_->RefusePagePrints();
   // A response that is saved rather than shown is no page; nothing is saved.
@@ -210,7 +210,7 @@ void PageReader::WaitForElement() {
         wait_ = After(kWaitForPollMs, [this] { WaitForElement(); });
         return;
       case browser::ElementQuery::kInvalid:
-        return Finish(PageError::kWaitFor, error);
+        return Finish(PageError::kWaitFor, std::move(error));
       case browser::ElementQuery::kNoDocument:
         return Finish(PageError::kNoDocument, "the page went away while waiting");
     }
@@ -258,10 +258,10 @@ void PageReader::ReadViews() {
     }
     record_.charset = source.character_set;
     // The archive's copy of the bytes; the last user takes them.
-    if (record_.received) {
-      record_.received->body = Wants(evSource) ? source.bytes : std::move(source.bytes);
-    }
-    if (Wants(evSource)) {
+    if (!Wants(evSource)) {
+      if (record_.received) record_.received->body = std::move(source.bytes);
+    } else {
+      if (record_.received) record_.received->body = source.bytes;
       record_.views.push_back(
           SourceOutput(std::move(source.bytes), source.character_set, options_.crlf));
     }

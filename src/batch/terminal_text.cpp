@@ -30,7 +30,7 @@ std::string ShownOnTerminal(std::string_view text) {
       ++i;
       continue;
     }
-    const std::size_t length = static_cast<std::size_t>(g_utf8_skip[byte]);
+    const std::size_t length = static_cast<unsigned char>(g_utf8_skip[byte]);
     if (c >= 0x80 && c <= 0x9f) {
       std::snprintf(escape, sizeof escape, "\\u%04x", c);
       shown += escape;

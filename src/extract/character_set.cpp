@@ -27,7 +27,7 @@ std::string IconvName(std::string_view character_set) {
       {"windows-874", "CP874"},       {"koi8-u", "KOI8-U"},
       {"ibm866", "IBM866"},
   };
-  const std::string lower = AsciiLower(character_set);
+  std::string lower = AsciiLower(character_set);
   for (const Entry& entry : kTable) {
     if (lower == entry.name) return entry.iconv;
   }

@@ -159,7 +159,7 @@ void PreferHugePages(std::string& buffer) {
   auto begin = reinterpret_cast<std::uintptr_t>(buffer.data());
   std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
   std::uintptr_t last = (begin + buffer.capacity()) & ~(kHugePage - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  if (last > first) ::madvise(buffer.data() + (first - begin), last - first, MADV_HUGEPAGE);
 #else
   (void)buffer;
 #endif

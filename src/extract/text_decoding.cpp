@@ -29,7 +29,7 @@ std::string DecodeUtf8(std::string bytes) {
 
 std::string DecodeText(std::string bytes, std::string_view character_set) {
   CharsetDecoder decoder(bytes, character_set);
-  if (!decoder.Utf8()) return DecodeTextFrom(bytes, std::move(decoder));
+  if (!decoder.Utf8()) return DecodeTextFrom(bytes, decoder);
   bytes.erase(0, decoder.ByteOrderMark().size());
   return DecodeUtf8(std::move(bytes));
 }

@@ -20,7 +20,7 @@ SourceView SourceViewText(std::string bytes, const std::string& character_set) {
     bytes.erase(0, mark);
     view.text = UniformLineBreaks(std::move(bytes));
   } else {
-    view.text = UniformLineBreaks(DecodeTextFrom(bytes, std::move(decoder)));
+    view.text = UniformLineBreaks(DecodeTextFrom(bytes, decoder));
     view.bytes = std::move(bytes);
   }
   return view;

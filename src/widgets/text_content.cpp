@@ -30,12 +30,10 @@ const char* kMimeTypes[] = {"text/plain;charset=utf-8", "text/plain"};
 
 // Bytes that own the string they are: a text is held once, not copied.
 GBytes* BytesOf(std::string text) {
-  auto owned = std::make_unique<std::string>(std::move(text));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
-      owned.get());
-  owned.release();
-  return bytes;
+  // The bytes own the text from here.
+  std::string* owned = std::make_unique<std::string>(std::move(text)).release();
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
 }
 
 struct VelliperTextContent {

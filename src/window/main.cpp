@@ -258,8 +258,8 @@ void TVelliperMain::Private::ConnectHandlers() {
   WebBrowser1.signal_developer_tools_closed().connect(
       sigc::mem_fun(*this, &Private::DeveloperToolsClosed));
   WebBrowser1.SetScriptDialogHandler([this](const browser::WebBrowser::ScriptDialog& dialog,
-                                            browser::WebBrowser::ScriptDialogAnswer answer) {
-    ShowScriptDialog(window_, dialog, std::move(answer));
+                                            const browser::WebBrowser::ScriptDialogAnswer& answer) {
+    ShowScriptDialog(window_, dialog, answer);
   });
   // A dialog for each download; nothing is saved where the user did not choose.
   WebBrowser1.SetDownloadHandler(

@@ -50,8 +50,8 @@ const std::vector<KeyCommandGroup>& WindowCommands() {
 }
 
 void TVelliperMain::Private::BuildActions() {
-  auto add = [this](const char* name, std::function<void()> run) {
-    window_.add_action(name, std::move(run));
+  auto add = [this](const char* name, const std::function<void()>& run) {
+    window_.add_action(name, run);
   };
   add("focus-address", [this] { FocusAddress(); });
   add("go", [this] { ToolButtonGoClick(); });

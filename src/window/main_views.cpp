@@ -42,7 +42,7 @@ void TVelliperMain::Private::ShowExtraction(FailureRoute route) {
     if (!WebBrowser1.HasDocument() || TempFolder_.empty()) return FinishRun(run, nullptr);
     std::string path = TempFolder_ + "/" + kSourceFileName;
     WebBrowser1.SaveSource(tempFolderFd_.get(), kSourceFileName,
-                           [this, run, route, path](browser::SourceSave saved) {
+                           [this, run, route, path](const browser::SourceSave& saved) {
                              using Status = browser::SourceSave::Status;
                              switch (saved.status) {
                                case Status::kSaved:

@@ -8,7 +8,7 @@
 namespace velliper {
 
 void ShowScriptDialog(Gtk::Window& parent, const browser::WebBrowser::ScriptDialog& request,
-                      browser::WebBrowser::ScriptDialogAnswer answer) {
+                      const browser::WebBrowser::ScriptDialogAnswer& answer) {
   using Kind = browser::WebBrowser::ScriptDialog::Kind;
   const bool asks = request.kind != Kind::kAlert;
   // A managed window is deleted when it is destroyed.

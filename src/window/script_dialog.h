@@ -10,7 +10,7 @@ namespace velliper {
 // Cancel), an entry for a prompt, and, where the page shows dialogs in a
 // burst, a choice to stop them until the next load.
 void ShowScriptDialog(Gtk::Window& parent, const browser::WebBrowser::ScriptDialog& dialog,
-                      browser::WebBrowser::ScriptDialogAnswer answer);
+                      const browser::WebBrowser::ScriptDialogAnswer& answer);
 
 // The caption of that choice.
 inline constexpr const char* kBlockDialogsCaption = "Stop this page from showing more dialogs";
