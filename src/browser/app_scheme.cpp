@@ -37,7 +37,8 @@ bool FromAnotherOrigin(WebKitURISchemeRequest* request) {
 
 void ServeRequest(WebKitURISchemeRequest* request, gpointer) {
   // The engine lets some requests of other origins read what the scheme
-  // answers (a synchronous XMLHttpRequest did); they get nothing.
+  // answers (a synchronous XMLHttpRequest did, with WebKitGTK 2.50.6); they get
+  // nothing.
   if (FromAnotherOrigin(request)) {
     GErrorPtr refused(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
                                           "The built-in pages are the program's own"));

@@ -72,7 +72,8 @@ WebBrowser::WebBrowser(Session session, WebKitNetworkSession* shared)
   GObjectPtr<WebKitUserContentManager> content = FocusHandingContent();
   Connect(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", network, "settings",
                                        BrowserSettings().get(), "user-content-manager",
-                                       content.get(), nullptr)));
+                                       content.get(), nullptr)),
+          true);
   // Downloads of this window and of the windows its pages open.
   network_.reset(WEBKIT_NETWORK_SESSION(g_object_ref(network)));
   content_ = std::move(content);
@@ -83,11 +84,13 @@ WebBrowser::WebBrowser(WebBrowser& opener)
     : cancellable_(g_cancellable_new()), user_actions_(opener.user_actions_) {
   Connect(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener.view(), "settings",
-                                   webkit_web_view_get_settings(opener.view()), nullptr)));
+                                   webkit_web_view_get_settings(opener.view()), nullptr)),
+      false);
 }
 
-void WebBrowser::Connect(WebKitWebView* view) {
+void WebBrowser::Connect(WebKitWebView* view, bool own_process) {
   view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+  process_ = std::make_unique<PageProcess>(view_.get(), own_process);
   widget_ = Glib::wrap(GTK_WIDGET(view_.get()));
 
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -118,7 +121,7 @@ void WebBrowser::Connect(WebKitWebView* view) {
 void WebBrowser::ConnectMainWindowSignals() {
   g_signal_connect(content_.get(), "script-message-received::velliperFocus",
                    G_CALLBACK(OnFocusMessage), this);
-  g_signal_connect(network_.get(), "download-started", G_CALLBACK(OnDownloadStarted), this);
+  downloads_ = std::make_unique<Downloads>(network_.get(), user_actions_);
 }
 
 WebBrowser::~WebBrowser() {
@@ -129,10 +132,6 @@ WebBrowser::~WebBrowser() {
   g_signal_handlers_disconnect_by_data(webkit_web_view_get_inspector(view_.get()), this);
   if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
   if (network_) g_signal_handlers_disconnect_by_data(network_.get(), this);
-  for (auto& download : deciding_) g_signal_handlers_disconnect_by_data(download.get(), this);
-  unresponsive_.disconnect();
-  renewal_idle_.disconnect();
-  mapping_watch_.disconnect();
   failure_idle_.disconnect();
   // The page's process, which the windows its pages opened share, goes with
   // the window that owns it, at once: also when it no longer answers, which

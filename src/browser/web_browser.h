@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "browser/downloads.h"
+#include "browser/page_process.h"
 #include "browser/session.h"
 #include "core/cookie.h"
 #include "core/ready_state.h"
@@ -48,8 +50,6 @@ enum class ElementQuery { kFound, kMissing, kInvalid, kNoDocument };
 class WebBrowser {
  public:
   static constexpr const char* kUserAgentToken = "Brantover Velliper";
-  // How long a page's process may go without answering before it is ended.
-  static constexpr unsigned int kUnresponsiveSeconds = 5;
   // A page's dialog that comes this soon after its last one may be its last.
   static constexpr unsigned int kDialogBurstSeconds = 5;
   // A read of a longer text, in UTF-16 units, crosses from the page's
@@ -57,18 +57,6 @@ class WebBrowser {
   // over on the way, in both processes. The engine gives back what a piece
   // cost only a while later, so larger pieces raise the window's peak.
   static constexpr int kReadPieceUnits = 1 << 17;
-  // A page's process that held a document of this many bytes is not given
-  // the next page the window loads: the engine's allocator splits the
-  // memory such a document leaves into so many mappings that the kernel
-  // refuses more, and the process then spins without end in its next load.
-  // A new one costs a fraction of a second.
-  static constexpr std::size_t kProcessRenewalBytes = std::size_t{16} << 20;
-  // A process that spins so, which the engine does not see, is ended: while
-  // a load is under way, the page's processes are looked at this often, and
-  // one this few mappings short of the kernel's bound counts as at it (the
-  // split of a mapping makes two more).
-  static constexpr unsigned int kMappingWatchSeconds = 2;
-  static constexpr std::size_t kSpareMappings = 8;
 
   explicit WebBrowser(Session session);
   explicit WebBrowser(SharedSession& session);
@@ -110,13 +98,10 @@ class WebBrowser {
     request_headers_ = std::move(headers);
   }
 
-  // The size from which a page's process is renewed, in place of
-  // kProcessRenewalBytes: for a test, which cannot wait for the engine to
-  // load a page of that size.
-  void SetProcessRenewalBytes(std::size_t bytes) { renewal_bytes_ = bytes; }
-  // The bound on a process's mappings in place of the kernel's: for a test,
-  // which cannot bring a page's process to it.
-  void SetMappingLimit(std::size_t limit) { mapping_limit_ = limit; }
+  // The page's process (page_process.h), for tests: the size from which it
+  // is renewed, and the bound on its mappings in place of the kernel's.
+  void SetProcessRenewalBytes(std::size_t bytes) { process_->SetRenewalBytes(bytes); }
+  void SetMappingLimit(std::size_t limit) { process_->SetMappingLimit(limit); }
 
   void Navigate(const std::string& address);
   // False, going nowhere, when there is no earlier, or later, page.
@@ -167,14 +152,7 @@ class WebBrowser {
   // The title of the page shown.
   std::string Title() const;
 
-  // A page asks for a new window; the handler returns the browser that shows
-  // it (made from this one), or nullptr to refuse.
-  // A page's alert, confirm or prompt, for a dialog of the window's own. The
-  // answer: whether the user accepted, the text typed into a prompt, and
-  // whether the page may show no more dialogs until the next load, which the
-  // dialog offers (`offer_block`) from the page's second dialog in a short
-  // time; it comes from the main loop, never from inside the handler, which
-  // the engine does not survive. Without a handler the engine shows its own.
+  // A page's alert, confirm or prompt, for a dialog of the window's own.
   struct ScriptDialog {
     enum class Kind { kAlert, kConfirm, kPrompt };
     Kind kind = Kind::kAlert;
@@ -182,6 +160,12 @@ class WebBrowser {
     std::string default_text;  // of a prompt
     bool offer_block = false;
   };
+  // The answer: whether the user accepted, the text typed into a prompt, and
+  // whether the page may show no more dialogs until the next load, which the
+  // dialog offers (`offer_block`) from the page's second dialog in a short
+  // time; it comes from the main loop, never from inside the handler, which
+  // the engine does not survive (it crashed so with WebKitGTK 2.50.6).
+  // Without a handler the engine shows its own.
   using ScriptDialogAnswer =
       std::function<void(bool accepted, const std::string& text, bool block)>;
   void SetScriptDialogHandler(
@@ -192,6 +176,8 @@ class WebBrowser {
   // Where nobody could answer a print dialog, a page's print() is refused.
   void RefusePagePrints() { page_prints_refused_ = true; }
 
+  // A page asks for a new window; the handler returns the browser that shows
+  // it (made from this one), or nullptr to refuse.
   void SetNewWindowHandler(std::function<WebBrowser*()> handler) {
     new_window_ = std::move(handler);
   }
@@ -214,15 +200,17 @@ class WebBrowser {
 
   // A response the engine saves rather than shows: the file name to propose
   // (without any folder part), and the answer: the path to save it at, or
-  // empty to refuse it. Without a handler every download is refused.
-  using DownloadAnswer = std::function<void(const std::string& path)>;
-  void SetDownloadHandler(std::function<void(const std::string& name, DownloadAnswer)> handler) {
-    download_ = std::move(handler);
+  // empty to refuse it. Without a handler every download is refused. A
+  // browser with a session of its own has one (downloads.h), for its own
+  // pages and the windows they open.
+  using DownloadAnswer = Downloads::Answer;
+  void SetDownloadHandler(Downloads::Handler handler) {
+    if (downloads_) downloads_->SetHandler(std::move(handler));
   }
 
   // The page's process ended (it crashed, ran out of memory, stopped
-  // answering for kUnresponsiveSeconds after the engine noticed, or reached
-  // the bound on its mappings during a load): every read and save under way
+  // answering for PageProcess::kUnresponsiveSeconds after the engine
+  // noticed, or reached the bound on its mappings during a load): every read and save under way
   // has ended without an answer, and until the next load there is no
   // document. Refresh loads the page again.
   sigc::signal<void()>& signal_page_stopped() { return page_stopped_; }
@@ -263,7 +251,8 @@ class WebBrowser {
 
   // Takes the view, and connects every signal of the engine the program
   // listens to, each to its handler below; the destructor disconnects them.
-  void Connect(WebKitWebView* view);
+  // A view of its own window has a page process of its own to renew.
+  void Connect(WebKitWebView* view, bool own_process);
   void ConnectMainWindowSignals();
 
   // Loads, and the page's process (web_browser_loads.cpp).
@@ -274,22 +263,13 @@ class WebBrowser {
                                gpointer self);
   static void OnProgressNotify(GObject* view, GParamSpec* param, gpointer self);
   static void OnWebProcessTerminated(WebKitWebView* view, int reason, gpointer self);
-  // A page's process that stops answering is ended after a while, as if it
-  // had crashed.
   static void OnResponsiveNotify(GObject* view, GParamSpec* param, gpointer self);
-  // From a load's start to its end, a page's process at the bound on its
-  // mappings is ended, as if it had crashed.
-  void WatchMappings();
-  // A document of `bytes` was read: from kProcessRenewalBytes on, the
-  // window's next load ends the page's process first, quietly, in
-  // RenewProcess, and so gets a new one.
-  void NoteDocumentBytes(std::size_t bytes);
-  void RenewProcess();
-  // A page's own move to another page, in a process due for renewal, is
-  // asked again as the window's own, in a new process, once its response
-  // came; the engine's questions about loads tell which may be.
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, int type,
                                  gpointer self);
+  // A document of `bytes` was read; before a load of the window's own, a
+  // process due for renewal is ended.
+  void NoteDocumentBytes(std::size_t bytes);
+  void RenewProcess();
 
   // Windows that pages open, and the user's actions that allow them
   // (web_browser_windows.cpp).
@@ -306,13 +286,6 @@ class WebBrowser {
   // The focus hand-off at the page's edges (web_browser_focus.cpp).
   static void OnFocusMessage(GObject* content, gpointer value, gpointer self);
 
-  // Downloads (web_browser_downloads.cpp).
-  static void OnDownloadStarted(GObject* session, GObject* download, gpointer self);
-  static gboolean OnDecideDestination(GObject* download, char* suggested, gpointer self);
-  static void OnDownloadFailed(GObject* download, GError* error, gpointer self);
-  // Our handlers leave a download once its destination is decided or it failed.
-  void ForgetDownload(GObject* download);
-
   // Reads of the document and the source save (web_browser_reads.cpp).
   void ReadNextPiece(std::unique_ptr<PendingRead> pending);
   static void FailLater(std::unique_ptr<PendingRead> pending, std::string message);
@@ -325,13 +298,12 @@ class WebBrowser {
 
   // The engine's objects.
   platform::GObjectPtr<WebKitWebView> view_;
+  std::unique_ptr<PageProcess> process_;       // of view_
   Gtk::Widget* widget_ = nullptr;              // the C++ wrapper of view_, owned by it
   GtkEventController* user_events_ = nullptr;  // owned by the view
-  // Of a window of its own, for its downloads, and the downloads whose
-  // destination is still to be decided.
+  // Of a window of its own, for its downloads.
   platform::GObjectPtr<WebKitNetworkSession> network_;
   platform::GObjectPtr<WebKitUserContentManager> content_;
-  std::vector<platform::GObjectPtr<GObject>> deciding_;
 
   // Loads.
   ReadyStateTracker ready_state_;
@@ -348,16 +320,6 @@ class WebBrowser {
   sigc::connection failure_idle_;    // the page of ours about a failure, still to load
   // The main resource of the page last committed: the document's source.
   platform::GObjectPtr<WebKitWebResource> document_resource_;
-  sigc::connection unresponsive_;  // the time left to a page's process that does not answer
-  std::size_t renewal_bytes_ = kProcessRenewalBytes;
-  bool renewal_due_ = false;  // the page's process, ours, held a document of renewal_bytes_
-  bool renewing_ = false;     // the page's process is being ended, in RenewProcess
-  // While renewal is due: the addresses of the moves in the history and
-  // reloads the engine asked about since the last page loaded.
-  std::vector<std::string> history_moves_;
-  sigc::connection renewal_idle_;   // a page's own load, still to be asked again
-  std::size_t mapping_limit_ = 0;   // 0 for the kernel's, read at the first look
-  sigc::connection mapping_watch_;  // while a load is under way
 
   // Reads: cancelled together when a newer run or load begins.
   platform::GObjectPtr<GCancellable> cancellable_;
@@ -366,10 +328,9 @@ class WebBrowser {
   // The user's actions: presses of keys and buttons in the view and in the
   // views of the windows its pages opened, which share the count, and the
   // loads the window asked for. Then the action that opened the last window,
-  // and the one that the last download's dialog answered.
+  // and the one that the last print dialog answered.
   std::shared_ptr<std::uint64_t> user_actions_ = std::make_shared<std::uint64_t>(0);
   std::uint64_t popup_action_ = 0;
-  std::uint64_t download_action_ = 0;
   std::uint64_t print_action_ = 0;  // that a page's print dialog answered
   bool page_prints_refused_ = false;
   std::vector<std::pair<std::string, std::string>> request_headers_;
@@ -397,7 +358,8 @@ class WebBrowser {
   std::int64_t last_dialog_time_ = 0;
   bool dialogs_blocked_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for answers that come late
-  std::function<void(const std::string&, DownloadAnswer)> download_;
+  // Declared last: it goes first, before the session it listens to.
+  std::unique_ptr<Downloads> downloads_;
 };
 
 }  // namespace velliper::browser

@@ -3,14 +3,12 @@
 #include <webkit/webkit.h>
 
 #include <algorithm>
-#include <csignal>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "browser/failed_load_page.h"
 #include "browser/web_browser.h"
-#include "platform/processes.h"
 
 namespace velliper::browser {
 
@@ -52,11 +50,12 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
     self->started_uri_ = uri;
     self->dialogs_blocked_ = false;
     self->last_dialog_time_ = 0;
-    self->WatchMappings();
+    self->process_->LoadStarted();
   }
   if (load_event == WEBKIT_LOAD_COMMITTED && failure_page) {
     // Our page about a failure: the load stays failed. The engine may let it
-    // take the place of a load asked for after it; that load is asked again.
+    // take the place of a load asked for after it (seen with WebKitGTK 2.50.6); that
+    // load is asked again.
     self->failure_page_.clear();
     self->load_failed_ = true;
     if (self->loads_asked_ != self->failure_asked_) {
@@ -67,13 +66,13 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
   if (load_event == WEBKIT_LOAD_COMMITTED) {
     self->failure_page_.clear();
     // The engine puts an empty page in the place of an address on a port it
-    // refuses, without a failure of the load.
+    // refuses, without a failure of the load (seen with WebKitGTK 2.50.6).
     if (!self->load_failed_ && uri == "about:blank" && !self->started_uri_.empty() &&
         self->started_uri_ != "about:blank") {
       return self->ShowFailure(self->started_uri_, kRestrictedPortReason);
     }
   }
-  if (load_event == WEBKIT_LOAD_FINISHED) self->history_moves_.clear();
+  if (load_event == WEBKIT_LOAD_FINISHED) self->process_->LoadFinished();
   if (load_event == WEBKIT_LOAD_COMMITTED) {
     WebKitWebResource* resource = webkit_web_view_get_main_resource(self->view_.get());
     self->document_resource_.reset(resource != nullptr ? WEBKIT_WEB_RESOURCE(g_object_ref(resource))
@@ -141,9 +140,9 @@ void WebBrowser::OnWebProcessTerminated(WebKitWebView*, int, gpointer data) {
   ++self->load_id_;
   g_cancellable_cancel(self->cancellable_.get());
   self->cancellable_.reset(g_cancellable_new());
-  self->renewal_due_ = false;
+  self->process_->Ended();
   // Ended for the next load, which follows at once: nothing stopped.
-  if (self->renewing_) return;
+  if (self->process_->Renewing()) return;
   g_debug("the page's process ended");
   // Until the next load there is no document to read.
   self->process_gone_ = true;
@@ -151,114 +150,31 @@ void WebBrowser::OnWebProcessTerminated(WebKitWebView*, int, gpointer data) {
 }
 
 void WebBrowser::OnResponsiveNotify(GObject*, GParamSpec*, gpointer data) {
-  auto* self = static_cast<WebBrowser*>(data);
-  self->unresponsive_.disconnect();
-  if (webkit_web_view_get_is_web_process_responsive(self->view_.get())) return;
-  self->unresponsive_ = Glib::signal_timeout().connect_seconds(
-      [self] {
-        // The engine reports the end as it reports a crash.
-        if (!webkit_web_view_get_is_web_process_responsive(self->view_.get())) {
-          g_debug("the page's process has not answered for %d s: ended", kUnresponsiveSeconds);
-          webkit_web_view_terminate_web_process(self->view_.get());
-        }
-        return false;
-      },
-      kUnresponsiveSeconds);
-}
-
-void WebBrowser::WatchMappings() {
-  if (mapping_watch_.connected()) return;
-  mapping_watch_ = Glib::signal_timeout().connect_seconds(
-      [this] {
-        if (!webkit_web_view_is_loading(view_.get())) return false;
-        if (mapping_limit_ == 0) mapping_limit_ = platform::MappingLimit();
-        // The engine names no process of a view: each of ours is looked at.
-        for (pid_t pid : platform::DescendantsNamed("WebKitWebProcess")) {
-          const std::optional<std::size_t> mappings = platform::MappingCount(pid);
-          // The engine reports the end as it reports a crash.
-          if (mappings && *mappings + kSpareMappings >= mapping_limit_) {
-            g_debug("page process %d has %zu mappings of %zu: ended", static_cast<int>(pid),
-                    *mappings, mapping_limit_);
-            ::kill(pid, SIGKILL);
-          }
-        }
-        return true;
-      },
-      kMappingWatchSeconds);
+  static_cast<WebBrowser*>(data)->process_->ResponsivenessChanged();
 }
 
 void WebBrowser::NoteDocumentBytes(std::size_t bytes) {
-  // The windows that pages opened share the process and do not renew it.
-  if (network_ && bytes >= renewal_bytes_ && !renewal_due_) {
-    g_debug("a read of %zu bytes: the next page gets a new process", bytes);
-    renewal_due_ = true;
-  }
+  process_->NoteDocumentBytes(bytes);
+}
+
+void WebBrowser::RenewProcess() {
+  process_->RenewIfDue();
 }
 
 gboolean WebBrowser::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type,
                                     gpointer data) {
   auto* self = static_cast<WebBrowser*>(data);
-  // The window's own loads renewed the process before they began.
-  if (!self->renewal_due_) return FALSE;
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    // A move in the history or a reload, asked again, would be a new page in
-    // the history. The engine names no frame here: the page's is known by
-    // its response.
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
-    if (kind != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED &&
-        kind != WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED && kind != WEBKIT_NAVIGATION_TYPE_OTHER) {
-      self->history_moves_.emplace_back(
-          webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
-    }
-    return FALSE;
-  }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
-  // A form's post stays in its process, as its request has no body to send
-  // again; so do the moves in the history and reloads.
-  WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
-  const char* method = webkit_uri_request_get_http_method(request);
-  const std::string uri = webkit_uri_request_get_uri(request);
-  if ((method != nullptr && g_ascii_strcasecmp(method, "GET") != 0) ||
-      std::find(self->history_moves_.begin(), self->history_moves_.end(), uri) !=
-          self->history_moves_.end()) {
-    return FALSE;
-  }
-  // The response is held, and nothing of it reaches the page's process: the
-  // load is stopped, the process renewed and the page asked for again, from
-  // the main loop rather than inside the engine's question.
-  self->renewal_idle_.disconnect();
-  self->renewal_idle_ = Glib::signal_idle().connect(
-      [self, id = self->load_id_,
-       held = std::shared_ptr<WebKitPolicyDecision>(WEBKIT_POLICY_DECISION(g_object_ref(decision)),
-                                                    g_object_unref),
-       again = std::shared_ptr<WebKitURIRequest>(WEBKIT_URI_REQUEST(g_object_ref(request)),
-                                                 g_object_unref)] {
-        if (self->load_id_ == id && self->renewal_due_) {
-          webkit_web_view_stop_loading(self->view_.get());
-          ++self->loads_asked_;
-          self->RenewProcess();
-          webkit_web_view_load_request(self->view_.get(), again.get());
-        } else {
-          webkit_policy_decision_use(held.get());
-        }
-        return false;
-      });
-  return TRUE;
-}
-
-void WebBrowser::RenewProcess() {
-  if (!renewal_due_) return;
-  renewal_due_ = false;
-  history_moves_.clear();
-  g_debug("renewing the page's process");
-  // The engine reports the end before it returns.
-  renewing_ = true;
-  webkit_web_view_terminate_web_process(view_.get());
-  renewing_ = false;
+  // A page's own move, held for a new process: stopped and asked again as
+  // the window's own, unless another load began meanwhile.
+  return self->process_->DecidePolicy(decision, type,
+                                      [self, id = self->load_id_](WebKitURIRequest* request) {
+                                        if (self->load_id_ != id) return false;
+                                        webkit_web_view_stop_loading(self->view_.get());
+                                        ++self->loads_asked_;
+                                        self->RenewProcess();
+                                        webkit_web_view_load_request(self->view_.get(), request);
+                                        return true;
+                                      });
 }
 
 }  // namespace velliper::browser

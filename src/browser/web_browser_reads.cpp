@@ -269,7 +269,8 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
                                                                result, &length, &raw_error));
   GErrorPtr error(raw_error);
   if (pending->Stale(error.get())) return;
-  // The engine hands back one NUL byte for a page of no bytes.
+  // The engine hands back one NUL byte for a page of no bytes (seen with
+  // WebKitGTK 2.50.6).
   if (length == 1 && bytes && bytes.get()[0] == 0) length = 0;
   pending->self->NoteDocumentBytes(length);
   SourceSave answer{SourceSave::Status::kNotSaved, std::move(pending->character_set), {}};

@@ -26,7 +26,8 @@ GtkWidget* WebBrowser::OnCreate(WebKitWebView*, gpointer action, gpointer data) 
   self->popup_action_ = *self->user_actions_;
   WebBrowser* created = self->new_window_ ? self->new_window_() : nullptr;
   // The engine keeps no reference to the view it is given: the new browser
-  // owns it, and an extra one here kept every closed window alive.
+  // owns it, and an extra one here kept every closed window alive (seen
+  // with WebKitGTK 2.50.6).
   return created != nullptr ? GTK_WIDGET(created->view()) : nullptr;
 }
 

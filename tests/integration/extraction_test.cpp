@@ -172,11 +172,11 @@ TEST_F(ExtractionTest, APageProcessAtTheBoundOfItsMappingsIsEnded) {
   ASSERT_FALSE(processes.empty());
   // Under the bound, a process stays through a load that lasts.
   window_->ForTests().WebBrowser1.Navigate(server_.Url("/silent"));
-  test::RunFor(std::chrono::seconds(2 * browser::WebBrowser::kMappingWatchSeconds + 1));
+  test::RunFor(std::chrono::seconds(2 * browser::PageProcess::kMappingWatchSeconds + 1));
   EXPECT_EQ(test::DescendantsNamed("WebKitWebProcess"), processes);
   EXPECT_NE(window_->ForTests().StatusText().get_text(), kPageStoppedText);
 
-  window_->ForTests().WebBrowser1.SetMappingLimit(browser::WebBrowser::kSpareMappings + 1);
+  window_->ForTests().WebBrowser1.SetMappingLimit(browser::PageProcess::kSpareMappings + 1);
   EXPECT_TRUE(
       WaitUntil([&] { return window_->ForTests().StatusText().get_text() == kPageStoppedText; },
                 std::chrono::seconds(30)));
@@ -217,7 +217,7 @@ TEST_F(ExtractionTest, RefreshPostsAgainAPostWhoseProcessWasEnded) {
     const char* shown = webkit_web_view_get_uri(window_->ForTests().WebBrowser1.view());
     return shown != nullptr && shown == server_.Url("/posted");
   }));
-  window_->ForTests().WebBrowser1.SetMappingLimit(browser::WebBrowser::kSpareMappings + 1);
+  window_->ForTests().WebBrowser1.SetMappingLimit(browser::PageProcess::kSpareMappings + 1);
   ASSERT_TRUE(
       WaitUntil([&] { return window_->ForTests().StatusText().get_text() == kPageStoppedText; },
                 std::chrono::seconds(30)));
