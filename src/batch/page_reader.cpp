@@ -65,10 +65,10 @@ void PageReader::NewBrowser() {
   // Nobody is there to answer a page's dialog: each is dismissed, and the
   // page's next ones with it; from the main loop, as a dialog would be (the
   // engine cannot take the answer inside its own signal).
-  browser_->SetScriptDialogHandler([](const browser::WebBrowser::ScriptDialog&,
-                                      const browser::WebBrowser::ScriptDialogAnswer& answer) {
-    Glib::signal_idle().connect_once([answer] { answer(false, {}, true); });
-  });
+  browser_->SetScriptDialogHandler(
+      [](const browser::ScriptDialog&, const browser::ScriptDialogAnswer& answer) {
+        Glib::signal_idle().connect_once([answer] { answer(false, {}, true); });
+      });
   // Nor a print dialog, which would stay up on the hidden display for ever.
   browser_->RefusePagePrints();
   // A response that is saved rather than shown is no page; nothing is saved.

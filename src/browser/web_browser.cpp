@@ -91,6 +91,7 @@ WebBrowser::WebBrowser(WebBrowser& opener)
 void WebBrowser::Connect(WebKitWebView* view, bool own_process) {
   view_.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
   process_ = std::make_unique<PageProcess>(view_.get(), own_process);
+  dialogs_ = std::make_unique<PageDialogs>(view_.get(), user_actions_);
   widget_ = Glib::wrap(GTK_WIDGET(view_.get()));
 
   g_signal_connect(view_.get(), "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -101,9 +102,6 @@ void WebBrowser::Connect(WebKitWebView* view, bool own_process) {
   g_signal_connect(view_.get(), "notify::is-web-process-responsive", G_CALLBACK(OnResponsiveNotify),
                    this);
   g_signal_connect(view_.get(), "decide-policy", G_CALLBACK(OnDecidePolicy), this);
-  g_signal_connect(view_.get(), "create", G_CALLBACK(OnCreate), this);
-  g_signal_connect(view_.get(), "print", G_CALLBACK(OnPrint), this);
-  g_signal_connect(view_.get(), "script-dialog", G_CALLBACK(OnScriptDialog), this);
   g_signal_connect(view_.get(), "ready-to-show", G_CALLBACK(OnReadyToShow), this);
   g_signal_connect(view_.get(), "close", G_CALLBACK(OnClose), this);
   g_signal_connect(view_.get(), "notify::title", G_CALLBACK(OnTitleNotify), this);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "browser/downloads.h"
+#include "browser/page_dialogs.h"
 #include "browser/page_process.h"
 #include "browser/session.h"
 #include "core/cookie.h"
@@ -50,8 +51,6 @@ enum class ElementQuery { kFound, kMissing, kInvalid, kNoDocument };
 class WebBrowser {
  public:
   static constexpr const char* kUserAgentToken = "Brantover Velliper";
-  // A page's dialog that comes this soon after its last one may be its last.
-  static constexpr unsigned int kDialogBurstSeconds = 5;
   // A read of a longer text, in UTF-16 units, crosses from the page's
   // process in pieces of this length: whole, it would be held several times
   // over on the way, in both processes. The engine gives back what a piece
@@ -152,35 +151,15 @@ class WebBrowser {
   // The title of the page shown.
   std::string Title() const;
 
-  // A page's alert, confirm or prompt, for a dialog of the window's own.
-  struct ScriptDialog {
-    enum class Kind { kAlert, kConfirm, kPrompt };
-    Kind kind = Kind::kAlert;
-    std::string message;
-    std::string default_text;  // of a prompt
-    bool offer_block = false;
-  };
-  // The answer: whether the user accepted, the text typed into a prompt, and
-  // whether the page may show no more dialogs until the next load, which the
-  // dialog offers (`offer_block`) from the page's second dialog in a short
-  // time; it comes from the main loop, never from inside the handler, which
-  // the engine does not survive (it crashed so with WebKitGTK 2.50.6).
-  // Without a handler the engine shows its own.
-  using ScriptDialogAnswer =
-      std::function<void(bool accepted, const std::string& text, bool block)>;
+  // What the page's scripts ask the window to open (page_dialogs.h). A new
+  // window: the handler returns the browser that shows it (made from this
+  // one), or nullptr to refuse.
   void SetScriptDialogHandler(
       std::function<void(const ScriptDialog&, ScriptDialogAnswer)> handler) {
-    script_dialog_ = std::move(handler);
+    dialogs_->SetScriptDialogHandler(std::move(handler));
   }
-
-  // Where nobody could answer a print dialog, a page's print() is refused.
-  void RefusePagePrints() { page_prints_refused_ = true; }
-
-  // A page asks for a new window; the handler returns the browser that shows
-  // it (made from this one), or nullptr to refuse.
-  void SetNewWindowHandler(std::function<WebBrowser*()> handler) {
-    new_window_ = std::move(handler);
-  }
+  void RefusePagePrints() { dialogs_->RefusePrints(); }
+  void SetNewWindowHandler(std::function<WebBrowser*()> handler);
   // The new window's page is ready to be shown.
   sigc::signal<void()>& signal_ready_to_show() { return ready_to_show_; }
   // The size, in pixels, that the page that opened this window asked for
@@ -203,7 +182,6 @@ class WebBrowser {
   // empty to refuse it. Without a handler every download is refused. A
   // browser with a session of its own has one (downloads.h), for its own
   // pages and the windows they open.
-  using DownloadAnswer = Downloads::Answer;
   void SetDownloadHandler(Downloads::Handler handler) {
     if (downloads_) downloads_->SetHandler(std::move(handler));
   }
@@ -274,9 +252,6 @@ class WebBrowser {
   // Windows that pages open, and the user's actions that allow them
   // (web_browser_windows.cpp).
   static gboolean OnUserEvent(GtkEventController* controller, GdkEvent* event, gpointer self);
-  static GtkWidget* OnCreate(WebKitWebView* view, gpointer action, gpointer self);
-  static gboolean OnPrint(WebKitWebView* view, WebKitPrintOperation* operation, gpointer self);
-  static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer self);
   static void OnReadyToShow(WebKitWebView* view, gpointer self);
   static void OnClose(WebKitWebView* view, gpointer self);
   static void OnTitleNotify(GObject* view, GParamSpec* param, gpointer self);
@@ -299,6 +274,7 @@ class WebBrowser {
   // The engine's objects.
   platform::GObjectPtr<WebKitWebView> view_;
   std::unique_ptr<PageProcess> process_;       // of view_
+  std::unique_ptr<PageDialogs> dialogs_;       // that view's pages ask for
   Gtk::Widget* widget_ = nullptr;              // the C++ wrapper of view_, owned by it
   GtkEventController* user_events_ = nullptr;  // owned by the view
   // Of a window of its own, for its downloads.
@@ -330,9 +306,6 @@ class WebBrowser {
   // loads the window asked for. Then the action that opened the last window,
   // and the one that the last print dialog answered.
   std::shared_ptr<std::uint64_t> user_actions_ = std::make_shared<std::uint64_t>(0);
-  std::uint64_t popup_action_ = 0;
-  std::uint64_t print_action_ = 0;  // that a page's print dialog answered
-  bool page_prints_refused_ = false;
   std::vector<std::pair<std::string, std::string>> request_headers_;
   struct RequestWatch;
   void ResetRequests();
@@ -351,13 +324,6 @@ class WebBrowser {
   sigc::signal<void()> close_;
   sigc::signal<void()> title_changed_;
   sigc::signal<void(bool)> focus_leaving_;
-  std::function<WebBrowser*()> new_window_;
-  std::function<void(const ScriptDialog&, ScriptDialogAnswer)> script_dialog_;
-  // The page's dialogs: when the last one came, and whether the user
-  // stopped them until the next load.
-  std::int64_t last_dialog_time_ = 0;
-  bool dialogs_blocked_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for answers that come late
   // Declared last: it goes first, before the session it listens to.
   std::unique_ptr<Downloads> downloads_;
 };

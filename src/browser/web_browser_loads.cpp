@@ -48,8 +48,7 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
     self->load_failed_ = false;
     self->failure_reported_ = false;
     self->started_uri_ = uri;
-    self->dialogs_blocked_ = false;
-    self->last_dialog_time_ = 0;
+    self->dialogs_->LoadStarted();
     self->process_->LoadStarted();
   }
   if (load_event == WEBKIT_LOAD_COMMITTED && failure_page) {

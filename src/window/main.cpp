@@ -257,13 +257,13 @@ void TVelliperMain::Private::ConnectHandlers() {
       sigc::mem_fun(*this, &Private::OpenDeveloperTools));
   WebBrowser1.signal_developer_tools_closed().connect(
       sigc::mem_fun(*this, &Private::DeveloperToolsClosed));
-  WebBrowser1.SetScriptDialogHandler([this](const browser::WebBrowser::ScriptDialog& dialog,
-                                            const browser::WebBrowser::ScriptDialogAnswer& answer) {
-    ShowScriptDialog(window_, dialog, answer);
-  });
+  WebBrowser1.SetScriptDialogHandler(
+      [this](const browser::ScriptDialog& dialog, const browser::ScriptDialogAnswer& answer) {
+        ShowScriptDialog(window_, dialog, answer);
+      });
   // A dialog for each download; nothing is saved where the user did not choose.
   WebBrowser1.SetDownloadHandler(
-      [this](const std::string& name, browser::WebBrowser::DownloadAnswer answer) {
+      [this](const std::string& name, browser::Downloads::Answer answer) {
         AskSavePath(window_, "Save Download", name, std::move(answer));
       });
   SaveDialog1.signal_chosen().connect([this](const std::string& path) {

@@ -7,9 +7,9 @@
 
 namespace velliper {
 
-void ShowScriptDialog(Gtk::Window& parent, const browser::WebBrowser::ScriptDialog& request,
-                      const browser::WebBrowser::ScriptDialogAnswer& answer) {
-  using Kind = browser::WebBrowser::ScriptDialog::Kind;
+void ShowScriptDialog(Gtk::Window& parent, const browser::ScriptDialog& request,
+                      const browser::ScriptDialogAnswer& answer) {
+  using Kind = browser::ScriptDialog::Kind;
   const bool asks = request.kind != Kind::kAlert;
   // A managed window is deleted when it is destroyed.
   auto* dialog = Gtk::make_managed<Gtk::MessageDialog>(
