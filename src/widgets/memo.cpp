@@ -55,8 +55,7 @@ Memo::Memo()
   shaping_.font = NormalFont();
   shaping_.size_index = kNormalSize;
   MakeLayouts();
-  gutter_.layout = canvas_.create_pango_layout("");
-  gutter_.layout->set_alignment(Pango::Alignment::RIGHT);
+  gutter_.Create(canvas_);
   MeasureFont();
 
   canvas_.set_draw_func(sigc::mem_fun(*this, &Memo::Draw));
@@ -79,7 +78,6 @@ Memo::~Memo() {
   reader_.idle.disconnect();
   caret_.primary_idle.disconnect();
   relayout_.idle.disconnect();
-  colours_.idle.disconnect();
   menu_.unparent();
   // The view unrealizes as it goes, when this object can no longer answer.
   if (reader_.view.get_realized()) SetReaderOnPrimary(true);
@@ -124,7 +122,7 @@ void Memo::MeasureFont() {
   line_height_ = std::max(
       1, static_cast<int>(std::ceil(static_cast<double>(logical.get_height()) / PANGO_SCALE)));
   SetLayoutFont();
-  gutter_.layout->set_font_description(shaping_.font);
+  gutter_.SetFont(shaping_.font);
 }
 
 void Memo::Zoom(int step) {
@@ -189,9 +187,9 @@ void Memo::Replace(std::string text) {
   relayout_.idle.disconnect();
   relayout_.caret_y.reset();
   rows_.SetText(std::move(text));
-  gutter_.lines.Reset();
+  gutter_.TextChanged();
   directions_.Reset();
-  RestartColouring();
+  colours_.Restart();
   marks_.matches.reset();  // of the text before
   reader_.stale = true;
   caret_.anchor = caret_.cursor = 0;
@@ -205,8 +203,7 @@ std::vector<std::string_view> Memo::PaneLines() const {
 }
 
 void Memo::SetLineNumbers(bool shown) {
-  gutter_.shown = shown;
-  if (gutter_.action) gutter_.action->change_state(shown);
+  gutter_.SetShown(shown);
   Relayout();
 }
 

@@ -27,6 +27,8 @@
 #include "text/text_motion.h"
 #include "text/text_rows.h"
 #include "widgets/key_commands.h"
+#include "widgets/line_number_gutter.h"
+#include "widgets/pane_colours.h"
 
 namespace velliper {
 
@@ -69,12 +71,12 @@ class Memo : public Gtk::Grid {
   // A gutter with the number of each line, on its first row; shown or
   // hidden from the pane's menu too.
   void SetLineNumbers(bool shown);
-  bool LineNumbersShown() const { return gutter_.shown; }
+  bool LineNumbersShown() const { return gutter_.Shown(); }
 
   // Colours the text as HTML: its tags, attributes, comments and the
   // strings of its scripts, in the colours of the theme's palette.
   void SetColouring(bool on);
-  bool Colouring() const { return colours_.on; }
+  bool Colouring() const { return colours_.On(); }
   // Whether the lexer's state has been found as far as byte `offset`.
   bool ColouredTo(std::size_t offset) const;
   // The colour of each kind of markup, from the palette of the theme in use:
@@ -182,51 +184,15 @@ class Memo : public Gtk::Grid {
     std::string text;                    // of the part laid out
     std::vector<std::size_t> cells_to;   // its cells up to each byte
   } shaping_;
-  // The gutter left of the text (memo_draw.cpp).
-  struct Gutter {
-    bool shown = false;
-    double width = 0;  // 0 while hidden
-    LineIndex lines;
-    Glib::RefPtr<Pango::Layout> layout;
-    Glib::RefPtr<Gio::SimpleAction> action;  // the menu's check item
-  } gutter_;
-  // Sizes the gutter to the text's largest line number.
-  void UpdateGutter();
-  void DrawGutter(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t first_row, double top,
-                  int height);
+  LineNumberGutter gutter_;  // left of the text
   // Where the text's first cell is drawn, scrolled to the left edge.
-  double TextLeft() const { return kPadding + gutter_.width; }
+  double TextLeft() const { return kPadding + gutter_.Width(); }
 
-  // The colours of the text (memo_colours.cpp): the lexer's state at every
-  // few kilobytes, found in idle slices after the text is set; a frame lexes
-  // from the nearest one to what it shows. Rows the state has not reached are
-  // drawn plain until it does.
-  struct ScaledFontUnref {
-    void operator()(cairo_scaled_font_t* font) const { cairo_scaled_font_destroy(font); }
-  };
-  struct GlyphBatch {
-    std::unique_ptr<cairo_scaled_font_t, ScaledFontUnref> font;
-    HtmlToken token;
-    std::vector<cairo_glyph_t> glyphs;  // of the frame being drawn
-  };
-  struct Colours {
-    bool on = false;
-    std::vector<HtmlLexPoint> points;  // the first at 0, then one per step
-    std::vector<HtmlSpan> spans;       // of the rows being drawn
-    std::array<Gdk::RGBA, kHtmlTokens> palette;
-    std::vector<GlyphBatch> batches;  // by font and colour
-    sigc::connection idle;
-  } colours_;
-  void RestartColouring();
-  bool ColouringPiece();
-  // Lexes the bytes [begin, end) from the nearest point before them into
-  // `colours_.spans`; false where the state has not got there yet.
-  bool LexForDrawing(std::size_t begin, std::size_t end);
-  // Gathers the glyphs of the laid-out part that begins at byte `begin` at
-  // (x, y), each in the colour of the span its bytes are in; FlushColoured
-  // shows those of all rows.
-  void ShowColoured(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t begin, double x, double y);
-  void FlushColoured(const Cairo::RefPtr<Cairo::Context>& cr);
+  // The colours of the text (pane_colours.h), in the theme's (memo_colours.cpp).
+  PaneColours colours_{{[this]() -> const std::string& { return rows_.text(); },
+                        [this] { return EndInView(); }, [this] { canvas_.queue_draw(); }}};
+  // The end of the last row in view.
+  std::size_t EndInView() const;
 
   // The grid: one cell's width, one row's height.
   double char_width_ = 8;

@@ -177,7 +177,10 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
   auto color = get_style_context()->get_color();
 
   std::size_t first = static_cast<std::size_t>(std::max(0.0, top - kPadding) / line_height_);
-  DrawGutter(cr, first, top, height);
+  // Dim, as the theme dims secondary text.
+  Gdk::RGBA dim = color;
+  dim.set_alpha(color.get_alpha() * 0.55);
+  gutter_.Draw(cr, rows_, first, top, height, {kPadding, char_width_, line_height_}, dim);
   // The bytes the rows in view show, lexed for their colours.
   std::size_t last = first;
   while (last + 1 < count &&
@@ -185,10 +188,11 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
     ++last;
   }
   const bool coloured = count > 0 && first < count &&
-                        LexForDrawing(VisiblePartOf(first).row.begin, VisiblePartOf(last).row.end);
+                        colours_.LexForDrawing(VisiblePartOf(first).row.begin,
+                                               VisiblePartOf(last).row.end, Palette());
   // The text scrolled left passes under the gutter.
   cr->save();
-  cr->rectangle(gutter_.width, 0, std::max(0.0, width - gutter_.width), height);
+  cr->rectangle(gutter_.Width(), 0, std::max(0.0, width - gutter_.Width()), height);
   cr->clip();
   for (std::size_t row = first; row < count; ++row) {
     double y = kPadding + static_cast<double>(row) * line_height_ - top;
@@ -224,14 +228,14 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
     }
     cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(), color.get_alpha());
     if (coloured) {
-      ShowColoured(cr, bytes.begin, x, y);
+      colours_.Show(cr, shaping_.layout, bytes.begin, x, y);
     } else {
       cr->move_to(x, y);
       shaping_.layout->show_in_cairo_context(cr);
     }
   }
 
-  if (coloured) FlushColoured(cr);
+  if (coloured) colours_.Flush(cr);
 
   // The caret, where nothing is selected.
   if (reader_.view.has_focus() && caret_.anchor == caret_.cursor && count > 0) {
@@ -245,44 +249,6 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
     cr->fill();
   }
   cr->restore();
-}
-
-void Memo::UpdateGutter() {
-  if (!gutter_.shown) {
-    gutter_.width = 0;
-    return;
-  }
-  const std::size_t digits = std::to_string(gutter_.lines.LineCount(rows_.text())).size();
-  // A cell of space between the numbers and the text.
-  gutter_.width = std::ceil(static_cast<double>(digits + 1) * char_width_);
-}
-
-void Memo::DrawGutter(const Cairo::RefPtr<Cairo::Context>& cr, std::size_t first_row, double top,
-                      int height) {
-  if (!gutter_.shown) return;
-  // Dim, as the theme dims secondary text.
-  auto color = get_style_context()->get_color();
-  cr->set_source_rgba(color.get_red(), color.get_green(), color.get_blue(),
-                      color.get_alpha() * 0.55);
-  gutter_.layout->set_width(static_cast<int>((gutter_.width - char_width_) * PANGO_SCALE));
-  const std::string& text = rows_.text();
-  std::size_t line = 0;
-  for (std::size_t row = first_row; row < rows_.RowCount(); ++row) {
-    const double y = kPadding + static_cast<double>(row) * line_height_ - top;
-    if (y > height) break;
-    const std::size_t begin = rows_.RowAt(row).begin;
-    // A wrapped line's number is on its first row only.
-    const bool starts_line = begin == 0 || text[begin - 1] == '\n' || text[begin - 1] == '\r';
-    if (line == 0) {
-      line = gutter_.lines.LineAt(text, begin);
-    } else if (starts_line) {
-      ++line;
-    }
-    if (!starts_line) continue;
-    gutter_.layout->set_text(std::to_string(line));
-    cr->move_to(kPadding, y);
-    gutter_.layout->show_in_cairo_context(cr);
-  }
 }
 
 void Memo::FillSpan(const Cairo::RefPtr<Cairo::Context>& cr, const Visible& part, double x,
@@ -316,7 +282,7 @@ Memo::Visible Memo::VisiblePartOf(std::size_t row_index) {
   constexpr std::size_t kLong = 2048;
   if (row.end - row.begin <= kLong) return {row, 0, right_to_left};
   const double from = hadjustment_->get_value();
-  const double to = from + canvas_.get_width() - gutter_.width;
+  const double to = from + canvas_.get_width() - gutter_.Width();
   // The cells of a right-to-left row count from the right edge.
   const double first_x = right_to_left ? RightEdge() - to : from;
   const double last_x = right_to_left ? RightEdge() - from : to;

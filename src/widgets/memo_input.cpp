@@ -81,8 +81,8 @@ void Memo::ConnectInput() {
   auto actions = Gio::SimpleActionGroup::create();
   actions->add_action("copy", [this] { CopyToClipboard(); });
   actions->add_action("select-all", [this] { SelectAll(); });
-  gutter_.action = actions->add_action_bool(
-      "line-numbers", [this] { SetLineNumbers(!gutter_.shown); }, gutter_.shown);
+  gutter_.SetAction(actions->add_action_bool(
+      "line-numbers", [this] { SetLineNumbers(!gutter_.Shown()); }, gutter_.Shown()));
   actions->add_action("zoom-in", [this] { Zoom(1); });
   actions->add_action("zoom-out", [this] { Zoom(-1); });
   actions->add_action("zoom-reset", [this] { Zoom(0); });

@@ -18,12 +18,12 @@ constexpr gint64 kRelayoutMicroseconds = 8000;
 }  // namespace
 
 void Memo::Relayout() {
-  UpdateGutter();
+  gutter_.Update(rows_.text(), char_width_);
   int width = canvas_.get_width();
   std::size_t columns = 0;
   // A pane that has no width yet is not shown, and wraps nothing.
   if (wrap_ && width > 0) {
-    double usable = std::max(0.0, width - 2 * kPadding - gutter_.width);
+    double usable = std::max(0.0, width - 2 * kPadding - gutter_.Width());
     columns = std::max<std::size_t>(1, static_cast<std::size_t>(usable / char_width_));
   }
   if (columns == rows_.columns()) {
@@ -69,7 +69,7 @@ void Memo::KeepingTheTopRow(const std::function<void()>& relayout) {
 void Memo::UpdateAdjustments() {
   double height = std::max(1, canvas_.get_height());
   // The gutter stays where it is: the text scrolls beside it.
-  double width = std::max(1.0, canvas_.get_width() - gutter_.width);
+  double width = std::max(1.0, canvas_.get_width() - gutter_.Width());
   double content = static_cast<double>(rows_.RowCount()) * line_height_ + 2 * kPadding;
   vadjustment_->configure(std::min(vadjustment_->get_value(), std::max(0.0, content - height)), 0,
                           std::max(content, height), line_height_, height * 0.9, height);
