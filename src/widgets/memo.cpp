@@ -27,15 +27,7 @@ Memo::Memo()
   canvas_.set_hexpand(true);
   canvas_.set_vexpand(true);
   canvas_.set_cursor("text");
-  reader_.view.set_editable(false);
-  reader_.view.set_wrap_mode(Gtk::WrapMode::NONE);
-  reader_.view.signal_realize().connect([this] { SetReaderOnPrimary(false); }, true);
-  reader_.view.signal_unrealize().connect([this] { SetReaderOnPrimary(true); }, false);
-  reader_.scroll.set_policy(Gtk::PolicyType::EXTERNAL, Gtk::PolicyType::EXTERNAL);
-  reader_.scroll.set_child(reader_.view);
-  reader_.scroll.set_opacity(0);
-  reader_.scroll.set_can_target(false);
-  attach(reader_.scroll, 0, 0);  // under the canvas
+  attach(reader_.widget(), 0, 0);  // under the canvas
   attach(canvas_, 0, 0);
   gtk_accessible_update_state(GTK_ACCESSIBLE(canvas_.gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE,
                               -1);
@@ -44,13 +36,6 @@ Memo::Memo()
   SetName("Extracted text");
   SetAccessibleNameWithParts(vbar_, "Vertical scroll bar");
   SetAccessibleNameWithParts(hbar_, "Horizontal scroll bar");
-  // The reader's own scroll bars are never shown.
-  for (Gtk::Widget* bar = reader_.scroll.get_first_child(); bar; bar = bar->get_next_sibling()) {
-    if (GTK_IS_SCROLLBAR(bar->gobj())) {
-      gtk_accessible_update_state(GTK_ACCESSIBLE(bar->gobj()), GTK_ACCESSIBLE_STATE_HIDDEN, TRUE,
-                                  -1);
-    }
-  }
 
   shaping_.font = NormalFont();
   shaping_.size_index = kNormalSize;
@@ -75,12 +60,9 @@ Memo::Memo()
 
 Memo::~Memo() {
   for (auto& connection : teardown_) connection.disconnect();
-  reader_.idle.disconnect();
   caret_.primary_idle.disconnect();
   relayout_.idle.disconnect();
   menu_.unparent();
-  // The view unrealizes as it goes, when this object can no longer answer.
-  if (reader_.view.get_realized()) SetReaderOnPrimary(true);
 }
 
 Pango::FontDescription Memo::NormalFont() const {
@@ -178,7 +160,7 @@ void Memo::AddLine(std::string line) {
 
 void Memo::SetName(const std::string& name) {
   SetAccessibleName(*this, name);
-  SetAccessibleName(reader_.view, name);
+  SetAccessibleName(reader_.view(), name);
 }
 
 void Memo::Replace(std::string text) {
@@ -191,7 +173,7 @@ void Memo::Replace(std::string text) {
   directions_.Reset();
   colours_.Restart();
   marks_.matches.reset();  // of the text before
-  reader_.stale = true;
+  reader_.TextChanged();
   caret_.anchor = caret_.cursor = 0;
   caret_.goal_cell.reset();
   Relayout();

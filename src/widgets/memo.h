@@ -29,6 +29,7 @@
 #include "widgets/key_commands.h"
 #include "widgets/line_number_gutter.h"
 #include "widgets/pane_colours.h"
+#include "widgets/reader_mirror.h"
 
 namespace velliper {
 
@@ -113,7 +114,7 @@ class Memo : public Gtk::Grid {
 
  protected:
   // Focusing the pane focuses its text.
-  bool grab_focus_vfunc() override { return reader_.view.grab_focus(); }
+  bool grab_focus_vfunc() override { return reader_.view().grab_focus(); }
 
  private:
   // The text and its rows (memo.cpp), laid out anew for a new width, a piece
@@ -247,26 +248,10 @@ class Memo : public Gtk::Grid {
   } caret_;
 
   // What assistive technology reads: the rows in view and some around them,
-  // with the caret and the selection, in a text widget (memo_reader.cpp).
+  // with the caret and the selection (memo_reader.cpp).
   void ScheduleReaderSync();
   void SyncReader();
-  // The primary selection is the pane's, whole: the reader's buffer holds
-  // only a part of the text, which its view would put there for the
-  // selection. The view puts its buffer on the primary selection when it is
-  // realized or given a new buffer, and takes it off when it is unrealized
-  // or the buffer goes; this takes it off, and puts it back for the view.
-  void SetReaderOnPrimary(bool on);
-
-  struct Reader {
-    // Never seen (the canvas draws above it) but focused, and read by screen
-    // readers through the toolkit's text interface, which a drawn widget lacks.
-    Gtk::ScrolledWindow scroll;
-    Gtk::TextView view;
-    std::size_t begin = 0;  // the bytes of the text it holds
-    std::size_t end = 0;
-    bool stale = true;
-    sigc::connection idle;
-  } reader_;
+  ReaderMirror reader_;
 
   // The widgets.
   Gtk::DrawingArea canvas_;

@@ -238,7 +238,7 @@ void Memo::Draw(const Cairo::RefPtr<Cairo::Context>& cr, int width, int height) 
   if (coloured) colours_.Flush(cr);
 
   // The caret, where nothing is selected.
-  if (reader_.view.has_focus() && caret_.anchor == caret_.cursor && count > 0) {
+  if (reader_.view().has_focus() && caret_.anchor == caret_.cursor && count > 0) {
     const std::size_t row = rows_.RowOf(caret_.cursor);
     double x = TextLeft() - left + CaretX();
     const double y = kPadding + static_cast<double>(row) * line_height_ - top;

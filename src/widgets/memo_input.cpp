@@ -64,18 +64,18 @@ void Memo::ConnectInput() {
   auto focus = Gtk::EventControllerFocus::create();
   teardown_.push_back(focus->signal_enter().connect([this] { canvas_.queue_draw(); }));
   teardown_.push_back(focus->signal_leave().connect([this] { canvas_.queue_draw(); }));
-  reader_.view.add_controller(focus);
+  reader_.view().add_controller(focus);
 
   // Before the text widget's own keys.
   auto keys = Gtk::EventControllerKey::create();
   keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   keys->signal_key_pressed().connect(
       [this](guint key, guint, Gdk::ModifierType state) { return OnKey(key, state); }, false);
-  reader_.view.add_controller(keys);
+  reader_.view().add_controller(keys);
   auto shortcuts = Gtk::ShortcutController::create();
   shortcuts->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   BindKeys(*shortcuts, Commands().commands);
-  reader_.view.add_controller(shortcuts);
+  reader_.view().add_controller(shortcuts);
 
   // The standard menu of a read-only text: Copy and Select All.
   auto actions = Gio::SimpleActionGroup::create();
@@ -253,7 +253,7 @@ std::size_t Memo::OffsetRowsAway(long rows) {
 }
 
 void Memo::OnPress(int presses, double x, double y) {
-  reader_.view.grab_focus();
+  reader_.view().grab_focus();
   caret_.goal_cell.reset();
   pointer_.presses = presses;
   const std::size_t offset = OffsetAt(x, y);

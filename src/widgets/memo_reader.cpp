@@ -1,7 +1,5 @@
 // What assistive technology reads: the rows in view and some around them,
-// mirrored with the caret into a text widget.
-#include <glibmm/main.h>
-
+// with the caret and the selection (reader_mirror.h).
 #include <algorithm>
 #include <cmath>
 
@@ -11,11 +9,7 @@
 namespace velliper {
 
 void Memo::ScheduleReaderSync() {
-  if (reader_.idle.connected()) return;
-  reader_.idle = Glib::signal_idle().connect([this] {
-    SyncReader();
-    return false;
-  });
+  reader_.Schedule([this] { SyncReader(); });
 }
 
 void Memo::SyncReader() {
@@ -36,41 +30,7 @@ void Memo::SyncReader() {
     end = begin + kMostBytes;
     while (end > begin && IsContinuationByte(text[end])) --end;
   }
-  if (reader_.stale || begin != reader_.begin || end != reader_.end) {
-    // A buffer of its own each time: the toolkit tells assistive technology
-    // of a new buffer's text at its right place, but of text inserted into a
-    // buffer at the place minus its length.
-    auto fresh = Gtk::TextBuffer::create();
-    fresh->set_text(text.data() + begin, text.data() + end);
-    // The view moves the primary selection from the old buffer to the new.
-    const bool realized = reader_.view.get_realized();
-    if (realized) SetReaderOnPrimary(true);
-    reader_.view.set_buffer(fresh);
-    if (realized) SetReaderOnPrimary(false);
-    reader_.begin = begin;
-    reader_.end = end;
-    reader_.stale = false;
-  }
-  auto buffer = reader_.view.get_buffer();
-  auto iter_at = [&](std::size_t byte) {
-    byte = std::clamp(byte, begin, end);
-    return buffer->get_iter_at_offset(
-        static_cast<int>(CharactersIn({text.data() + begin, byte - begin})));
-  };
-  // The selection as far as the buffer holds it, the caret at its end.
-  buffer->select_range(iter_at(caret_.cursor), iter_at(caret_.anchor));
-}
-
-void Memo::SetReaderOnPrimary(bool on) {
-  auto buffer = reader_.view.get_buffer();
-  auto primary = reader_.view.get_primary_clipboard();
-  if (on) {
-    // Without a selection, so that it takes nothing over.
-    buffer->place_cursor(buffer->get_iter_at_mark(buffer->get_insert()));
-    buffer->add_selection_clipboard(primary);
-  } else {
-    buffer->remove_selection_clipboard(primary);
-  }
+  reader_.Mirror(text, begin, end, caret_.anchor, caret_.cursor);
 }
 
 }  // namespace velliper
