@@ -206,8 +206,8 @@ class TVelliperMain::Private {
   // The working folder, held open: its files are made relative to it.
   UniqueFd tempFolderFd_{-1};
   std::uint64_t extraction_run_ = 0;
-  // How the page whose source the pane shows was written; empty for the other views.
-  // The page's source as the source view shows it, for Save and Preview.
+  // The page's source as the source view shows it, for Save and Preview:
+  // how its bytes were written; empty for the other views.
   struct ShownSource {
     std::string character_set;
     bool byte_order_mark = false;  // its bytes began with the set's mark
