@@ -121,6 +121,13 @@ Wrong SetText(std::optional<std::string>& field, const Value& value, const std::
   return std::nullopt;
 }
 
+// A switch: the option alone sets `field`.
+template <bool DumpOptions::*field>
+Wrong SetSwitch(DumpOptions& dump, const Value&) {
+  dump.*field = true;
+  return std::nullopt;
+}
+
 Wrong SetSettle(DumpOptions& dump, const Value& value) {
   const std::string what = "--settle needs a number of milliseconds from 0 to 600000, or idle[:MS]";
   if (!value) return what;
@@ -219,10 +226,7 @@ const Option kOptions[] = {
     {"--crlf", "", nullptr,
      "the bytes the window's Save writes: CR LF line ends, a source in its page's character "
      "set (default: LF; texts in records are always UTF-8)",
-     [](DumpOptions& d, const Value&) -> Wrong {
-       d.crlf = true;
-       return std::nullopt;
-     }},
+     SetSwitch<&DumpOptions::crlf>},
     {"--timeout", "", "SECONDS", "the most a page may take (default 30)",
      [](DumpOptions& d, const Value& v) {
        return SetNumber(d.timeout_seconds, v, 1, 24 * 3600,
@@ -236,10 +240,7 @@ const Option kOptions[] = {
     {"--scroll", "", nullptr,
      "scroll to the end of the page, in steps, until it grows no more (at most 10 s), before "
      "it settles",
-     [](DumpOptions& d, const Value&) -> Wrong {
-       d.scroll = true;
-       return std::nullopt;
-     }},
+     SetSwitch<&DumpOptions::scroll>},
     {"--wait-for", "", "SELECTOR",
      "read once an element matches SELECTOR (at the timeout, the page as it is then, with "
      "the error)",
@@ -291,10 +292,7 @@ const Option kOptions[] = {
     {"--robots", "", nullptr,
      "obey each host's robots.txt (Disallow, Allow and Crawl-delay for Velliper); a page it "
      "disallows is recorded as robots",
-     [](DumpOptions& d, const Value&) -> Wrong {
-       d.robots = true;
-       return std::nullopt;
-     }},
+     SetSwitch<&DumpOptions::robots>},
     {"--jobs", "-j", "N",
      "pages read at once (default: one per CPU this process may use, at most 8, and at most "
      "one per GB of the memory it may use)",
@@ -325,10 +323,7 @@ const Option kOptions[] = {
        return SetNumber(d.shards, v, 1, 1 << 30, "--shards needs a number of shards from 1");
      }},
     {"--quiet", "-q", nullptr, "no progress line on standard error",
-     [](DumpOptions& d, const Value&) -> Wrong {
-       d.quiet = true;
-       return std::nullopt;
-     }},
+     SetSwitch<&DumpOptions::quiet>},
     {"--help", "-h", nullptr, "show this help and exit", nullptr},
     {"--version", "", nullptr, "show the version and exit", nullptr},
 };
