@@ -172,7 +172,13 @@ bool WebBrowser::GoForward() {
 }
 
 void WebBrowser::ShowDeveloperTools() {
+  developer_tools_shown_ = true;
   webkit_web_inspector_show(webkit_web_view_get_inspector(view_.get()));
+}
+
+void WebBrowser::ToggleDeveloperTools() {
+  if (developer_tools_shown_) return CloseDeveloperTools();
+  ShowDeveloperTools();
 }
 
 void WebBrowser::CloseDeveloperTools() {
@@ -189,7 +195,9 @@ gboolean WebBrowser::OnDeveloperToolsOpenWindow(WebKitWebInspector* inspector, g
 }
 
 void WebBrowser::OnDeveloperToolsClosed(WebKitWebInspector*, gpointer data) {
-  static_cast<WebBrowser*>(data)->developer_tools_closed_.emit();
+  auto* self = static_cast<WebBrowser*>(data);
+  self->developer_tools_shown_ = false;
+  self->developer_tools_closed_.emit();
 }
 
 void WebBrowser::Refresh() {

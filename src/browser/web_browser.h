@@ -205,6 +205,8 @@ class WebBrowser {
   // of the program's own; without a handler the engine opens its own window.
   void ShowDeveloperTools();
   void CloseDeveloperTools();
+  // Shows them, or closes them where they are shown.
+  void ToggleDeveloperTools();
   sigc::signal<void(Gtk::Widget& view, const std::string& address)>&
   signal_developer_tools_opened() {
     return developer_tools_opened_;
@@ -316,6 +318,7 @@ class WebBrowser {
   sigc::signal<void()> page_stopped_;
   sigc::signal<void(Gtk::Widget&, const std::string&)> developer_tools_opened_;
   sigc::signal<void()> developer_tools_closed_;
+  bool developer_tools_shown_ = false;
   sigc::signal<void(const std::string&, const std::string&)> load_failed_signal_;
   sigc::signal<void()> progress_change_;
   sigc::signal<void()> not_shown_;

@@ -15,6 +15,7 @@
 #include "window/error_report.h"
 #include "window/guard.h"
 #include "window/script_dialog.h"
+#include "window/window_keys.h"
 #include "window/working_folder.h"
 
 namespace velliper {
@@ -53,6 +54,7 @@ TVelliperMain::Private::Private(TVelliperMain& window, MainOptions options)
       SaveDialog1(window, "Save Extracted Text to File"),
       options_(std::move(options)) {
   platform::RegisterResources();
+  TurnOffToolkitDebuggerKeys();
   BuildControls();
   BuildActions();
   BindCommandKeys();

@@ -19,7 +19,7 @@ const std::vector<KeyCommandGroup>& WindowCommands() {
            {"win.refresh", "Refresh", {"F5", "<Control>r"}},
            {"win.stop", "Stop, while a page loads", {"Escape"}, true},
            {"win.help", "Help", {"F1"}},
-           {"win.developer-tools", "The page's developer tools", {"<Control><Shift>i"}},
+           {"win.developer-tools", "The page's developer tools", {"<Control><Shift>i", "F12"}},
        }},
       {"Views",
        {
@@ -61,7 +61,7 @@ void TVelliperMain::Private::BuildActions() {
   add("stop", [this] { ToolButtonStopClick(); });
   add("help", [this] { ToolButtonHelpClick(); });
   add("exit", [this] { ToolButtonExitClick(); });
-  add("developer-tools", [this] { WebBrowser1.ShowDeveloperTools(); });
+  add("developer-tools", [this] { WebBrowser1.ToggleDeveloperTools(); });
   window_.add_action_with_parameter(
       "view", Glib::VARIANT_TYPE_INT32, [this](const Glib::VariantBase& parameter) {
         const int view = Glib::VariantBase::cast_dynamic<Glib::Variant<int>>(parameter).get();
@@ -99,10 +99,6 @@ void TVelliperMain::Private::BindCommandKeys() {
   auto shortcuts = Gtk::ShortcutController::create();
   shortcuts->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
   for (const KeyCommandGroup& group : WindowCommands()) BindKeys(*shortcuts, group.commands);
-  // The toolkit's own debugger would open on this key: it does nothing here.
-  shortcuts->add_shortcut(Gtk::Shortcut::create(
-      KeyTrigger("<Control><Shift>d"),
-      Gtk::CallbackAction::create([](Gtk::Widget&, const Glib::VariantBase&) { return true; })));
   window_.add_controller(shortcuts);
 }
 

@@ -578,6 +578,36 @@ TEST_F(BrowsingTest, ClosedWindowsOfPagesAreFreed) {
   }
 }
 
+// In a window a page opened, the toolkit's debugger keys open nothing and
+// Ctrl+W closes it.
+TEST_F(BrowsingTest, AWindowOfAPageClosesOnCtrlW) {
+  server_.Serve("/opener", Html("<html><head><style>div { height: 2000px; }</style></head><body>"
+                                "<div onclick=\"window.open('/popup')\">open</div></body></html>"));
+  server_.Serve("/popup", Html("<html><body>popup</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/opener")));
+  test::UserInput(*window_).Click(window_->ForTests().WebBrowser1.widget());
+  PopupWindow* popup = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      if (auto* p = dynamic_cast<PopupWindow*>(w); p != nullptr && p->get_visible()) popup = p;
+    }
+    return popup != nullptr;
+  }));
+  auto visible = [] {
+    int count = 0;
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) count += w->get_visible() ? 1 : 0;
+    return count;
+  };
+  const int shown = visible();
+  test::UserInput in_popup(*popup);
+  in_popup.Tap(XK_D, {XK_Control_L, XK_Shift_L});
+  test::RunFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(visible(), shown);
+  in_popup.Tap(XK_w, {XK_Control_L});
+  EXPECT_TRUE(WaitUntil([&] { return visible() == shown - 1; }));
+}
+
 TEST_F(DownloadTest, ADownloadGoesOnlyWhereTheUserChooses) {
   server_.Serve("/file", {200, "application/octet-stream", "downloaded bytes", "", false});
   server_.SetDisposition("/file", "attachment; filename=\"../../evil.txt\"");

@@ -290,6 +290,43 @@ TEST_F(KeyboardTest, CtrlShiftIOpensThePagesDeveloperTools) {
   test::RunFor(500ms);
   EXPECT_EQ(visible(), before);
   EXPECT_FALSE(windows().second);
+
+  // Ctrl+Shift+I and F12 open the tools from the main window and close them
+  // from there or from the tools' window, as Ctrl+W does there; in the
+  // tools' window the toolkit's keys open nothing either.
+  using Keys = std::initializer_list<unsigned int>;
+  const Keys ctrl_shift = {XK_Control_L, XK_Shift_L};
+  struct Case {
+    const char* what;
+    unsigned int opening;
+    Keys opening_held;
+    unsigned int closing;
+    Keys closing_held;
+    bool closed_in_tools;  // else in the main window
+  } cases[] = {
+      {"Ctrl+Shift+I, then again in the tools", XK_I, ctrl_shift, XK_I, ctrl_shift, true},
+      {"F12, then again in the tools", XK_F12, {}, XK_F12, {}, true},
+      {"F12, then Ctrl+W in the tools", XK_F12, {}, XK_w, {XK_Control_L}, true},
+      {"F12, then again in the main window", XK_F12, {}, XK_F12, {}, false},
+  };
+  for (const Case& c : cases) {
+    test::UserInput(*window_).Tap(c.opening, c.opening_held);
+    ASSERT_TRUE(WaitUntil([&] { return windows().first != nullptr; }, 20s)) << c.what;
+    DeveloperToolsWindow* tools = windows().first;
+    if (c.closed_in_tools) {
+      test::UserInput in_tools(*tools);
+      const int shown = visible();
+      in_tools.Tap(XK_D, ctrl_shift);
+      test::RunFor(300ms);
+      EXPECT_EQ(visible(), shown) << c.what;
+      EXPECT_FALSE(windows().second) << c.what;
+      in_tools.Tap(c.closing, c.closing_held);
+    } else {
+      test::UserInput(*window_).Tap(c.closing, c.closing_held);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return windows().first == nullptr; }, 10s)) << c.what;
+    EXPECT_FALSE(windows().second) << c.what;
+  }
 }
 
 }  // namespace

@@ -181,8 +181,8 @@ TEST(MainWindow, BuiltInPagesDescribeTheProgram) {
   const Page pages[] = {
       {[] {}, kStartPageURL, with_views({"Ctrl+Enter"})},
       {[&] { test::Click(window.ForTests().ToolButtonHelp); }, options.help_url,
-       with_views({"Preview", "Word Wrap", "F1", "Ctrl+F", "Ctrl+1", "Escape", "VelliperFiles",
-                   "Velliper " VELLIPER_VERSION})},
+       with_views({"Preview", "Word Wrap", "F1", "Ctrl+F", "Ctrl+1", "Escape", "F12", "Ctrl+?",
+                   "VelliperFiles", "Velliper " VELLIPER_VERSION})},
   };
   for (const Page& page : pages) {
     const int before = completed;

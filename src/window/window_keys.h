@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtkmm/window.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velliper {
+
+// The toolkit's debugger keys (Ctrl+Shift+I, Ctrl+Shift+D) open nothing in
+// any window of the program, its dialogs and the engine's own among them:
+// the debugger is one key away from a user who never asked for it.
+void TurnOffToolkitDebuggerKeys();
+
+// A key of a window, and what it does there.
+struct WindowKey {
+  std::string key;  // as the toolkit writes accelerators
+  std::function<void()> run;
+};
+
+// Binds `keys` on `window`, before any control in it sees them.
+void BindWindowKeys(Gtk::Window& window, std::vector<WindowKey> keys);
+
+}  // namespace velliper
