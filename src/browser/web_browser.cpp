@@ -124,6 +124,7 @@ void WebBrowser::ConnectMainWindowSignals() {
 
 WebBrowser::~WebBrowser() {
   g_cancellable_cancel(cancellable_.get());
+  g_cancellable_cancel(keeping_.get());
   // The engine may keep the view, and the session outlives us.
   g_signal_handlers_disconnect_by_data(view_.get(), this);
   g_signal_handlers_disconnect_by_data(user_events_, this);
@@ -211,7 +212,10 @@ void WebBrowser::Stop() {
   stop_asked_ = IsLoading();
   // What the engine reports of the load before its cancel arrives tells
   // nothing more: the load is stopped from now until the next one starts.
-  if (stop_asked_) load_stopped_ = true;
+  if (stop_asked_) {
+    load_stopped_ = true;
+    KeepStoppedSource();
+  }
   webkit_web_view_stop_loading(view_.get());
 }
 

@@ -107,7 +107,12 @@ class WebBrowser {
   bool GoBack();
   bool GoForward();
   void Refresh();
+  // Stops the load under way. The engine keeps nothing of a stopped page's
+  // source, so what came of it is asked for first, and the source view and
+  // a save give that; `signal_stopped` tells, once it is there, that a page
+  // of the stopped load is shown (not where the load had shown nothing yet).
   void Stop();
+  sigc::signal<void()>& signal_stopped() { return stopped_; }
 
   int ReadyState() const { return ready_state_.value(); }
   bool IsLoading() const;
@@ -270,6 +275,11 @@ class WebBrowser {
   static void OnPieceRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnCharsetRead(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnSourceData(GObject* resource, GAsyncResult* result, gpointer pending);
+  // Writes or hands over the source of a save.
+  static void FinishSave(std::unique_ptr<PendingSave> pending, const guchar* bytes, gsize length);
+  // The source of the page whose load is being stopped, as far as it came.
+  void KeepStoppedSource();
+  static void OnStoppedSource(GObject* resource, GAsyncResult* result, gpointer self);
   static void OnScrolled(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnElementQuery(GObject* view, GAsyncResult* result, gpointer pending);
 
@@ -301,6 +311,13 @@ class WebBrowser {
 
   // Reads: cancelled together when a newer run or load begins.
   platform::GObjectPtr<GCancellable> cancellable_;
+  // The source of a stopped page, and its load; cancelled only with the browser.
+  struct KeptSource {
+    std::uint64_t load_id = 0;
+    std::string bytes;
+  };
+  std::optional<KeptSource> kept_source_;
+  platform::GObjectPtr<GCancellable> keeping_{g_cancellable_new()};
   std::uint64_t read_id_ = 0;
 
   // The user's actions: presses of keys and buttons in the view and in the
@@ -316,6 +333,7 @@ class WebBrowser {
   std::shared_ptr<RequestCount> requests_;  // made by CountRequests
 
   sigc::signal<void()> page_stopped_;
+  sigc::signal<void()> stopped_;
   sigc::signal<void(Gtk::Widget&, const std::string&)> developer_tools_opened_;
   sigc::signal<void()> developer_tools_closed_;
   bool developer_tools_shown_ = false;

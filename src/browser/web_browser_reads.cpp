@@ -257,6 +257,12 @@ void WebBrowser::OnCharsetRead(GObject* view, GAsyncResult* result, gpointer dat
   }
   GMallocPtr<> charset(jsc_value_to_string(answer.value.get()));
   pending->character_set = charset.get();
+  // A stopped page's source is the one kept at the stop.
+  if (self->kept_source_ && self->kept_source_->load_id == pending->load_id) {
+    const std::string& kept = self->kept_source_->bytes;
+    return FinishSave(std::move(pending), reinterpret_cast<const guchar*>(kept.data()),
+                      kept.size());
+  }
   WebKitWebResource* resource = pending->resource.get();
   webkit_web_resource_get_data(resource, self->cancellable_.get(), OnSourceData, pending.release());
 }
@@ -269,20 +275,57 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
                                                                result, &length, &raw_error));
   GErrorPtr error(raw_error);
   if (pending->Stale(error.get())) return;
+  if (error) {
+    pending->done({SourceSave::Status::kNotSaved, std::move(pending->character_set), {}});
+    return;
+  }
   // The engine hands back one NUL byte for a page of no bytes (seen with
   // WebKitGTK 2.50.6).
   if (length == 1 && bytes && bytes.get()[0] == 0) length = 0;
+  FinishSave(std::move(pending), bytes.get(), length);
+}
+
+void WebBrowser::FinishSave(std::unique_ptr<PendingSave> pending, const guchar* bytes,
+                            gsize length) {
   pending->self->NoteDocumentBytes(length);
   SourceSave answer{SourceSave::Status::kNotSaved, std::move(pending->character_set), {}};
-  if (!error && pending->folder.get() < 0) {
+  if (pending->folder.get() < 0) {
     answer.status = SourceSave::Status::kSaved;
-    answer.bytes.assign(reinterpret_cast<const char*>(bytes.get()), length);
-  } else if (!error &&
-             WritePrivateFile(pending->folder.get(), pending->name, bytes.get(), length)) {
+    answer.bytes.assign(reinterpret_cast<const char*>(bytes), length);
+  } else if (WritePrivateFile(pending->folder.get(), pending->name, bytes, length)) {
     answer.status = SourceSave::Status::kSaved;
   }
-  bytes.reset();  // the page's bytes are in the file or the answer now; the reader needs the memory
   pending->done(std::move(answer));
+}
+
+void WebBrowser::KeepStoppedSource() {
+  kept_source_.reset();
+  // A load that has not committed a page of its own leaves the one before,
+  // whose views the pane shows already.
+  WebKitWebResource* resource = document_resource_.get();
+  const char* uri = resource != nullptr ? webkit_web_resource_get_uri(resource) : nullptr;
+  if (uri == nullptr || DocumentUrl() != uri) return;
+  // Asked of the page's process before the stop, which it then handles
+  // after it: the page's data is still there.
+  kept_source_ = KeptSource{load_id_, {}};
+  webkit_web_resource_get_data(resource, keeping_.get(), OnStoppedSource, this);
+}
+
+void WebBrowser::OnStoppedSource(GObject* resource, GAsyncResult* result, gpointer data) {
+  GError* raw_error = nullptr;
+  gsize length = 0;
+  GMallocPtr<guchar> bytes(webkit_web_resource_get_data_finish(WEBKIT_WEB_RESOURCE(resource),
+                                                               result, &length, &raw_error));
+  GErrorPtr error(raw_error);
+  if (IsCancelled(error.get())) return;  // the browser is gone
+  auto* self = static_cast<WebBrowser*>(data);
+  if (!self->kept_source_) return;
+  if (!error && bytes) {
+    if (length == 1 && bytes.get()[0] == 0) length = 0;
+    self->kept_source_->bytes.assign(reinterpret_cast<const char*>(bytes.get()), length);
+  }
+  g_debug("the stopped page's source: %zu bytes", static_cast<std::size_t>(length));
+  self->stopped_.emit();
 }
 
 void WebBrowser::HasElement(const std::string& selector,

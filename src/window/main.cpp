@@ -253,6 +253,10 @@ void TVelliperMain::Private::ConnectHandlers() {
 
   // What the engine and the dialogs bring besides.
   WebBrowser1.signal_page_stopped().connect(sigc::mem_fun(*this, &Private::PageStopped));
+  // After Stop every view is of the stopped page, as far as it came.
+  WebBrowser1.signal_stopped().connect([this] {
+    RunGuarded("Showing the stopped page", [this] { ShowExtraction(FailureRoute::kDrop); });
+  });
   WebBrowser1.signal_load_failed().connect(sigc::mem_fun(*this, &Private::LoadFailed));
   WebBrowser1.SetNewWindowHandler([this] { return OpenPopup(); });
   WebBrowser1.signal_developer_tools_opened().connect(

@@ -138,6 +138,42 @@ TEST_F(BrowsingTest, StopHoldsOnAPageThatTricklesIn) {
   }
 }
 
+// After Stop every view is of one page: the stopped one, as far as it came,
+// its source as received so far; or, where nothing of it was shown, the page
+// before, in every view.
+TEST_F(BrowsingTest, AfterStopEveryViewIsOfOnePage) {
+  server_.Serve("/page", Html("<html><body><p>the page before</p></body></html>"));
+  // Long enough for the engine to show it before the rest comes.
+  test::LoopbackServer::Response slow =
+      Html("<html><body><p>the first part</p><!--" + std::string(2048, '.') + "-->\n");
+  slow.trickle = true;
+  server_.Serve("/slow", slow);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  struct Case {
+    const char* path;
+    const char* shown;  // in every view after Stop
+  } cases[] = {
+      {"/slow", "the first part"},
+      {"/hang", "the page before"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+    ASSERT_NE(View(evSource).find("the page before"), std::string::npos);
+    window_->ForTests().txtAddress.set_text(server_.Url(c.path));
+    Click(window_->ForTests().ToolButtonGo);
+    test::RunFor(std::chrono::milliseconds(800));
+    Click(window_->ForTests().ToolButtonStop);
+    test::RunFor(std::chrono::milliseconds(300));
+    EXPECT_NE(window_->ForTests().memSource.Text().find(c.shown), std::string::npos)
+        << c.path << ": the pane as Stop left it";
+    for (int view : {evSource, evHTML, evHTMLNoScripts, evText, evSource}) {
+      const std::string shown = View(view);
+      EXPECT_NE(shown.find(c.shown), std::string::npos)
+          << c.path << ", view " << view << ": " << shown.substr(0, 200);
+    }
+  }
+}
+
 // A load that fails shows a page of ours that names the address and the
 // engine's reason; the address stays in the address box, the reason is in
 // the status line, and a failed load is no document: every view is empty.
