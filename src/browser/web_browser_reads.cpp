@@ -80,6 +80,14 @@ bool WritePrivateFile(int folder, const std::string& name, const guchar* data, g
   return file.fd() >= 0 && WriteAll(SystemFileCalls(), file.fd(), data, length) && file.Commit();
 }
 
+// The engine hands back one NUL byte for a page of no bytes (seen with
+// WebKitGTK 2.50.6); a page that is one NUL byte says so by its length.
+bool StandsForNoBytes(WebKitWebResource* resource, const guchar* bytes, gsize length) {
+  if (length != 1 || bytes == nullptr || bytes[0] != 0) return false;
+  WebKitURIResponse* response = webkit_web_resource_get_response(resource);
+  return response == nullptr || webkit_uri_response_get_content_length(response) != 1;
+}
+
 }  // namespace
 
 // What every call to the engine keeps until its answer.
@@ -279,9 +287,7 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
     pending->done({SourceSave::Status::kNotSaved, std::move(pending->character_set), {}});
     return;
   }
-  // The engine hands back one NUL byte for a page of no bytes (seen with
-  // WebKitGTK 2.50.6).
-  if (length == 1 && bytes && bytes.get()[0] == 0) length = 0;
+  if (StandsForNoBytes(WEBKIT_WEB_RESOURCE(resource), bytes.get(), length)) length = 0;
   FinishSave(std::move(pending), bytes.get(), length);
 }
 
@@ -321,7 +327,7 @@ void WebBrowser::OnStoppedSource(GObject* resource, GAsyncResult* result, gpoint
   auto* self = static_cast<WebBrowser*>(data);
   if (!self->kept_source_) return;
   if (!error && bytes) {
-    if (length == 1 && bytes.get()[0] == 0) length = 0;
+    if (StandsForNoBytes(WEBKIT_WEB_RESOURCE(resource), bytes.get(), length)) length = 0;
     self->kept_source_->bytes.assign(reinterpret_cast<const char*>(bytes.get()), length);
   }
   g_debug("the stopped page's source: %zu bytes", static_cast<std::size_t>(length));

@@ -365,11 +365,18 @@ TEST_F(ExtractionTest, DecodesEveryViewFromThePagesCharacterSet) {
 
 TEST_F(ExtractionTest, TheSourceOfAnEmptyPageIsEmpty) {
   server_.Serve("/empty", Html(""));
+  // Not empty: its NUL shows as two NULs do, each as U+FFFD.
+  server_.Serve("/one-nul", Html(std::string(1, '\0')));
+  server_.Serve("/two-nuls", Html(std::string(2, '\0')));
   server_.Serve("/marked",
                 Html("\xEF\xBB\xBF<html><body>marked</body></html>", "text/html; charset=utf-8"));
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/empty")));
   EXPECT_EQ(View(evSource), "");
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/two-nuls")));
+  EXPECT_EQ(View(evSource), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/one-nul")));
+  EXPECT_EQ(View(evSource), "\xEF\xBF\xBD");
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/marked")));
   EXPECT_EQ(View(evSource), "<html><body>marked</body></html>");
 }
