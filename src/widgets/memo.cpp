@@ -160,6 +160,7 @@ void Memo::AddLine(std::string line) {
 
 void Memo::SetName(const std::string& name) {
   SetAccessibleName(*this, name);
+  SetAccessibleName(reader_.widget(), name);
   SetAccessibleName(reader_.view(), name);
 }
 

@@ -1,5 +1,6 @@
 #include "window/developer_tools_window.h"
 
+#include "widgets/accessible.h"
 #include "window/window_keys.h"
 
 namespace velliper {
@@ -8,6 +9,8 @@ DeveloperToolsWindow::DeveloperToolsWindow(Gtk::Widget& tools, const std::string
   set_title(kTitlePrefix + address);
   set_default_size(900, 600);
   set_child(tools);
+  // Screen readers would hear the engine's class name.
+  SetAccessibleName(tools, "Developer Tools");
   // The keys that opened the tools close them, as Ctrl+W does.
   BindWindowKeys(*this, {{"<Control><Shift>i", [this] { close(); }},
                          {"F12", [this] { close(); }},

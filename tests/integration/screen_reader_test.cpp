@@ -13,6 +13,7 @@
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
+#include "window/developer_tools_window.h"
 #include "window/main_private.h"
 
 namespace velliper {
@@ -169,12 +170,26 @@ TEST(ScreenReader, EveryNameIsTheProgramsOwn) {
   test::UserInput(window).Tap(XK_f, {XK_Control_L});  // the find bar and its close button
   test::RunFor(300ms);
 
+  // The page's developer tools too, in their window.
+  window.ForTests().WebBrowser1.ShowDeveloperTools();
+  ASSERT_TRUE(WaitUntil(
+      [] {
+        for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+          if (dynamic_cast<DeveloperToolsWindow*>(w) != nullptr && w->get_visible()) return true;
+        }
+        return false;
+      },
+      20s));
+  test::RunFor(1s);
+
   const std::string names = ReadPane("--names");
   ASSERT_FALSE(names.empty());
   EXPECT_NE(names.find("\"Close\""), std::string::npos) << names;
-  for (const char* internal : {"\"Gtk", "\"gtkmm"}) {
-    EXPECT_EQ(names.find(internal), std::string::npos) << names;
+  EXPECT_NE(names.find("\"Developer Tools\""), std::string::npos) << names;
+  for (const char* internal : {"\"Gtk", "\"gtkmm", "\"WebKit", "[\"scroll pane\", \"\"]"}) {
+    EXPECT_EQ(names.find(internal), std::string::npos) << internal << " in " << names;
   }
+  window.ForTests().WebBrowser1.CloseDeveloperTools();
   EXPECT_NE(ReadPane("HTML Source").find("some text"), std::string::npos);
   window.ForTests().Tab(evText).set_active(true);
   window.ForTests().memSource.SetText("the text view\r\n");

@@ -4,8 +4,8 @@
 read_pane.py PID NAME: the text that the accessible object named NAME of
 process PID offers, its caret and its selection, as one JSON object; exits 1
 when the object is not found.
-read_pane.py --names PID: the names of every accessible object of the process,
-as a JSON list."""
+read_pane.py --names PID: the role and the name of every accessible object of
+the process, as a JSON list of pairs."""
 import json
 import sys
 
@@ -35,7 +35,7 @@ def names(node, out, depth=0):
     if node is None or depth > 60:
         return
     try:
-        out.append(node.name)
+        out.append([node.getRoleName(), node.name])
         for i in range(node.childCount):
             names(node.getChildAtIndex(i), out, depth + 1)
     except Exception:
