@@ -1,5 +1,6 @@
 #pragma once
 
+#include <giomm/menu.h>
 #include <giomm/simpleaction.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/drawingarea.h>
@@ -108,6 +109,11 @@ class Memo : public Gtk::Grid {
   std::size_t RowsInView() const;
 
   sigc::signal<void()>& signal_changed() { return changed_; }
+
+  // A section of commands of the pane's owner at the end of its menu.
+  void AppendMenuSection(const Glib::RefPtr<Gio::MenuModel>& section) {
+    menu_model_->append_section(section);
+  }
 
   // The pane's commands on the keyboard, each an action of its "memo" group.
   static const KeyCommandGroup& Commands();
@@ -260,6 +266,7 @@ class Memo : public Gtk::Grid {
   Gtk::Scrollbar vbar_;
   Gtk::Scrollbar hbar_;
   Gtk::PopoverMenu menu_;  // Copy and Select All
+  Glib::RefPtr<Gio::Menu> menu_model_;
   void PopUpMenuAtCaret();
   std::vector<sigc::connection> teardown_;
   sigc::signal<void()> changed_;

@@ -88,13 +88,15 @@ void Memo::ConnectInput() {
   actions->add_action("zoom-reset", [this] { Zoom(0); });
   actions->add_action("menu", [this] { PopUpMenuAtCaret(); });
   insert_action_group("memo", actions);
-  auto model = Gio::Menu::create();
-  model->append("_Copy", "memo.copy");
-  model->append("Select _All", "memo.select-all");
+  menu_model_ = Gio::Menu::create();
+  menu_model_->append("_Copy", "memo.copy");
+  menu_model_->append("Select _All", "memo.select-all");
   auto view = Gio::Menu::create();
   view->append("_Line Numbers", "memo.line-numbers");
-  model->append_section(view);
-  menu_.set_menu_model(model);
+  menu_model_->append_section(view);
+  menu_.set_menu_model(menu_model_);
+  // Closed, by a choice or by Escape, it leaves the focus in the pane.
+  teardown_.push_back(menu_.signal_closed().connect([this] { reader_.view().grab_focus(); }));
   menu_.set_parent(canvas_);
   menu_.set_has_arrow(false);
   auto right_click = Gtk::GestureClick::create();

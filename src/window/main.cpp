@@ -188,6 +188,7 @@ void TVelliperMain::Private::BuildLowerPane() {
   memSource.SetName(kViews[evSource].caption);
   memSource.SetLineNumbers(line_numbers_[evSource]);
   memSource.SetColouring(true);
+  ShowWordWrapState();
   memSource.set_hexpand(true);
   memSource.set_vexpand(true);
   tabArea_.set_margin_start(4);

@@ -30,11 +30,11 @@ const std::vector<KeyCommandGroup>& WindowCommands() {
        }},
       {"The shown text",
        {
-           {"win.copy", "Copy", {}},
+           {"win.copy", "Copy the selection, or all the text", {"<Control><Shift>c"}},
            {"win.save", "Save", {"<Control>s"}},
-           {"win.preview", "Preview", {}},
+           {"win.preview", "Open with the default program", {"<Control><Shift>o"}},
            {"win.print", "Print", {"<Control>p"}},
-           {"win.word-wrap", "Word Wrap", {}},
+           {"win.word-wrap", "Word Wrap on or off", {"<Alt>z"}},
            {"win.find", "Find", {"<Control>f"}},
            {"win.find-next", "Find the next", {"F3"}},
            {"win.find-previous", "Find the one before", {"<Shift>F3"}},
@@ -92,6 +92,15 @@ void TVelliperMain::Private::BuildActions() {
   cmdPreview.set_action_name("win.preview");
   cmdPrint.set_action_name("win.print");
   cmdWordWrap.set_action_name("win.word-wrap");
+
+  // The five commands of the buttons in the pane's menu too.
+  auto commands = Gio::Menu::create();
+  commands->append("Copy All or the Selection", "win.copy");
+  commands->append("_Save...", "win.save");
+  commands->append("Pre_view", "win.preview");
+  commands->append("_Print...", "win.print");
+  commands->append("_Word Wrap", "win.word-wrap");
+  memSource.AppendMenuSection(commands);
 }
 
 void TVelliperMain::Private::BindCommandKeys() {

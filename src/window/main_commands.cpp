@@ -40,6 +40,14 @@ void TVelliperMain::Private::cmdCopyClick() {
 
 void TVelliperMain::Private::cmdWordWrapClick() {
   memSource.SetWordWrap(!memSource.WordWrap());
+  ShowWordWrapState();
+}
+
+void TVelliperMain::Private::ShowWordWrapState() {
+  // The button tells assistive technology its state, as a toggle does.
+  gtk_accessible_update_state(
+      GTK_ACCESSIBLE(cmdWordWrap.gobj()), GTK_ACCESSIBLE_STATE_PRESSED,
+      memSource.WordWrap() ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
 }
 
 void TVelliperMain::Private::cmdSaveClick() {

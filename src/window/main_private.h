@@ -133,6 +133,8 @@ class TVelliperMain::Private {
   void cmdPreviewClick();
   void cmdPrintClick();
   void cmdWordWrapClick();
+  // Word Wrap's state on its button, for assistive technology.
+  void ShowWordWrapState();
 
   // Prints the pane lines: through the print dialog, or (for tests, which
   // cannot use a printer) straight to a PDF file. One job at a time.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/find.h"
 #include "support/selection_reader.h"
 #include "support/user_input.h"
 #include "support/wait.h"
@@ -98,8 +99,9 @@ TEST_F(CaretTest, TheMenuKeysOpenThePanesOwnMenu) {
     auto* menu = dynamic_cast<Gtk::PopoverMenu*>(shown.front());
     ASSERT_NE(menu, nullptr) << c.name;
     ASSERT_TRUE(menu->get_menu_model());
-    // Copy, Select All, and the section of Line Numbers.
-    EXPECT_EQ(menu->get_menu_model()->get_n_items(), 3) << c.name;
+    // Copy, Select All, the section of Line Numbers, and that of the
+    // commands of the buttons.
+    EXPECT_EQ(menu->get_menu_model()->get_n_items(), 4) << c.name;
     Gdk::Rectangle at;
     ASSERT_TRUE(menu->get_pointing_to(at));
     EXPECT_GE(at.get_y(), 0) << c.name;
@@ -107,6 +109,39 @@ TEST_F(CaretTest, TheMenuKeysOpenThePanesOwnMenu) {
     EXPECT_GT(at.get_y(), 0) << c.name << ": at the caret, not at the top";
     menu->popdown();
     test::DrainEvents();
+  }
+}
+
+// The commands of the five buttons are in the pane's menu: Word Wrap, taken
+// there by its key, switches the wrap, its button says so to assistive
+// technology, and the focus is back in the pane.
+TEST_F(CaretTest, TheButtonsCommandsAreInThePanesMenu) {
+  window_->ForTests().memSource.SetText("some text\r\n");
+  window_->ForTests().memSource.grab_focus();
+  test::DrainEvents();
+  // Whether the button says it is pressed: the toolkit's test context
+  // answers nothing where the state is as asked.
+  auto says_pressed = [&](bool pressed) {
+    char* wrong = gtk_test_accessible_check_state(
+        GTK_ACCESSIBLE(window_->ForTests().cmdWordWrap.gobj()), GTK_ACCESSIBLE_STATE_PRESSED,
+        pressed ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE);
+    g_free(wrong);
+    return wrong == nullptr;
+  };
+  EXPECT_TRUE(says_pressed(true));
+  test::UserInput input(*window_);
+  for (bool wrapped : {false, true}) {
+    input.Tap(XK_F10, {XK_Shift_L});
+    ASSERT_TRUE(WaitUntil([&] {
+      Gtk::Widget* item = test::FindByName(window_->ForTests().memSource, "Word Wrap");
+      return item != nullptr && item->is_drawable();
+    })) << wrapped;
+    input.Tap(XK_w);
+    ASSERT_TRUE(WaitUntil([&] { return window_->ForTests().memSource.WordWrap() == wrapped; }))
+        << wrapped;
+    EXPECT_TRUE(says_pressed(wrapped));
+    EXPECT_TRUE(WaitUntil([&] { return test::FocusIsIn(*window_, window_->ForTests().memSource); }))
+        << wrapped;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtkunixprint.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "support/loopback_server.h"
@@ -154,6 +155,14 @@ TEST_F(KeyboardTest, ShortcutsRunTheButtonsHandlers) {
       {XK_F6, {}, [&] { return FocusIn(window_->ForTests().txtAddress); }},
       {XK_F5, {}, [&] { return server_.RequestsOf("/links") == 2; }},
       {XK_r, {XK_Control_L}, [&] { return server_.RequestsOf("/links") == 3; }},
+      {XK_z, {XK_Alt_L}, [&] { return !window_->ForTests().memSource.WordWrap(); }},
+      {XK_z, {XK_Alt_L}, [&] { return window_->ForTests().memSource.WordWrap(); }},
+      {XK_o,
+       {XK_Control_L, XK_Shift_L},
+       [&] {
+         return std::filesystem::exists(window_->ForTests().TempFolder() + "/" +
+                                        ViewFileFor(evSource).name);
+       }},
       {XK_s,
        {XK_Control_L},
        [&] { return window_->ForTests().SaveDialog1.dialog().get_visible(); }},

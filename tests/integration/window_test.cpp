@@ -182,7 +182,7 @@ TEST(MainWindow, BuiltInPagesDescribeTheProgram) {
       {[] {}, kStartPageURL, with_views({"Ctrl+Enter"})},
       {[&] { test::Click(window.ForTests().ToolButtonHelp); }, options.help_url,
        with_views({"Preview", "Word Wrap", "F1", "Ctrl+F", "Ctrl+1", "Escape", "F12", "Ctrl+?",
-                   "VelliperFiles", "Velliper " VELLIPER_VERSION})},
+                   "Alt+Z", "VelliperFiles", "Velliper " VELLIPER_VERSION})},
   };
   for (const Page& page : pages) {
     const int before = completed;
