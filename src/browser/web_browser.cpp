@@ -140,10 +140,17 @@ WebBrowser::~WebBrowser() {
 
 // A load the window asks for is the user's action: the typed address, Back,
 // Forward, Refresh.
-void WebBrowser::Navigate(const std::string& address) {
+void WebBrowser::BeginOwnLoad() {
   ++*user_actions_;
   ++loads_asked_;
+  // The page shown goes, its dialogs with it: a page that waits on one
+  // could not take the load.
+  page_left_.emit();
   RenewProcess();
+}
+
+void WebBrowser::Navigate(const std::string& address) {
+  BeginOwnLoad();
   ResetRequests();
   if (request_headers_.empty()) return webkit_web_view_load_uri(view_.get(), address.c_str());
   GObjectPtr<WebKitURIRequest> request(webkit_uri_request_new(address.c_str()));
@@ -156,18 +163,14 @@ void WebBrowser::Navigate(const std::string& address) {
 
 bool WebBrowser::GoBack() {
   if (!webkit_web_view_can_go_back(view_.get())) return false;
-  ++*user_actions_;
-  ++loads_asked_;
-  RenewProcess();
+  BeginOwnLoad();
   webkit_web_view_go_back(view_.get());
   return true;
 }
 
 bool WebBrowser::GoForward() {
   if (!webkit_web_view_can_go_forward(view_.get())) return false;
-  ++*user_actions_;
-  ++loads_asked_;
-  RenewProcess();
+  BeginOwnLoad();
   webkit_web_view_go_forward(view_.get());
   return true;
 }
@@ -202,9 +205,7 @@ void WebBrowser::OnDeveloperToolsClosed(WebKitWebInspector*, gpointer data) {
 }
 
 void WebBrowser::Refresh() {
-  ++*user_actions_;
-  ++loads_asked_;
-  RenewProcess();
+  BeginOwnLoad();
   webkit_web_view_reload(view_.get());
 }
 

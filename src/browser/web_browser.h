@@ -223,6 +223,9 @@ class WebBrowser {
   sigc::signal<void()>& signal_not_shown() { return not_shown_; }
 
   sigc::signal<void()>& signal_progress_change() { return progress_change_; }
+  // The window asked for a load that takes the place of the page shown:
+  // what that page asked for (its dialogs) goes.
+  sigc::signal<void()>& signal_page_left() { return page_left_; }
   sigc::signal<void()>& signal_document_complete() { return document_complete_; }
 
  private:
@@ -255,6 +258,9 @@ class WebBrowser {
   // process due for renewal is ended.
   void NoteDocumentBytes(std::size_t bytes);
   void RenewProcess();
+  // What every load the window asks for begins with: the user's action,
+  // the page left, the process renewed where due.
+  void BeginOwnLoad();
 
   // Windows that pages open, and the user's actions that allow them
   // (web_browser_windows.cpp).
@@ -339,6 +345,7 @@ class WebBrowser {
   bool developer_tools_shown_ = false;
   sigc::signal<void(const std::string&, const std::string&)> load_failed_signal_;
   sigc::signal<void()> progress_change_;
+  sigc::signal<void()> page_left_;
   sigc::signal<void()> not_shown_;
   sigc::signal<void()> document_complete_;
   sigc::signal<void()> ready_to_show_;

@@ -266,7 +266,7 @@ void TVelliperMain::Private::ConnectHandlers() {
       sigc::mem_fun(*this, &Private::DeveloperToolsClosed));
   WebBrowser1.SetScriptDialogHandler(
       [this](const browser::ScriptDialog& dialog, const browser::ScriptDialogAnswer& answer) {
-        ShowScriptDialog(window_, dialog, answer);
+        ShowScriptDialog(window_, dialog, answer, WebBrowser1.signal_page_left());
       });
   // A dialog for each download; nothing is saved where the user did not choose.
   WebBrowser1.SetDownloadHandler(

@@ -1,14 +1,16 @@
 #include "window/script_dialog.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/messagedialog.h>
+#include <sigc++/adaptors/track_obj.h>
 
 namespace velliper {
 
 void ShowScriptDialog(Gtk::Window& parent, const browser::ScriptDialog& request,
-                      const browser::ScriptDialogAnswer& answer) {
+                      const browser::ScriptDialogAnswer& answer, sigc::signal<void()>& page_left) {
   using Kind = browser::ScriptDialog::Kind;
   const bool asks = request.kind != Kind::kAlert;
   // A managed window is deleted when it is destroyed.
@@ -36,6 +38,14 @@ void ShowScriptDialog(Gtk::Window& parent, const browser::ScriptDialog& request,
            block != nullptr && block->get_active());
     dialog->destroy();
   });
+  // Until the dialog is gone, which takes the slots with it; answered from
+  // the main loop, not from inside the engine's report.
+  page_left.connect(sigc::track_object(
+      [dialog] {
+        Glib::signal_idle().connect_once(
+            sigc::track_object([dialog] { dialog->response(Gtk::ResponseType::CANCEL); }, *dialog));
+      },
+      *dialog));
   dialog->present();
 }
 

@@ -278,6 +278,20 @@ TEST_F(BrowsingTest, ADroppedAddressOrFileIsGoneTo) {
   g_object_unref(gfile);
 }
 
+// A page's alert goes with the page: once another page takes its place.
+TEST_F(BrowsingTest, APagesAlertGoesWithThePage) {
+  server_.Serve("/alert", Html("<html><body>alert<script>setTimeout(() => alert('up'), 0);"
+                               "</script></body></html>"));
+  server_.Serve("/next", Html("<html><body>next</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  window_->ForTests().txtAddress.set_text(server_.Url("/alert"));
+  Click(window_->ForTests().ToolButtonGo);
+  ASSERT_TRUE(WaitUntil([] { return !test::VisibleMessageBoxes().empty(); }));
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/next")));
+  EXPECT_TRUE(WaitUntil([] { return test::VisibleMessageBoxes().empty(); }));
+  EXPECT_EQ(View(evText), "next\r\n");
+}
+
 // A page that calls print() in a loop raises one print dialog for the
 // user's action that loaded it; the other calls are refused quietly.
 TEST_F(BrowsingTest, APageThatPrintsInALoopRaisesOneDialog) {
