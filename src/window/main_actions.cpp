@@ -61,7 +61,15 @@ void TVelliperMain::Private::BuildActions() {
   add("stop", [this] { ToolButtonStopClick(); });
   add("help", [this] { ToolButtonHelpClick(); });
   add("exit", [this] { ToolButtonExitClick(); });
-  add("developer-tools", [this] { WebBrowser1.ToggleDeveloperTools(); });
+  // By the window of ours that shows them: the engine may report the end of
+  // tools closed before only once newer ones are open.
+  add("developer-tools", [this] {
+    if (developer_tools_) {
+      WebBrowser1.CloseDeveloperTools();
+    } else {
+      WebBrowser1.ShowDeveloperTools();
+    }
+  });
   window_.add_action_with_parameter(
       "view", Glib::VARIANT_TYPE_INT32, [this](const Glib::VariantBase& parameter) {
         const int view = Glib::VariantBase::cast_dynamic<Glib::Variant<int>>(parameter).get();
