@@ -24,7 +24,6 @@ std::string Description(const std::vector<KeyCommandGroup>& groups) {
   for (const KeyCommandGroup& group : groups) {
     xml += "<child><object class=\"GtkShortcutsGroup\">" + Property("title", group.title);
     for (const KeyCommand& command : group.commands) {
-      if (command.keys.empty()) continue;  // a command of the buttons and menus alone
       std::string keys;
       for (const std::string& key : command.keys) keys += (keys.empty() ? "" : " ") + key;
       xml += "<child><object class=\"GtkShortcutsShortcut\">" + Property("title", command.title) +

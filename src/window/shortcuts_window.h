@@ -9,8 +9,8 @@
 
 namespace velliper {
 
-// The toolkit's shortcuts window, listing the keys of `groups` in their
-// order, over `parent`.
+// The toolkit's shortcuts window, listing `groups` in their order, over
+// `parent`.
 std::unique_ptr<Gtk::Window> MakeShortcutsWindow(Gtk::Window& parent,
                                                  const std::vector<KeyCommandGroup>& groups);
 

@@ -597,12 +597,25 @@ TEST_F(BrowsingTest, TheViewsKeepThePageAfterADownload) {
   }
 }
 
+// "/opener", a page that opens "/popup" in a window of its own when clicked.
+void ServeOpener(test::LoopbackServer& server) {
+  server.Serve("/opener", Html("<html><head><style>div { height: 2000px; }</style></head><body>"
+                               "<div onclick=\"window.open('/popup')\">open</div></body></html>"));
+  server.Serve("/popup", Html("<html><body>popup</body></html>"));
+}
+
+// The window a page opened that is on screen, or none.
+PopupWindow* ShownPopup() {
+  for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+    if (auto* p = dynamic_cast<PopupWindow*>(w); p != nullptr && p->get_visible()) return p;
+  }
+  return nullptr;
+}
+
 // A window a page opened goes whole once closed: its window and its web
 // view are finalized, cycle after cycle.
 TEST_F(BrowsingTest, ClosedWindowsOfPagesAreFreed) {
-  server_.Serve("/opener", Html("<html><head><style>div { height: 2000px; }</style></head><body>"
-                                "<div onclick=\"window.open('/popup')\">open</div></body></html>"));
-  server_.Serve("/popup", Html("<html><body>popup</body></html>"));
+  ServeOpener(server_);
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/opener")));
   const std::size_t windows = Gtk::Window::list_toplevels().size();
@@ -610,13 +623,7 @@ TEST_F(BrowsingTest, ClosedWindowsOfPagesAreFreed) {
   for (int cycle = 0; cycle < 3; ++cycle) {
     input.Click(window_->ForTests().WebBrowser1.widget());
     PopupWindow* popup = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
-      for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-        if (auto* p = dynamic_cast<PopupWindow*>(w); p != nullptr && p->get_visible()) popup = p;
-      }
-      return popup != nullptr;
-    })) << "cycle "
-        << cycle;
+    ASSERT_TRUE(WaitUntil([&] { return (popup = ShownPopup()) != nullptr; })) << "cycle " << cycle;
     gpointer view = popup->browser().view();
     g_object_add_weak_pointer(G_OBJECT(view), &view);
     popup->close();
@@ -631,31 +638,19 @@ TEST_F(BrowsingTest, ClosedWindowsOfPagesAreFreed) {
 // In a window a page opened, the toolkit's debugger keys open nothing and
 // Ctrl+W closes it.
 TEST_F(BrowsingTest, AWindowOfAPageClosesOnCtrlW) {
-  server_.Serve("/opener", Html("<html><head><style>div { height: 2000px; }</style></head><body>"
-                                "<div onclick=\"window.open('/popup')\">open</div></body></html>"));
-  server_.Serve("/popup", Html("<html><body>popup</body></html>"));
+  ServeOpener(server_);
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/opener")));
   test::UserInput(*window_).Click(window_->ForTests().WebBrowser1.widget());
   PopupWindow* popup = nullptr;
-  ASSERT_TRUE(WaitUntil([&] {
-    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-      if (auto* p = dynamic_cast<PopupWindow*>(w); p != nullptr && p->get_visible()) popup = p;
-    }
-    return popup != nullptr;
-  }));
-  auto visible = [] {
-    int count = 0;
-    for (Gtk::Window* w : Gtk::Window::list_toplevels()) count += w->get_visible() ? 1 : 0;
-    return count;
-  };
-  const int shown = visible();
+  ASSERT_TRUE(WaitUntil([&] { return (popup = ShownPopup()) != nullptr; }));
+  const int shown = test::VisibleWindowCount();
   test::UserInput in_popup(*popup);
   in_popup.Tap(XK_D, {XK_Control_L, XK_Shift_L});
   test::RunFor(std::chrono::milliseconds(500));
-  EXPECT_EQ(visible(), shown);
+  EXPECT_EQ(test::VisibleWindowCount(), shown);
   in_popup.Tap(XK_w, {XK_Control_L});
-  EXPECT_TRUE(WaitUntil([&] { return visible() == shown - 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return test::VisibleWindowCount() == shown - 1; }));
 }
 
 TEST_F(DownloadTest, ADownloadGoesOnlyWhereTheUserChooses) {

@@ -278,9 +278,7 @@ TEST_F(KeyboardTest, CtrlShiftIOpensThePagesDeveloperTools) {
     input.Tap(XK_I, {XK_Control_L, XK_Shift_L});
     ASSERT_TRUE(WaitUntil([&] { return windows().first != nullptr; }, 20s));
     DeveloperToolsWindow* tools = windows().first;
-    int visible = 0;
-    for (Gtk::Window* w : Gtk::Window::list_toplevels()) visible += w->get_visible() ? 1 : 0;
-    EXPECT_EQ(visible, 2) << "the main window and the tools' window only";
+    EXPECT_EQ(test::VisibleWindowCount(), 2) << "the main window and the tools' window only";
     EXPECT_EQ(std::string(tools->get_title()),
               DeveloperToolsWindow::kTitlePrefix + server_.Url("/links"));
     EXPECT_FALSE(windows().second);
@@ -289,15 +287,10 @@ TEST_F(KeyboardTest, CtrlShiftIOpensThePagesDeveloperTools) {
   }
   // The toolkit's other debugging key opens nothing either, not even the
   // toolkit's question whether to open its debugging window.
-  auto visible = [] {
-    int count = 0;
-    for (Gtk::Window* w : Gtk::Window::list_toplevels()) count += w->get_visible() ? 1 : 0;
-    return count;
-  };
-  const int before = visible();
+  const int before = test::VisibleWindowCount();
   test::UserInput(*window_).Tap(XK_D, {XK_Control_L, XK_Shift_L});
   test::RunFor(500ms);
-  EXPECT_EQ(visible(), before);
+  EXPECT_EQ(test::VisibleWindowCount(), before);
   EXPECT_FALSE(windows().second);
 
   // Ctrl+Shift+I and F12 open the tools from the main window and close them
@@ -324,10 +317,10 @@ TEST_F(KeyboardTest, CtrlShiftIOpensThePagesDeveloperTools) {
     DeveloperToolsWindow* tools = windows().first;
     if (c.closed_in_tools) {
       test::UserInput in_tools(*tools);
-      const int shown = visible();
+      const int shown = test::VisibleWindowCount();
       in_tools.Tap(XK_D, ctrl_shift);
       test::RunFor(300ms);
-      EXPECT_EQ(visible(), shown) << c.what;
+      EXPECT_EQ(test::VisibleWindowCount(), shown) << c.what;
       EXPECT_FALSE(windows().second) << c.what;
       in_tools.Tap(c.closing, c.closing_held);
     } else {

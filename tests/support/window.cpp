@@ -31,6 +31,12 @@ bool FocusIsIn(Gtk::Window& window, Gtk::Widget& control) {
   return velliper::FocusIsIn(window.get_focus(), control);
 }
 
+int VisibleWindowCount() {
+  int count = 0;
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) count += window->get_visible() ? 1 : 0;
+  return count;
+}
+
 std::vector<Gtk::MessageDialog*> VisibleMessageBoxes() {
   std::vector<Gtk::MessageDialog*> boxes;
   for (Gtk::Window* window : Gtk::Window::list_toplevels()) {

@@ -25,6 +25,9 @@ void Click(Gtk::Button& button);
 // `control`, or a part of it, holds the focus of `window`.
 bool FocusIsIn(Gtk::Window& window, Gtk::Widget& control);
 
+// How many windows are on screen.
+int VisibleWindowCount();
+
 // The message boxes on screen.
 std::vector<Gtk::MessageDialog*> VisibleMessageBoxes();
 
