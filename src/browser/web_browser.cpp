@@ -215,7 +215,8 @@ void WebBrowser::Stop() {
   // nothing more: the load is stopped from now until the next one starts.
   if (stop_asked_) {
     load_stopped_ = true;
-    KeepStoppedSource();
+    // Only for someone who shows the stopped page: --dump reads none.
+    if (!stopped_.empty()) KeepStoppedSource();
   }
   webkit_web_view_stop_loading(view_.get());
 }
