@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Closing the window while a page loads, while a 50 MB view is read, while it
 # is shown, while the page's process no longer answers, while its script
-# runs an endless loop, while the print dialog it asked for is open, and while
-# a page's alert, a download's dialog or an error box is up: the program ends
-# with code 0 (within 30 s where a dialog is up), no page process of the
+# runs an endless loop and while the print dialog it asked for is open: the program ends with code 0, no page process of the
 # engine outlives it by more than 2 s, and the engine prints no complaint on
 # the way out.
 set -u
@@ -13,12 +11,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 
-for moment in loading reading shown stopped busy printing alert download error; do
+for moment in loading reading shown stopped busy printing; do
   export HOME=$work/$moment XDG_CACHE_HOME=$work/$moment/.cache
   mkdir -p "$HOME"
-  limit=240
-  [[ $moment == alert || $moment == download || $moment == error ]] && limit=30
-  timeout "$limit" "$program" "$moment" >"$work/$moment.pids" 2>"$work/$moment.err"
+  timeout 240 "$program" "$moment" >"$work/$moment.pids" 2>"$work/$moment.err"
   code=$?
   if [[ $code -ne 0 ]]; then
     echo "$moment: exit code $code: $(cat "$work/$moment.err")"

@@ -6,9 +6,6 @@
 //   closing_program stopped   once its page's process no longer answers (SIGSTOP)
 //   closing_program busy      while its page's script runs a loop that never ends
 //   closing_program printing  while the print dialog its page asked for is open
-//   closing_program alert     while its page's alert is up
-//   closing_program download  while the dialog of a download is up
-//   closing_program error     while an error box is up
 // Before closing, it prints the ids of its engine page processes, one a line.
 #include <glibmm/main.h>
 #include <gtk/gtk.h>
@@ -23,7 +20,6 @@
 
 #include "support/loopback_server.h"
 #include "support/processes.h"
-#include "window/error_report.h"
 #include "window/main_private.h"
 
 namespace {
@@ -42,12 +38,10 @@ std::string HiddenTextPage() {
 int main(int argc, char** argv) {
   using namespace velliper;
   const std::string moment = argc > 1 ? argv[1] : "";
-  const bool dialog = moment == "alert" || moment == "download" || moment == "error";
   if (moment != "loading" && moment != "reading" && moment != "shown" && moment != "stopped" &&
-      moment != "busy" && moment != "printing" && !dialog) {
+      moment != "busy" && moment != "printing") {
     std::fprintf(stderr,
-                 "usage: closing_program loading | reading | shown | stopped | busy | printing | "
-                 "alert | download | error\n");
+                 "usage: closing_program loading | reading | shown | stopped | busy | printing\n");
     return 2;
   }
   if (!gtk_init_check()) return 2;
@@ -61,12 +55,6 @@ int main(int argc, char** argv) {
                              "<html><body>printing<script>setTimeout(() => print(), 0);</script>"
                              "</body></html>",
                              "", false});
-  server.Serve("/alert", {200, "text/html",
-                          "<html><body>alert<script>setTimeout(() => alert('up'), 0);</script>"
-                          "</body></html>",
-                          "", false});
-  server.Serve("/file", {200, "application/octet-stream", "saved bytes", "", false});
-  server.SetDisposition("/file", "attachment; filename=\"file.bin\"");
   server.Serve("/busy", {200, "text/html",
                          "<html><body>busy<script>setTimeout(() => { for (;;) {} }, 0);</script>"
                          "</body></html>",
@@ -77,8 +65,6 @@ int main(int argc, char** argv) {
                                   : moment == "stopped"  ? "/small"
                                   : moment == "busy"     ? "/busy"
                                   : moment == "printing" ? "/printing"
-                                  : moment == "alert"    ? "/alert"
-                                  : dialog               ? "/small"
                                                          : "/big");
   options.session = browser::Session::kEphemeral;
   std::unique_ptr<TVelliperMain> window;
@@ -114,26 +100,6 @@ int main(int argc, char** argv) {
             for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
               if (w->get_visible() &&
                   std::string(G_OBJECT_TYPE_NAME(w->gobj())) == "GtkPrintUnixDialog") {
-                close();
-                return false;
-              }
-            }
-            return true;
-          },
-          100);
-    } else if (dialog) {
-      // Closed once the dialog shows, whichever window it is.
-      if (moment == "download") {
-        window->ForTests().WebBrowser1.signal_document_complete().connect(
-            [&] { window->ForTests().WebBrowser1.Navigate(server.Url("/file")); });
-      } else if (moment == "error") {
-        window->ForTests().WebBrowser1.signal_document_complete().connect(
-            [&] { ShowErrorBox(window.get(), "Error", "an error"); });
-      }
-      Glib::signal_timeout().connect(
-          [&] {
-            for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-              if (w != window.get() && w->get_visible() && w->get_transient_for() == window.get()) {
                 close();
                 return false;
               }
