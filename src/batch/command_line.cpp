@@ -223,6 +223,12 @@ const Option kOptions[] = {
      "add to FILE, a WARC (gzip'd record by record), each page's response, its views and "
      "its record",
      [](DumpOptions& d, const Value& v) { return SetText(d.warc, v, "--warc needs a file"); }},
+    {"--frames", "", nullptr,
+     "the html, noscripts and text views of the page as it is built: every shadow root as a "
+     "<template shadowrootmode> at the start of its host, every frame's document inside its "
+     "frame element after a comment <!--frame ADDRESS-->, and in the text each one's text in "
+     "its place",
+     SetSwitch<&DumpOptions::frames>},
     {"--crlf", "", nullptr,
      "the bytes the window's Save writes: CR LF line ends, a source in its page's character "
      "set (default: LF; texts in records are always UTF-8)",

@@ -58,6 +58,7 @@ void PageReader::NewBrowser() {
   view.measure(Gtk::Orientation::HORIZONTAL, -1, minimum, natural, baseline, baseline);
   view.size_allocate(Gtk::Allocation(0, 0, kViewWidth, kViewHeight), -1);
   browser_->SetJavaScript(options_.javascript);
+  browser_->SetFramesAndShadowRoots(options_.frames);
   if (options_.user_agent) browser_->SetUserAgent(*options_.user_agent);
   browser_->SetRequestHeaders(options_.headers);
   browser_->CountRequests();

@@ -16,12 +16,13 @@ namespace {
 // Where scripts.gresource.xml puts them.
 constexpr const char* kScriptsResourcePath = "/com/brantover/Velliper/scripts";
 
-constexpr std::array<const char*, 8> kFiles = {
+constexpr std::array<const char*, 10> kFiles = {
     "read_root.js",     "read_piece.js",    "forget_reads.js",   "character_set.js",
     "focus_handing.js", "enter_forward.js", "enter_backward.js", "scroll_to_end.js",
+    "page_builder.js",  "frame_reader.js",
 };
 
-static_assert(kFiles.size() == static_cast<std::size_t>(PageScript::kScrollToEnd) + 1,
+static_assert(kFiles.size() == static_cast<std::size_t>(PageScript::kFrameReader) + 1,
               "a file for every script");
 
 std::array<std::string, kFiles.size()> ReadScripts() {

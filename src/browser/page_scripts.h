@@ -12,6 +12,9 @@ inline constexpr const char* kScriptWorld = "velliper";
 // one that reads the document's character set. The focus hand-off: the script
 // every page gets, and the ones that place the focus as Tab enters the page.
 // The scroll to the end of a page, for content that loads as it is seen.
+// The reads of the document as it is built: the page builder, in the page's
+// own world, and the frame reader, in ours; each an arrow function of the
+// reads' token, in every frame.
 enum class PageScript {
   kReadRoot,
   kReadPiece,
@@ -21,6 +24,8 @@ enum class PageScript {
   kEnterForward,
   kEnterBackward,
   kScrollToEnd,
+  kPageBuilder,
+  kFrameReader,
 };
 
 // The text of a script, read from the program once.

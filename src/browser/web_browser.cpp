@@ -33,19 +33,54 @@ GObjectPtr<WebKitSettings> BrowserSettings() {
   return settings;
 }
 
-// Every page gets the focus hand-off, which answers through a message handler.
+// Every page gets the focus hand-off, and every frame the reads of the
+// document as it is built; both answer through message handlers.
 constexpr const char* kFocusHandler = "velliperFocus";
+constexpr const char* kFrameHandler = "velliperFrame";
 
-GObjectPtr<WebKitUserContentManager> FocusHandingContent() {
+void AddScript(WebKitUserContentManager* content, const std::string& source,
+               WebKitUserContentInjectedFrames frames, const char* world) {
+  // A null world is the page's own.
+  constexpr auto kStart = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  WebKitUserScript* script =
+      world != nullptr ? webkit_user_script_new_for_world(source.c_str(), frames, kStart, world,
+                                                          nullptr, nullptr)
+                       : webkit_user_script_new(source.c_str(), frames, kStart, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+// A script that is an arrow function of the token, called with it.
+std::string CalledWithToken(PageScript script, const std::string& token) {
+  return std::string("(") + ScriptText(script) + ")('" + token + "');";
+}
+
+GObjectPtr<WebKitUserContentManager> PageContent(const std::string& token) {
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   webkit_user_content_manager_register_script_message_handler(content.get(), kFocusHandler,
                                                               kScriptWorld);
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      ScriptText(PageScript::kFocusHanding), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kScriptWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content.get(), script);
-  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler(content.get(), kFrameHandler,
+                                                              kScriptWorld);
+  AddScript(content.get(), ScriptText(PageScript::kFocusHanding),
+            WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, kScriptWorld);
+  AddScript(content.get(), CalledWithToken(PageScript::kFrameReader, token),
+            WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, kScriptWorld);
+  // The builder keeps the shadow roots a page closes, which only the page's
+  // own world reaches: it runs there, before the page's scripts.
+  AddScript(content.get(), CalledWithToken(PageScript::kPageBuilder, token),
+            WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, nullptr);
   return content;
+}
+
+// A new secret for each browser: a page that cannot know it cannot make
+// its text pass for the mark of a frame.
+std::string NewToken() {
+  platform::GMallocPtr<> uuid(g_uuid_string_random());
+  std::string token;
+  for (const char* c = uuid.get(); *c != '\0'; ++c) {
+    if (*c != '-') token += *c;
+  }
+  return "velliper" + token;
 }
 
 }  // namespace
@@ -58,7 +93,7 @@ WebBrowser::WebBrowser(SharedSession& session)
     : WebBrowser(Session::kEphemeral, session.network_.get()) {}
 
 WebBrowser::WebBrowser(Session session, WebKitNetworkSession* shared)
-    : cancellable_(g_cancellable_new()) {
+    : cancellable_(g_cancellable_new()), token_(NewToken()) {
   RegisterAppScheme(webkit_web_context_get_default());
 
   GObjectPtr<WebKitNetworkSession> ephemeral;
@@ -69,7 +104,7 @@ WebBrowser::WebBrowser(Session session, WebKitNetworkSession* shared)
     ephemeral.reset(webkit_network_session_new_ephemeral());
     network = ephemeral.get();
   }
-  GObjectPtr<WebKitUserContentManager> content = FocusHandingContent();
+  GObjectPtr<WebKitUserContentManager> content = PageContent(token_);
   Connect(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", network, "settings",
                                        BrowserSettings().get(), "user-content-manager",
                                        content.get(), nullptr)),
@@ -81,7 +116,9 @@ WebBrowser::WebBrowser(Session session, WebKitNetworkSession* shared)
 }
 
 WebBrowser::WebBrowser(WebBrowser& opener)
-    : cancellable_(g_cancellable_new()), user_actions_(opener.user_actions_) {
+    : cancellable_(g_cancellable_new()),
+      token_(opener.token_),
+      user_actions_(opener.user_actions_) {
   Connect(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener.view(), "settings",
                                    webkit_web_view_get_settings(opener.view()), nullptr)),
@@ -119,6 +156,8 @@ void WebBrowser::Connect(WebKitWebView* view, bool own_process) {
 void WebBrowser::ConnectMainWindowSignals() {
   g_signal_connect(content_.get(), "script-message-received::velliperFocus",
                    G_CALLBACK(OnFocusMessage), this);
+  g_signal_connect(content_.get(), "script-message-received::velliperFrame",
+                   G_CALLBACK(OnFrameMessage), this);
   downloads_ = std::make_unique<Downloads>(network_.get(), user_actions_);
 }
 
@@ -132,6 +171,7 @@ WebBrowser::~WebBrowser() {
   if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
   if (network_) g_signal_handlers_disconnect_by_data(network_.get(), this);
   failure_idle_.disconnect();
+  frame_timeout_.disconnect();
   // The page's process, which the windows its pages opened share, goes with
   // the window that owns it, at once: also when it no longer answers, which
   // would keep it from ever seeing that we are gone.

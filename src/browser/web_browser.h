@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,6 +131,15 @@ class WebBrowser {
   void CancelReads();
 
   void ReadRootElement(RootProperty property, std::function<void(RootRead)> done);
+  // Whether reads of the root element take in the document as it is built:
+  // every shadow root, closed ones too, as a declarative template at the
+  // start of its host, and every frame's document inside its frame element
+  // (after a comment "frame ADDRESS"), or in the text its text in its place.
+  // A frame of another origin answers on its own; one that has not within
+  // kFrameAnswerMs of the read is said to have given no answer.
+  void SetFramesAndShadowRoots(bool on) { frames_and_roots_ = on; }
+  bool FramesAndShadowRoots() const { return frames_and_roots_; }
+  static constexpr unsigned int kFrameAnswerMs = 3000;
   // Writes the main resource's bytes (the page as received) to the file
   // `name` in the folder that `folder` holds open, mode 0600.
   void SaveSource(int folder, const std::string& name, std::function<void(SourceSave)> done);
@@ -273,6 +283,12 @@ class WebBrowser {
 
   // The focus hand-off at the page's edges (web_browser_focus.cpp).
   static void OnFocusMessage(GObject* content, gpointer value, gpointer self);
+  // A frame's answer to a read of the document as it is built.
+  static void OnFrameMessage(GObject* content, gpointer value, gpointer self);
+  // The read is whole once every frame it marks has answered, or the time
+  // for their answers is up.
+  void FinishRead(std::unique_ptr<PendingRead> pending);
+  void FillFramesIn(bool time_up);
 
   // Reads of the document and the source save (web_browser_reads.cpp).
   void ReadNextPiece(std::unique_ptr<PendingRead> pending);
@@ -325,6 +341,14 @@ class WebBrowser {
   std::optional<KeptSource> kept_source_;
   platform::GObjectPtr<GCancellable> keeping_{g_cancellable_new()};
   std::uint64_t read_id_ = 0;
+  // The reads of the document as it is built: the marks' secret, the frames'
+  // answers to the read under way, and that read while it waits for them.
+  bool frames_and_roots_ = false;
+  std::string token_;
+  std::uint64_t frames_read_ = 0;
+  std::map<std::string, std::string> frame_answers_;
+  std::shared_ptr<PendingRead> frames_wait_;
+  sigc::connection frame_timeout_;
 
   // The user's actions: presses of keys and buttons in the view and in the
   // views of the windows its pages opened, which share the count, and the

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "browser/frame_parts.h"
 #include "browser/page_scripts.h"
 #include "browser/web_browser.h"
 #include "core/file_io.h"
@@ -114,7 +115,8 @@ struct WebBrowser::PendingRead : Pending {
       : Pending(browser), id(++browser->read_id_), done(std::move(on_done)) {}
 
   std::uint64_t id;
-  std::string text;  // the pieces so far
+  bool built = false;  // of the document as it is built
+  std::string text;    // the pieces so far
   std::function<void(RootRead)> done;
 };
 
@@ -147,6 +149,10 @@ struct WebBrowser::PendingScroll : Pending {
 };
 
 void WebBrowser::CancelReads() {
+  frames_read_ = 0;
+  frame_answers_.clear();
+  frames_wait_.reset();
+  frame_timeout_.disconnect();
   g_cancellable_cancel(cancellable_.get());
   cancellable_.reset(g_cancellable_new());
   // The texts the page keeps for reads in pieces go too.
@@ -160,7 +166,14 @@ void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootR
     return;
   }
   auto pending = std::make_unique<PendingRead>(this, std::move(done));
-  const char* name = property == RootProperty::kOuterHtml ? "outerHTML" : "outerText";
+  const bool html = property == RootProperty::kOuterHtml;
+  const char* name = html ? "outerHTML" : "outerText";
+  if (frames_and_roots_) {
+    name = html ? "html" : "text";
+    pending->built = true;
+    frames_read_ = pending->id;
+    frame_answers_.clear();
+  }
   g_debug("read %" G_GUINT64_FORMAT ": the root element's %s", pending->id, name);
   GVariant* arguments = ReadArguments(pending->id, name);
   webkit_web_view_call_async_javascript_function(view_.get(), ScriptText(PageScript::kReadRoot), -1,
@@ -192,8 +205,9 @@ void WebBrowser::OnRootRead(GObject* view, GAsyncResult* result, gpointer data) 
   }
   if (!jsc_value_is_string(value)) return pending->done({RootRead::Status::kNullRoot, {}, {}});
   AppendString(pending->text, std::move(answer.value));
-  pending->self->NoteDocumentBytes(pending->text.size());
-  pending->done({RootRead::Status::kOk, std::move(pending->text), {}});
+  WebBrowser* self = pending->self;
+  self->NoteDocumentBytes(pending->text.size());
+  self->FinishRead(std::move(pending));
 }
 
 void WebBrowser::FailLater(std::unique_ptr<PendingRead> pending, std::string message) {
@@ -217,12 +231,53 @@ void WebBrowser::OnPieceRead(GObject* view, GAsyncResult* result, gpointer data)
   ScriptAnswer answer = FinishCall(view, result);
   if (pending->Stale(answer.error.get())) return;
   if (answer.error) return FailLater(std::move(pending), answer.error->message);
-  if (!jsc_value_is_string(answer.value.get())) {
-    return pending->done({RootRead::Status::kOk, std::move(pending->text), {}});
-  }
-  AppendString(pending->text, std::move(answer.value));
   WebBrowser* self = pending->self;
+  if (!jsc_value_is_string(answer.value.get())) return self->FinishRead(std::move(pending));
+  AppendString(pending->text, std::move(answer.value));
   self->ReadNextPiece(std::move(pending));
+}
+
+void WebBrowser::FinishRead(std::unique_ptr<PendingRead> pending) {
+  if (!pending->built) {
+    pending->done({RootRead::Status::kOk, std::move(pending->text), {}});
+    return;
+  }
+  frames_wait_ = std::move(pending);
+  frame_timeout_ = Glib::signal_timeout().connect(
+      [this] {
+        FillFramesIn(true);
+        return false;
+      },
+      kFrameAnswerMs);
+  FillFramesIn(false);
+}
+
+void WebBrowser::FillFramesIn(bool time_up) {
+  if (!frames_wait_) return;
+  if (!time_up && !UnansweredFrames(frames_wait_->text, token_, frame_answers_).empty()) return;
+  const std::shared_ptr<PendingRead> pending = std::move(frames_wait_);
+  frame_timeout_.disconnect();
+  if (pending->Stale()) return;
+  std::string text = FillFrames(std::move(pending->text), token_, frame_answers_);
+  frame_answers_.clear();
+  frames_read_ = 0;
+  pending->done({RootRead::Status::kOk, std::move(text), {}});
+}
+
+void WebBrowser::OnFrameMessage(GObject*, gpointer value, gpointer data) {
+  auto* self = static_cast<WebBrowser*>(data);
+  auto* message = JSC_VALUE(value);
+  if (self->frames_read_ == 0 || !jsc_value_is_object(message)) return;
+  auto field = [message](const char* name) {
+    GObjectPtr<JSCValue> property(jsc_value_object_get_property(message, name));
+    std::string text;
+    if (property && jsc_value_is_string(property.get())) AppendString(text, std::move(property));
+    return text;
+  };
+  if (field("read") != std::to_string(self->frames_read_)) return;
+  // The first answer of a frame stands.
+  self->frame_answers_.emplace(field("path"), field("text"));
+  self->FillFramesIn(false);
 }
 
 void WebBrowser::ReadSource(std::function<void(SourceSave)> done) {

@@ -27,6 +27,9 @@ const std::vector<KeyCommandGroup>& WindowCommands() {
            {"win.view(1)", "Extracted HTML", {"<Control>2"}},
            {"win.view(2)", "Extracted HTML without scripts", {"<Control>3"}},
            {"win.view(3)", "Extracted Text", {"<Control>4"}},
+           {"win.frames-and-roots",
+            "Frames and Shadow Roots in the views, or not",
+            {"<Control><Shift>f"}},
        }},
       {"The shown text",
        {
@@ -88,6 +91,16 @@ void TVelliperMain::Private::BuildActions() {
   add("find-previous", [this] { findBar_.Previous(); });
   add("go-to-line", [this] { goToLine_.Open(); });
   add("shortcuts", [this] { ShowShortcuts(); });
+  frames_and_roots_ = window_.add_action_bool(
+      "frames-and-roots",
+      [this] {
+        bool on = false;
+        frames_and_roots_->get_state(on);
+        frames_and_roots_->change_state(!on);
+        WebBrowser1.SetFramesAndShadowRoots(!on);
+        if (TabIndex() != evSource) ShowExtraction(FailureRoute::kReport);
+      },
+      false);
 
   ToolButtonExit.set_action_name("win.exit");
   ToolButtonBack.set_action_name("win.back");
@@ -109,6 +122,9 @@ void TVelliperMain::Private::BuildActions() {
   commands->append("_Print...", "win.print");
   commands->append("_Word Wrap", "win.word-wrap");
   memSource.AppendMenuSection(commands);
+  auto views = Gio::Menu::create();
+  views->append("_Frames and Shadow Roots", "win.frames-and-roots");
+  memSource.AppendMenuSection(views);
 }
 
 void TVelliperMain::Private::BindCommandKeys() {

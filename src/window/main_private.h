@@ -1,5 +1,6 @@
 #pragma once
 
+#include <giomm/simpleaction.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -223,7 +224,10 @@ class TVelliperMain::Private {
   std::unique_ptr<PrintJob> print_job_;             // the last job, done or under way
   std::list<std::unique_ptr<PopupWindow>> popups_;  // windows that pages opened
   std::unique_ptr<DeveloperToolsWindow> developer_tools_;
-  std::unique_ptr<Gtk::Window> shortcuts_window_;  // the page's developer tools, when open
+  std::unique_ptr<Gtk::Window> shortcuts_window_;  // the keyboard shortcuts, once shown
+  // The switch of the element views between the document's root element and
+  // the document as it is built, its shadow roots and frames in their place.
+  Glib::RefPtr<Gio::SimpleAction> frames_and_roots_;
   platform::ForeignWindowRebrand foreign_rebrand_;
   sigc::connection rebrand_idle_;
   std::vector<sigc::connection> tab_connections_;

@@ -1,13 +1,17 @@
 // The body of a function of `id`, `property` and `units`. Starts read `id` of
 // the root element's `property`: false for a document that is not HTML, null
 // without a root element, the text itself when it is at most `units` long,
-// else the length of its UTF-8, with the text kept for the pieces.
+// else the length of its UTF-8, with the text kept for the pieces. The
+// properties "html" and "text" are those of the document as it is built,
+// shadow roots and frames in their place, from the page builder.
 if (!(document instanceof HTMLDocument)) return false;
 const root = document.documentElement;
 if (!root) return null;
+const built = property === 'html' || property === 'text';
+let text = built && globalThis.velliperBuilt ? velliperBuilt(property, String(id), '') : null;
 // A root that is no HTML element (an SVG or MathML one) has no outerText:
 // its text is what it has.
-let text = root[property];
+if (text === null) text = root[{html: 'outerHTML', text: 'outerText'}[property] || property];
 if (typeof text !== 'string') text = root.textContent || '';
 // The crossing to the window cuts a text at a lone surrogate, losing the
 // rest; as U+FFFD it arrives whole.
