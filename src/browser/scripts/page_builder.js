@@ -312,32 +312,39 @@
     };
     visit(root, 'normal');
     // Breaks in a row come to the largest; none at either end, and no space
-    // beside one.
+    // beside one. The text so far is never read back, which would flatten
+    // it at every part: a part's trailing spaces are held until the next.
     let out = '';
+    let last = 0;  // the text's last character, 0 while it is empty
+    let held = '';
     let pending = 0;
-    const lastIsSpace = () => out.length > 0 && call(charCodeAt, out, out.length - 1) === 32;
     for (let i = 0; i < parts.length; ++i) {
       const part = parts[i];
       if (typeof part === 'number') {
-        if (out.length > 0 && part > pending) pending = part;
+        if ((out.length > 0 || held.length > 0) && part > pending) pending = part;
         continue;
       }
       let piece = part;
-      // A space at the start of a line, or after one, is none.
-      const atLineStart = pending > 0 || out.length === 0 ||
-                          call(charCodeAt, out, out.length - 1) === 10;
-      if (atLineStart || lastIsSpace()) {
-        while (piece.length > 0 && call(charCodeAt, piece, 0) === 32) piece = call(sliceOf, piece, 1);
+      if (pending > 0 || out.length === 0 || last === 10 || held.length > 0) {
+        let from = 0;
+        while (from < piece.length && call(charCodeAt, piece, from) === 32) ++from;
+        if (from > 0) piece = call(sliceOf, piece, from);
       }
       if (piece.length === 0) continue;
       if (pending > 0) {
-        while (lastIsSpace()) out = call(sliceOf, out, 0, -1);
         out += pending === 2 ? '\n\n' : '\n';
         pending = 0;
+      } else {
+        out += held;
       }
-      out += piece;
+      let end = piece.length;
+      while (end > 0 && call(charCodeAt, piece, end - 1) === 32) --end;
+      held = call(sliceOf, piece, end);
+      if (end > 0) {
+        out += end === piece.length ? piece : call(sliceOf, piece, 0, end);
+        last = call(charCodeAt, piece, end - 1);
+      }
     }
-    while (out.length > 0 && call(charCodeAt, out, out.length - 1) === 32) out = call(sliceOf, out, 0, -1);
     return out;
   };
 
