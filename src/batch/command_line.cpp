@@ -12,7 +12,7 @@
 namespace velliper {
 namespace {
 
-constexpr const char* kViewNames[] = {"source", "html", "noscripts", "text"};
+constexpr const char* kViewNames[] = {"source", "html", "noscripts", "text", "dom"};
 
 CommandLine UsageError(const std::string& what) {
   CommandLine line;
@@ -47,7 +47,7 @@ std::optional<std::string> ReadViews(const std::string& list, std::vector<TExtra
     std::size_t end = std::min(list.find(',', begin), list.size());
     const std::string name = list.substr(begin, end - begin);
     std::optional<TExtractionView> view = ViewNamed(name);
-    if (!view) return "no view is called '" + name + "' (source, html, noscripts, text)";
+    if (!view) return "no view is called '" + name + "' (source, html, noscripts, text, dom)";
     if (std::find(views.begin(), views.end(), *view) != views.end()) {
       return "--views names '" + name + "' twice";
     }
@@ -209,9 +209,10 @@ const Option kOptions[] = {
        return SetText(d.urls_file, v, "--urls needs a file, or - for standard input");
      }},
     {"--views", "", "LIST",
-     "the views to read, of source, html, noscripts, text (default: all four)",
+     "the views to read, of source, html, noscripts, text, and dom (the document with its "
+     "doctype, as browsers' --dump-dom gives it) (default: the first four)",
      [](DumpOptions& d, const Value& v) -> Wrong {
-       if (!v) return "--views needs a list of source, html, noscripts, text";
+       if (!v) return "--views needs a list of source, html, noscripts, text, dom";
        return ReadViews(*v, d.views);
      }},
     {"--out", "", "DIR",
@@ -345,7 +346,7 @@ const Option* OptionNamed(const std::string& name) {
 }  // namespace
 
 std::optional<TExtractionView> ViewNamed(const std::string& name) {
-  for (int view = evSource; view <= evText; ++view) {
+  for (int view = evSource; view <= evDocument; ++view) {
     if (name == kViewNames[view]) return static_cast<TExtractionView>(view);
   }
   return std::nullopt;

@@ -166,10 +166,13 @@ void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootR
     return;
   }
   auto pending = std::make_unique<PendingRead>(this, std::move(done));
-  const bool html = property == RootProperty::kOuterHtml;
-  const char* name = html ? "outerHTML" : "outerText";
+  const char* name = property == RootProperty::kOuterHtml   ? "outerHTML"
+                     : property == RootProperty::kOuterText ? "outerText"
+                                                            : "document";
   if (frames_and_roots_) {
-    name = html ? "html" : "text";
+    name = property == RootProperty::kOuterHtml   ? "html"
+           : property == RootProperty::kOuterText ? "text"
+                                                  : "built-document";
     pending->built = true;
     frames_read_ = pending->id;
     frame_answers_.clear();

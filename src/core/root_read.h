@@ -4,8 +4,10 @@
 
 namespace velliper {
 
-// The property of the document's root element a read asks for.
-enum class RootProperty { kOuterHtml, kOuterText };
+// The property of the document's root element a read asks for; or the
+// document, its doctype as XMLSerializer writes it and a line break before
+// its root element's outerHTML, as browsers' --dump-dom gives it.
+enum class RootProperty { kOuterHtml, kOuterText, kDocument };
 
 // The engine's answer to a read of the root element.
 struct RootRead {

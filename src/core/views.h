@@ -4,8 +4,9 @@
 
 namespace velliper {
 
-// The four views of a page, by the index of the tab that shows each.
-enum TExtractionView { evSource = 0, evHTML = 1, evHTMLNoScripts = 2, evText = 3 };
+// The four views of a page, by the index of the tab that shows each; and
+// the document with its doctype, a view of --dump alone.
+enum TExtractionView { evSource = 0, evHTML = 1, evHTMLNoScripts = 2, evText = 3, evDocument = 4 };
 
 // The default file of a view for Save and Preview, and the filter Save
 // selects for it (counted from 1: HTML, text, all files).
@@ -26,8 +27,10 @@ inline constexpr std::array<ViewNames, 4> kViews = {{
     {"Extracted Text", {"ExtractedText.txt", 2}},
 }};
 
+inline constexpr ViewFile kDocumentFile = {"ExtractedDocument.html", 1};
+
 constexpr ViewFile ViewFileFor(TExtractionView view) {
-  return kViews[static_cast<std::size_t>(view)].file;
+  return view == evDocument ? kDocumentFile : kViews[static_cast<std::size_t>(view)].file;
 }
 
 // The file in the working folder that the engine saves a page's source to.

@@ -134,7 +134,7 @@ TEST_F(FramesTest, TheSwitchTakesInShadowRootsAndFramesInTheWindow) {
 }
 
 TEST_F(FramesTest, DumpFramesGivesTheSameViews) {
-  test::DumpProcess dump({"--frames", "--views=html,text", server_.Url("/built")});
+  test::DumpProcess dump({"--frames", "--views=html,text,dom", server_.Url("/built")});
   ASSERT_EQ(dump.Wait(), 0) << dump.Err();
   const std::vector<nlohmann::json> records = dump.Records();
   ASSERT_EQ(records.size(), 1u) << dump.Out();
@@ -144,6 +144,8 @@ TEST_F(FramesTest, DumpFramesGivesTheSameViews) {
     EXPECT_NE(html.find(part.html), std::string::npos) << part.what << "\n" << html;
     EXPECT_NE(text.find(part.text), std::string::npos) << part.what << "\n" << text;
   }
+  // The document: its doctype, then the same HTML.
+  EXPECT_EQ(records[0]["views"]["dom"], "<!DOCTYPE html>\n" + html);
 }
 
 }  // namespace

@@ -124,13 +124,21 @@ TEST(CommandLine, ReadsTheDumpAndItsOptions) {
        {}},
       {{"--views=text", "a"}, "velliper: --views belongs to --dump; see 'velliper --help'", {}},
       {{"--dump", "a.org", "--views"},
-       "velliper: --views needs a list of source, html, noscripts, text; see 'velliper --help'",
+       "velliper: --views needs a list of source, html, noscripts, text, dom; see 'velliper "
+       "--help'",
        {}},
       {{"--dump", "--views=html,dom", "a"},
-       "velliper: no view is called 'dom' (source, html, noscripts, text); see 'velliper --help'",
+       "",
+       [](const DumpOptions& d) {
+         return d.views == std::vector<TExtractionView>{evHTML, evDocument};
+       }},
+      {{"--dump", "--views=html,xml", "a"},
+       "velliper: no view is called 'xml' (source, html, noscripts, text, dom); see 'velliper "
+       "--help'",
        {}},
       {{"--dump", "--views=html,", "a"},
-       "velliper: no view is called '' (source, html, noscripts, text); see 'velliper --help'",
+       "velliper: no view is called '' (source, html, noscripts, text, dom); see 'velliper "
+       "--help'",
        {}},
       {{"--dump", "--views=text,text", "a"},
        "velliper: --views names 'text' twice; see 'velliper --help'",

@@ -3,16 +3,22 @@
 // without a root element, the text itself when it is at most `units` long,
 // else the length of its UTF-8, with the text kept for the pieces. The
 // properties "html" and "text" are those of the document as it is built,
-// shadow roots and frames in their place, from the page builder.
+// shadow roots and frames in their place, from the page builder; "document"
+// and "built-document" are outerHTML and "html" after the doctype.
 if (!(document instanceof HTMLDocument)) return false;
 const root = document.documentElement;
 if (!root) return null;
-const built = property === 'html' || property === 'text';
-let text = built && globalThis.velliperBuilt ? velliperBuilt(property, String(id), '') : null;
+const withDoctype = property === 'document' || property === 'built-document';
+const kind = {'document': 'outerHTML', 'built-document': 'html'}[property] || property;
+const built = kind === 'html' || kind === 'text';
+let text = built && globalThis.velliperBuilt ? velliperBuilt(kind, String(id), '') : null;
 // A root that is no HTML element (an SVG or MathML one) has no outerText:
 // its text is what it has.
-if (text === null) text = root[{html: 'outerHTML', text: 'outerText'}[property] || property];
+if (text === null) text = root[{html: 'outerHTML', text: 'outerText'}[kind] || kind];
 if (typeof text !== 'string') text = root.textContent || '';
+if (withDoctype && document.doctype) {
+  text = new XMLSerializer().serializeToString(document.doctype) + '\n' + text;
+}
 // The crossing to the window cuts a text at a lone surrogate, losing the
 // rest; as U+FFFD it arrives whole.
 if (!text.isWellFormed()) text = text.toWellFormed();
