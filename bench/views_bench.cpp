@@ -173,7 +173,7 @@ void BM_AnswerToPane(benchmark::State& state) {
           velliper::SourceViewText(std::move(file.bytes), character_set).text);
     } else {
       f.window->ForTests().memSource.AddLine(
-          velliper::ElementViewOf(view, {velliper::RootRead::Status::kOk, answer, {}}).text);
+          velliper::ElementViewOf(view, {velliper::RootRead::Status::kOk, answer, {}}, false).text);
     }
     f.window->ForTests().memSource.ResetCaret();
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());

@@ -8,7 +8,7 @@ packages=(
   libgtkmm-4.0-dev libwebkitgtk-6.0-dev libsoup-3.0-dev libx11-dev libxtst-dev
   libglib2.0-dev-bin adwaita-icon-theme hicolor-icon-theme
   nlohmann-json3-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libpcre2-dev libxml2-dev
   xvfb xauth xclip dbus dbus-daemon dbus-x11 poppler-utils at-spi2-core python3-pyatspi
   desktop-file-utils appstream librsvg2-common fonts-dejavu-core bubblewrap
   clang clang-format clang-tidy libclang-rt-14-dev

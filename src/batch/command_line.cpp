@@ -230,6 +230,11 @@ const Option kOptions[] = {
      "frame element after a comment <!--frame ADDRESS-->, and in the text each one's text in "
      "its place",
      SetSwitch<&DumpOptions::frames>},
+    {"--format", "", nullptr,
+     "the markup views (source, html, noscripts, dom) laid out for reading: a tag, comment "
+     "or text a line, indented by the elements it is in; texts and the contents of pre, "
+     "textarea, script and style as they are",
+     SetSwitch<&DumpOptions::format>},
     {"--crlf", "", nullptr,
      "the bytes the window's Save writes: CR LF line ends, a source in its page's character "
      "set (default: LF; texts in records are always UTF-8)",

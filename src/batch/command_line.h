@@ -24,6 +24,7 @@ struct DumpOptions {
   std::string wait_for;      // a CSS selector to wait for; empty for none
   bool javascript = true;    // whether the page's scripts run
   bool frames = false;       // --frames: the element views take in shadow roots and frames
+  bool format = false;       // --format: the markup views laid out for reading
   std::optional<std::string> user_agent;                     // in place of the engine's own
   std::vector<std::pair<std::string, std::string>> headers;  // --header, of the pages' requests
   std::optional<std::string> cookies_file;  // --cookies: a cookies.txt to begin with

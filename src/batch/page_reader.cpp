@@ -263,8 +263,8 @@ void PageReader::ReadViews() {
       if (record_.received) record_.received->body = std::move(source.bytes);
     } else {
       if (record_.received) record_.received->body = source.bytes;
-      record_.views.push_back(
-          SourceOutput(std::move(source.bytes), source.character_set, options_.crlf));
+      record_.views.push_back(SourceOutput(std::move(source.bytes), source.character_set,
+                                           options_.crlf, options_.format));
     }
     ReadElements(0);
   });
@@ -292,7 +292,7 @@ void PageReader::ReadElements(std::size_t next) {
       return Finish(PageError::kNoDocument, "the page went away while it was read");
     }
     auto output = [&](TExtractionView view, RootRead answer) -> bool {
-      ElementView shown = ElementViewOf(view, std::move(answer));
+      ElementView shown = ElementViewOf(view, std::move(answer), options_.format);
       switch (shown.outcome) {
         case ElementView::Outcome::kLine:
         case ElementView::Outcome::kNothing:

@@ -27,10 +27,14 @@ TextRows Unwrapped(std::string text) {
 
 }  // namespace
 
-ViewOutput SourceOutput(std::string bytes, const std::string& character_set, bool crlf) {
+ViewOutput SourceOutput(std::string bytes, const std::string& character_set, bool crlf,
+                        bool formatted) {
   // Without --crlf the page's text as it is: its own line ends, none added.
-  if (!crlf) return {evSource, DecodeText(std::move(bytes), character_set), std::nullopt};
+  if (!crlf && !formatted) {
+    return {evSource, DecodeText(std::move(bytes), character_set), std::nullopt};
+  }
   SourceView source = SourceViewText(std::move(bytes), character_set);
+  if (formatted) source = FormattedSource(std::move(source));
   const TextRows rows = Unwrapped(std::move(source.text));
   return Output(evSource, rows,
                 source.bytes.empty() ? LineEncoder(source.byte_order_mark)

@@ -20,7 +20,9 @@ struct ViewOutput {
 
 // The source view of the page's bytes in `character_set`: without `crlf`
 // its text exactly, in UTF-8, with its own line ends.
-ViewOutput SourceOutput(std::string bytes, const std::string& character_set, bool crlf);
+// Laid out for reading where `formatted`.
+ViewOutput SourceOutput(std::string bytes, const std::string& character_set, bool crlf,
+                        bool formatted);
 // A view of the root element (`evHTML`, `evHTMLNoScripts`, `evText`) as the
 // pane shows it: its line, or no line at all.
 ViewOutput ElementOutput(TExtractionView view, ElementView shown, bool crlf);

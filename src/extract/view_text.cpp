@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "extract/line_breaks.h"
+#include "extract/markup_format.h"
 #include "extract/strip_scripts.h"
 #include "extract/text_decoding.h"
 #include "text/utf8.h"
@@ -26,11 +27,18 @@ SourceView SourceViewText(std::string bytes, const std::string& character_set) {
   return view;
 }
 
-ElementView ElementViewOf(TExtractionView view, RootRead read) {
+SourceView FormattedSource(SourceView view) {
+  view.text = UniformLineBreaks(FormatMarkup(view.text));
+  view.bytes.clear();
+  return view;
+}
+
+ElementView ElementViewOf(TExtractionView view, RootRead read, bool formatted) {
   using Outcome = ElementView::Outcome;
   switch (read.status) {
     case RootRead::Status::kOk:
-      if (view == evHTMLNoScripts) return {Outcome::kLine, StripScripts(std::move(read.text))};
+      if (view == evHTMLNoScripts) read.text = StripScripts(std::move(read.text));
+      if (formatted && view != evText) read.text = FormatMarkup(read.text);
       return {Outcome::kLine, std::move(read.text)};
     case RootRead::Status::kNoDocument:
       // Stripping nothing still gives the script-free view its one line.

@@ -21,10 +21,14 @@ struct SourceView {
   bool byte_order_mark = false;  // the bytes began with their set's mark
 };
 SourceView SourceViewText(std::string bytes, const std::string& character_set);
+// The source view laid out for reading (markup_format.h); its text then
+// gives back no line of the page's bytes, and is saved as UTF-8.
+SourceView FormattedSource(SourceView view);
 
 // What a view of the root element (`evHTML`, `evHTMLNoScripts`, `evText`)
 // comes to from the engine's answer to its read (outerHTML, or outerText for
-// the text view), in the window and in --dump alike.
+// the text view), in the window and in --dump alike; the markup views laid
+// out for reading where `formatted`.
 struct ElementView {
   enum class Outcome {
     kLine,     // the pane's one line: the answer, without its script blocks
@@ -37,6 +41,6 @@ struct ElementView {
   Outcome outcome = Outcome::kNothing;
   std::string text;
 };
-ElementView ElementViewOf(TExtractionView view, RootRead read);
+ElementView ElementViewOf(TExtractionView view, RootRead read, bool formatted);
 
 }  // namespace velliper

@@ -30,6 +30,7 @@ const std::vector<KeyCommandGroup>& WindowCommands() {
            {"win.frames-and-roots",
             "Frames and Shadow Roots in the views, or not",
             {"<Control><Shift>f"}},
+           {"win.format", "Format the markup views, or not", {"<Control><Shift>m"}},
        }},
       {"The shown text",
        {
@@ -91,6 +92,7 @@ void TVelliperMain::Private::BuildActions() {
   add("find-previous", [this] { findBar_.Previous(); });
   add("go-to-line", [this] { goToLine_.Open(); });
   add("shortcuts", [this] { ShowShortcuts(); });
+  // Each switch shows the view anew where it changes it.
   frames_and_roots_ = window_.add_action_bool(
       "frames-and-roots",
       [this] {
@@ -99,6 +101,13 @@ void TVelliperMain::Private::BuildActions() {
         frames_and_roots_->change_state(!on);
         WebBrowser1.SetFramesAndShadowRoots(!on);
         if (TabIndex() != evSource) ShowExtraction(FailureRoute::kReport);
+      },
+      false);
+  format_ = window_.add_action_bool(
+      "format",
+      [this] {
+        format_->change_state(!Formatted());
+        if (TabIndex() != evText) ShowExtraction(FailureRoute::kReport);
       },
       false);
 
@@ -124,7 +133,14 @@ void TVelliperMain::Private::BuildActions() {
   memSource.AppendMenuSection(commands);
   auto views = Gio::Menu::create();
   views->append("_Frames and Shadow Roots", "win.frames-and-roots");
+  views->append("F_ormat", "win.format");
   memSource.AppendMenuSection(views);
+}
+
+bool TVelliperMain::Private::Formatted() const {
+  bool on = false;
+  format_->get_state(on);
+  return on;
 }
 
 void TVelliperMain::Private::BindCommandKeys() {

@@ -228,6 +228,9 @@ class TVelliperMain::Private {
   // The switch of the element views between the document's root element and
   // the document as it is built, its shadow roots and frames in their place.
   Glib::RefPtr<Gio::SimpleAction> frames_and_roots_;
+  // The switch of the markup views between the page's own layout and one for reading.
+  Glib::RefPtr<Gio::SimpleAction> format_;
+  bool Formatted() const;
   platform::ForeignWindowRebrand foreign_rebrand_;
   sigc::connection rebrand_idle_;
   std::vector<sigc::connection> tab_connections_;

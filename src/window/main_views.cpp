@@ -61,7 +61,8 @@ void TVelliperMain::Private::ShowExtraction(FailureRoute route) {
 
   auto property = view == evText ? RootProperty::kOuterText : RootProperty::kOuterHtml;
   WebBrowser1.ReadRootElement(property, [this, run, route, view](RootRead read) {
-    ElementView shown = ElementViewOf(static_cast<TExtractionView>(view), std::move(read));
+    ElementView shown =
+        ElementViewOf(static_cast<TExtractionView>(view), std::move(read), Formatted());
     switch (shown.outcome) {
       case ElementView::Outcome::kLine:
         return FinishRun(run, [&] { memSource.AddLine(std::move(shown.text)); });
@@ -84,6 +85,7 @@ void TVelliperMain::Private::ShowSourceFile(std::uint64_t run, FailureRoute rout
     case SourceFile::Status::kOk:
       return FinishRun(run, [&] {
         SourceView view = SourceViewText(std::move(file.bytes), character_set);
+        if (Formatted()) view = FormattedSource(std::move(view));
         shown_source_ = {character_set, view.byte_order_mark, std::move(view.bytes)};
         memSource.SetText(std::move(view.text));
       });

@@ -16,6 +16,7 @@
 #include "extract/strip_scripts.h"
 #include "support/loopback_server.h"
 #include "support/processes.h"
+#include "support/temp_folder.h"
 #include "support/user_input.h"
 #include "support/wait.h"
 #include "support/window.h"
@@ -550,6 +551,61 @@ TEST_F(ExtractionTest, ANewViewStartsAtItsFirstLineWithNothingSelected) {
   EXPECT_EQ(window_->ForTests().memSource.TopRow(), 0u);
   EXPECT_EQ(window_->ForTests().memSource.SelectionLength(), 0u);
   EXPECT_EQ(window_->ForTests().memSource.Text().substr(0, 6), "line 0");
+}
+
+}  // namespace
+}  // namespace velliper
+
+namespace velliper {
+namespace {
+
+// Format, by its key, lays out the three markup views of a one-line page
+// for reading, and what Save and Preview write is what is shown.
+TEST_F(ExtractionTest, FormatLaysOutTheMarkupViews) {
+  const std::string page =
+      "<html><head><title>M</title><script>var a = 1 < 2;</script></head><body><div><p>one</p>"
+      "<p>two</p></div></body></html>";
+  server_.Serve("/minified", Html(page));
+  const std::string root = std::string(std::getenv("HOME")) + "/format";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  ASSERT_NO_FATAL_FAILURE(RegisterTestViewer(root, root + "/opened"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/minified")));
+  const std::string text = View(evText);
+  View(evHTML);
+  test::UserInput input(*window_);
+  const int shown = shown_;
+  input.Tap(XK_m, {XK_Control_L, XK_Shift_L});
+  ASSERT_TRUE(WaitUntil([&] { return shown_ > shown; }));
+  const std::string body =
+      "  <body>\n    <div>\n      <p>one</p>\n      <p>two</p>\n    </div>\n  </body>\n</html>";
+  const struct {
+    int view;
+    std::string shown;
+  } cases[] = {
+      {evHTML,
+       "<html>\n  <head>\n    <title>M</title>\n    <script>var a = 1 < 2;</script>\n  </head>\n" +
+           body + "\r\n"},
+      {evHTMLNoScripts, "<html>\n  <head>\n    <title>M</title>\n  </head>\n" + body + "\r\n"},
+      {evSource,
+       "<html>\r\n  <head>\r\n    <title>M</title>\r\n    <script>var a = 1 < 2;</script>\r\n"
+       "  </head>\r\n  <body>\r\n    <div>\r\n      <p>one</p>\r\n      <p>two</p>\r\n"
+       "    </div>\r\n  </body>\r\n</html>"},
+  };
+  const std::string working = std::string(std::getenv("XDG_CACHE_HOME")) + "/VelliperFiles/";
+  window_->ForTests().cmdWordWrapClick();  // the file's lines are then the text's own
+  for (const auto& c : cases) {
+    EXPECT_EQ(View(c.view), c.shown) << c.view;
+    window_->ForTests().cmdPreviewClick();
+    std::string file =
+        test::ReadAll(working + ViewFileFor(static_cast<TExtractionView>(c.view)).name);
+    EXPECT_NE(file.find("    <div>\r\n      <p>one</p>"), std::string::npos) << file;
+  }
+  EXPECT_EQ(View(evText), text);  // the text is no markup
+
+  input.Tap(XK_m, {XK_Control_L, XK_Shift_L});
+  EXPECT_TRUE(WaitUntil([&] { return View(evHTML).find("<html><head>") == 0; }));
 }
 
 }  // namespace

@@ -36,8 +36,17 @@ TEST(ViewText, EachViewFromTheEnginesAnswer) {
     RootRead read;
     Outcome outcome;
     std::string text;
+    bool formatted = false;
   } cases[] = {
       {evHTML, {Status::kOk, html, {}}, Outcome::kLine, html},
+      {evHTML,
+       {Status::kOk, html, {}},
+       Outcome::kLine,
+       "<p>a</p>\n<script>go()</script>\n<p>b</p>",
+       true},
+      // Formatted after the scripts are gone.
+      {evHTMLNoScripts, {Status::kOk, html, {}}, Outcome::kLine, "<p>a</p>\n<p>b</p>", true},
+      {evText, {Status::kOk, "<p>a</p>", {}}, Outcome::kLine, "<p>a</p>", true},  // no markup
       {evHTMLNoScripts, {Status::kOk, html, {}}, Outcome::kLine, "<p>a</p>\n<p>b</p>"},
       {evText, {Status::kOk, html, {}}, Outcome::kLine, html},  // taken as it comes
       {evHTML, {Status::kNoDocument, {}, {}}, Outcome::kNothing, ""},
@@ -49,7 +58,7 @@ TEST(ViewText, EachViewFromTheEnginesAnswer) {
       {evHTML, {Status::kFailed, {}, "gone"}, Outcome::kFailed, "gone"},
   };
   for (const Case& c : cases) {
-    const ElementView shown = ElementViewOf(c.view, c.read);
+    const ElementView shown = ElementViewOf(c.view, c.read, c.formatted);
     EXPECT_EQ(shown.outcome, c.outcome) << c.view << " " << static_cast<int>(c.read.status);
     EXPECT_EQ(shown.text, c.text) << c.view << " " << static_cast<int>(c.read.status);
   }
