@@ -147,6 +147,10 @@ class WebBrowser {
   void ReadSource(std::function<void(SourceSave)> done);
   // Whether an element matches `selector`; for kInvalid, the engine's message.
   void HasElement(const std::string& selector, std::function<void(ElementQuery, std::string)> done);
+  // `address` resolved against the document's base address, as the page's
+  // own links are; empty where it is no address, or one that would run
+  // script (javascript:). Without a document, empty.
+  void ResolveAddress(const std::string& address, std::function<void(std::string)> done);
   // Scrolls the page to its end, a step at a time, until its height stops
   // growing or `most_ms` are up; `done` with whether the page took it.
   void ScrollToEnd(unsigned int most_ms, std::function<void(bool)> done);
@@ -244,6 +248,7 @@ class WebBrowser {
   struct PendingSave;
   struct PendingQuery;
   struct PendingScroll;
+  struct PendingAddress;
 
   WebBrowser(Session session, WebKitNetworkSession* shared);
 
@@ -304,6 +309,7 @@ class WebBrowser {
   static void OnStoppedSource(GObject* resource, GAsyncResult* result, gpointer self);
   static void OnScrolled(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnElementQuery(GObject* view, GAsyncResult* result, gpointer pending);
+  static void OnAddressResolved(GObject* view, GAsyncResult* result, gpointer pending);
 
   // The engine's objects.
   platform::GObjectPtr<WebKitWebView> view_;

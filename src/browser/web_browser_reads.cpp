@@ -142,6 +142,12 @@ struct WebBrowser::PendingQuery : Pending {
   std::function<void(ElementQuery, std::string)> done;
 };
 
+struct WebBrowser::PendingAddress : Pending {
+  PendingAddress(WebBrowser* browser, std::function<void(std::string)> on_done)
+      : Pending(browser), done(std::move(on_done)) {}
+  std::function<void(std::string)> done;
+};
+
 struct WebBrowser::PendingScroll : Pending {
   PendingScroll(WebBrowser* browser, std::function<void(bool)> on_done)
       : Pending(browser), done(std::move(on_done)) {}
@@ -413,6 +419,31 @@ void WebBrowser::OnElementQuery(GObject* view, GAsyncResult* result, gpointer da
   if (answer.error) return pending->done(ElementQuery::kInvalid, answer.error->message);
   pending->done(
       jsc_value_to_boolean(answer.value.get()) ? ElementQuery::kFound : ElementQuery::kMissing, {});
+}
+
+void WebBrowser::ResolveAddress(const std::string& address, std::function<void(std::string)> done) {
+  if (!HasDocument()) return done({});
+  auto pending = std::make_unique<PendingAddress>(this, std::move(done));
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&builder, "{sv}", "address", g_variant_new_string(address.c_str()));
+  webkit_web_view_call_async_javascript_function(
+      view_.get(),
+      "try { const url = new URL(address, document.baseURI);"
+      " return url.protocol === 'javascript:' ? '' : url.href; } catch (e) { return ''; }",
+      -1, g_variant_builder_end(&builder), kScriptWorld, nullptr, cancellable_.get(),
+      OnAddressResolved, pending.release());
+}
+
+void WebBrowser::OnAddressResolved(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingAddress> pending(static_cast<PendingAddress*>(data));
+  ScriptAnswer answer = FinishCall(view, result);
+  if (pending->Stale(answer.error.get())) return;
+  std::string address;
+  if (!answer.error && jsc_value_is_string(answer.value.get())) {
+    AppendString(address, std::move(answer.value));
+  }
+  pending->done(std::move(address));
 }
 
 void WebBrowser::ScrollToEnd(unsigned int most_ms, std::function<void(bool)> done) {

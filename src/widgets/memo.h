@@ -23,6 +23,7 @@
 
 #include "text/html_lexer.h"
 #include "text/line_index.h"
+#include "text/link_at.h"
 #include "text/text_direction.h"
 #include "text/text_finder.h"
 #include "text/text_motion.h"
@@ -109,6 +110,13 @@ class Memo : public Gtk::Grid {
   std::size_t RowsInView() const;
 
   sigc::signal<void()>& signal_changed() { return changed_; }
+
+  // Links of the HTML views: the value of an href or src that byte `offset`
+  // is in (link_at.h), while the text is coloured. A Ctrl+click on one, or
+  // Enter with the caret in it, hands its address on; the pointer shows a
+  // link over one with Ctrl held.
+  std::optional<LinkValue> LinkAt(std::size_t offset) const;
+  sigc::signal<void(std::string)>& signal_link_activated() { return link_activated_; }
 
   // A section of commands of the pane's owner at the end of its menu.
   void AppendMenuSection(const Glib::RefPtr<Gio::MenuModel>& section) {
@@ -270,6 +278,7 @@ class Memo : public Gtk::Grid {
   void PopUpMenuAtCaret();
   std::vector<sigc::connection> teardown_;
   sigc::signal<void()> changed_;
+  sigc::signal<void(std::string)> link_activated_;
 };
 
 }  // namespace velliper

@@ -5,6 +5,7 @@
 #include <glib.h>
 #include <gtkmm/eventcontrollerfocus.h>
 #include <gtkmm/eventcontrollerkey.h>
+#include <gtkmm/eventcontrollermotion.h>
 #include <gtkmm/eventcontrollerscroll.h>
 #include <gtkmm/gestureclick.h>
 #include <gtkmm/gesturedrag.h>
@@ -39,12 +40,23 @@ void Memo::ConnectInput() {
   auto press = Gtk::GestureClick::create();
   press->set_button(GDK_BUTTON_PRIMARY);
   press->signal_pressed().connect([this, press](int presses, double x, double y) {
-    bool extend = (press->get_current_event_state() & Gdk::ModifierType::SHIFT_MASK) ==
-                  Gdk::ModifierType::SHIFT_MASK;
+    const Gdk::ModifierType state = press->get_current_event_state();
+    if ((state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK &&
+        presses == 1) {
+      if (const auto link = LinkAt(OffsetAt(x, y))) return link_activated_.emit(link->address);
+    }
+    bool extend = (state & Gdk::ModifierType::SHIFT_MASK) == Gdk::ModifierType::SHIFT_MASK;
     if (extend && presses == 1) return MoveCaret(OffsetAt(x, y), true);
     OnPress(presses, x, y);
   });
   canvas_.add_controller(press);
+  auto motion = Gtk::EventControllerMotion::create();
+  motion->signal_motion().connect([this, motion = motion.get()](double x, double y) {
+    const bool ctrl = (motion->get_current_event_state() & Gdk::ModifierType::CONTROL_MASK) ==
+                      Gdk::ModifierType::CONTROL_MASK;
+    canvas_.set_cursor(ctrl && LinkAt(OffsetAt(x, y)) ? "pointer" : "text");
+  });
+  canvas_.add_controller(motion);
   auto drag = Gtk::GestureDrag::create();
   drag->signal_drag_begin().connect([this](double, double) {
     pointer_.dragging = true;
@@ -120,6 +132,12 @@ void Memo::PopUpMenuAtCaret() {
   menu_.popup();
 }
 
+std::optional<LinkValue> Memo::LinkAt(std::size_t offset) const {
+  const std::optional<HtmlLexPoint> from = colours_.PointBefore(offset);
+  if (!from) return std::nullopt;
+  return velliper::LinkAt(rows_.text(), *from, offset);
+}
+
 std::size_t Memo::OffsetAt(double x, double y) {
   if (rows_.RowCount() == 0) return 0;
   double row_f = (y + vadjustment_->get_value() - kPadding) / line_height_;
@@ -188,6 +206,12 @@ bool Memo::OnKey(guint key, Gdk::ModifierType state) {
   auto row = [&] { return rows_.RowAt(rows_.RowOf(caret_.cursor)); };
   std::optional<std::size_t> to;
   bool vertical = false;
+  if ((key == GDK_KEY_Return || key == GDK_KEY_KP_Enter) && !ctrl && !shift) {
+    const auto link = LinkAt(caret_.cursor);
+    if (!link) return false;
+    link_activated_.emit(link->address);
+    return true;
+  }
   switch (key) {
     case GDK_KEY_Left:
     case GDK_KEY_KP_Left:

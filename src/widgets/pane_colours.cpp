@@ -30,6 +30,14 @@ bool PaneColours::ColouredTo(std::size_t offset) const {
   return !points_.empty() && (points_.back().at >= std::min(offset, pane_.text().size()));
 }
 
+std::optional<HtmlLexPoint> PaneColours::PointBefore(std::size_t offset) const {
+  if (!on_ || points_.empty()) return std::nullopt;
+  const auto after =
+      std::upper_bound(points_.begin(), points_.end(), offset,
+                       [](std::size_t at, const HtmlLexPoint& point) { return at < point.at; });
+  return *std::prev(after);
+}
+
 void PaneColours::Restart() {
   idle_.disconnect();
   points_.clear();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ class PaneColours {
   void Restart();
   // Whether the states reach `offset` of the text.
   bool ColouredTo(std::size_t offset) const;
+  // The last state found at or before `offset`, while colouring is on.
+  std::optional<HtmlLexPoint> PointBefore(std::size_t offset) const;
 
   // A frame: lexes the bytes [begin, end) in `palette`'s colours; false
   // where colouring is off or the states have not got there yet.

@@ -259,6 +259,7 @@ void TVelliperMain::Private::ConnectHandlers() {
     RunGuarded("Showing the stopped page", [this] { ShowExtraction(FailureRoute::kDrop); });
   });
   WebBrowser1.signal_load_failed().connect(sigc::mem_fun(*this, &Private::LoadFailed));
+  memSource.signal_link_activated().connect(sigc::mem_fun(*this, &Private::OpenLink));
   WebBrowser1.SetNewWindowHandler([this] { return OpenPopup(); });
   WebBrowser1.signal_developer_tools_opened().connect(
       sigc::mem_fun(*this, &Private::OpenDeveloperTools));

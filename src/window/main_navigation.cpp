@@ -57,6 +57,14 @@ void TVelliperMain::Private::GoToDropped(const Glib::ValueBase& value) {
   GoToAddress();
 }
 
+void TVelliperMain::Private::OpenLink(const std::string& address) {
+  WebBrowser1.ResolveAddress(address, [this](const std::string& resolved) {
+    if (resolved.empty()) return;
+    txtAddress.set_text(resolved);
+    WebBrowser1.Navigate(resolved);
+  });
+}
+
 void TVelliperMain::Private::txtAddressKeyUp(guint key, Gdk::ModifierType state) {
   if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter) return;
   if ((state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK) {

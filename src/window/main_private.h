@@ -163,6 +163,8 @@ class TVelliperMain::Private {
   // An address or file dropped on the address box or the pane is gone to (main_navigation.cpp).
   void BuildDrops();
   void GoToDropped(const Glib::ValueBase& value);
+  // A link of an HTML view, opened in the browser.
+  void OpenLink(const std::string& address);
   std::vector<Gtk::Widget*> TabStops();
   // Tab and Shift+Tab go round the controls of the window's tab order.
   void MoveFocus(bool forward);

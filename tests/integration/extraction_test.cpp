@@ -610,3 +610,60 @@ TEST_F(ExtractionTest, FormatLaysOutTheMarkupViews) {
 
 }  // namespace
 }  // namespace velliper
+
+namespace velliper {
+namespace {
+
+// A link's value in an HTML view opens its address, resolved against the
+// page's base, by Ctrl+click and by Enter; one that would run script does not.
+TEST_F(ExtractionTest, LinksOfTheHtmlViewsOpen) {
+  const std::string long_query(200, 'q');
+  server_.Serve("/linked",
+                Html("<html><head><base href=\"/sub/\"></head><body><a href=\"next.html?" +
+                     long_query + "\">next</a></body></html>"));
+  server_.Serve("/sub/next.html", Html("<html><body>next</body></html>"));
+  server_.Serve("/scripted", Html("<html><body><a href=\"javascript:location='/ran'\">x</a>"
+                                  "</body></html>"));
+  server_.Serve("/ran", Html("<html><body>ran</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Memo& pane = window_->ForTests().memSource;
+  test::UserInput input(*window_);
+  auto opened_next = [&] {
+    return WaitUntil([&] {
+      return window_->ForTests().WebBrowser1.DocumentUrl().rfind(server_.Url("/sub/next.html"),
+                                                                 0) == 0;
+    });
+  };
+
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/linked")));
+  View(evHTML);
+  pane.SetLineNumbers(false);
+  test::DrainEvents();
+  ASSERT_TRUE(WaitUntil([&] { return pane.ColouredTo(pane.Text().size()); }));
+  // Wrapped, the value begins the second row and fills it.
+  ASSERT_TRUE(pane.WordWrap());
+  input.Press(XK_Control_L);
+  input.ClickAt(pane, pane.get_width() / 2.0, 25);
+  input.Release(XK_Control_L);
+  EXPECT_TRUE(opened_next());
+  EXPECT_EQ(std::string(window_->ForTests().txtAddress.get_text()),
+            server_.Url("/sub/next.html") + "?" + long_query);
+
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/linked")));
+  View(evSource);
+  pane.Select(pane.Text().find("next.html") + 2, 0);
+  pane.grab_focus();
+  input.Tap(XK_Return);
+  EXPECT_TRUE(opened_next());
+
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/scripted")));
+  View(evHTML);
+  pane.Select(pane.Text().find("location") + 2, 0);
+  pane.grab_focus();
+  input.Tap(XK_Return);
+  test::RunFor(std::chrono::milliseconds(500));
+  EXPECT_EQ(server_.RequestsOf("/ran"), 0);
+}
+
+}  // namespace
+}  // namespace velliper
