@@ -12,7 +12,7 @@
 namespace velliper {
 namespace {
 
-constexpr const char* kViewNames[] = {"source", "html", "noscripts", "text", "dom"};
+constexpr const char* kViewNames[] = {"source", "html", "noscripts", "text", "dom", "links"};
 
 CommandLine UsageError(const std::string& what) {
   CommandLine line;
@@ -47,7 +47,9 @@ std::optional<std::string> ReadViews(const std::string& list, std::vector<TExtra
     std::size_t end = std::min(list.find(',', begin), list.size());
     const std::string name = list.substr(begin, end - begin);
     std::optional<TExtractionView> view = ViewNamed(name);
-    if (!view) return "no view is called '" + name + "' (source, html, noscripts, text, dom)";
+    if (!view) {
+      return "no view is called '" + name + "' (source, html, noscripts, text, dom, links)";
+    }
     if (std::find(views.begin(), views.end(), *view) != views.end()) {
       return "--views names '" + name + "' twice";
     }
@@ -209,10 +211,12 @@ const Option kOptions[] = {
        return SetText(d.urls_file, v, "--urls needs a file, or - for standard input");
      }},
     {"--views", "", "LIST",
-     "the views to read, of source, html, noscripts, text, and dom (the document with its "
-     "doctype, as browsers' --dump-dom gives it) (default: the first four)",
+     "the views to read, of source, html, noscripts, text, dom (the document with its "
+     "doctype, as browsers' --dump-dom gives it) and links (a JSON array of the document's "
+     "links, each with its element, attribute, resolved url and text) (default: the first "
+     "four)",
      [](DumpOptions& d, const Value& v) -> Wrong {
-       if (!v) return "--views needs a list of source, html, noscripts, text, dom";
+       if (!v) return "--views needs a list of source, html, noscripts, text, dom, links";
        return ReadViews(*v, d.views);
      }},
     {"--out", "", "DIR",
@@ -351,7 +355,7 @@ const Option* OptionNamed(const std::string& name) {
 }  // namespace
 
 std::optional<TExtractionView> ViewNamed(const std::string& name) {
-  for (int view = evSource; view <= evDocument; ++view) {
+  for (int view = evSource; view <= evLinks; ++view) {
     if (name == kViewNames[view]) return static_cast<TExtractionView>(view);
   }
   return std::nullopt;

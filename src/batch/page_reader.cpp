@@ -271,12 +271,13 @@ void PageReader::ReadViews() {
 }
 
 void PageReader::ReadElements(std::size_t next) {
-  // outerHTML once for both views made of it, then outerText, then the document.
+  // outerHTML once for both views made of it, then outerText, the document, its links.
   const bool html = Wants(evHTML) || Wants(evHTMLNoScripts);
   if (next == 0 && !html) return ReadElements(1);
   if (next == 1 && !Wants(evText)) return ReadElements(2);
   if (next == 2 && !Wants(evDocument)) return ReadElements(3);
-  if (next == 3) {
+  if (next == 3 && !Wants(evLinks)) return ReadElements(4);
+  if (next == 4) {
     if (!unmatched_.empty()) return Finish(PageError::kWaitFor, unmatched_);
     if (record_.status >= 400) {
       return Finish(PageError::kHttpError, "HTTP status " + std::to_string(record_.status));
@@ -285,7 +286,8 @@ void PageReader::ReadElements(std::size_t next) {
   }
   const auto property = next == 0   ? RootProperty::kOuterHtml
                         : next == 1 ? RootProperty::kOuterText
-                                    : RootProperty::kDocument;
+                        : next == 2 ? RootProperty::kDocument
+                                    : RootProperty::kLinks;
   browser_->ReadRootElement(property, [this, next](RootRead read) {
     // A page that went away between its reads would give views of two pages.
     if (read.status == RootRead::Status::kNoDocument) {
@@ -310,7 +312,7 @@ void PageReader::ReadElements(std::size_t next) {
     if (next == 0) {
       if (Wants(evHTMLNoScripts) && !output(evHTMLNoScripts, read)) return;
       if (Wants(evHTML) && !output(evHTML, std::move(read))) return;
-    } else if (!output(next == 1 ? evText : evDocument, std::move(read))) {
+    } else if (!output(next == 1 ? evText : next == 2 ? evDocument : evLinks, std::move(read))) {
       return;
     }
     ReadElements(next + 1);

@@ -89,7 +89,9 @@ std::string WarcPageRecords(const PageRecord& record) {
   if (!response_id.empty()) refer.emplace_back("WARC-Refers-To", response_id);
   if (!response_id.empty()) {
     for (const ViewOutput& view : record.views) {
-      const std::string type = view.view == evText ? "text/plain" : "text/html";
+      const std::string type = view.view == evText    ? "text/plain"
+                               : view.view == evLinks ? "application/json"
+                                                      : "text/html";
       std::vector<std::pair<std::string, std::string>> fields = refer;
       fields.emplace_back("WARC-Profile", std::string("velliper-view:") + ViewName(view.view));
       records += Record("conversion", NewRecordId(), fields, type + ";charset=utf-8", view.text);

@@ -174,8 +174,9 @@ void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootR
   auto pending = std::make_unique<PendingRead>(this, std::move(done));
   const char* name = property == RootProperty::kOuterHtml   ? "outerHTML"
                      : property == RootProperty::kOuterText ? "outerText"
+                     : property == RootProperty::kLinks     ? "links"
                                                             : "document";
-  if (frames_and_roots_) {
+  if (frames_and_roots_ && property != RootProperty::kLinks) {
     name = property == RootProperty::kOuterHtml   ? "html"
            : property == RootProperty::kOuterText ? "text"
                                                   : "built-document";

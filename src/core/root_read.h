@@ -7,7 +7,8 @@ namespace velliper {
 // The property of the document's root element a read asks for; or the
 // document, its doctype as XMLSerializer writes it and a line break before
 // its root element's outerHTML, as browsers' --dump-dom gives it.
-enum class RootProperty { kOuterHtml, kOuterText, kDocument };
+// Or the document's links, as a JSON array (read_root.js says of what).
+enum class RootProperty { kOuterHtml, kOuterText, kDocument, kLinks };
 
 // The engine's answer to a read of the root element.
 struct RootRead {

@@ -5,8 +5,15 @@
 namespace velliper {
 
 // The four views of a page, by the index of the tab that shows each; and
-// the document with its doctype, a view of --dump alone.
-enum TExtractionView { evSource = 0, evHTML = 1, evHTMLNoScripts = 2, evText = 3, evDocument = 4 };
+// views of --dump alone: the document with its doctype, and its links.
+enum TExtractionView {
+  evSource = 0,
+  evHTML = 1,
+  evHTMLNoScripts = 2,
+  evText = 3,
+  evDocument = 4,
+  evLinks = 5
+};
 
 // The default file of a view for Save and Preview, and the filter Save
 // selects for it (counted from 1: HTML, text, all files).
@@ -28,9 +35,12 @@ inline constexpr std::array<ViewNames, 4> kViews = {{
 }};
 
 inline constexpr ViewFile kDocumentFile = {"ExtractedDocument.html", 1};
+inline constexpr ViewFile kLinksFile = {"ExtractedLinks.json", 3};
 
 constexpr ViewFile ViewFileFor(TExtractionView view) {
-  return view == evDocument ? kDocumentFile : kViews[static_cast<std::size_t>(view)].file;
+  if (view == evDocument) return kDocumentFile;
+  if (view == evLinks) return kLinksFile;
+  return kViews[static_cast<std::size_t>(view)].file;
 }
 
 // The file in the working folder that the engine saves a page's source to.

@@ -38,7 +38,7 @@ ElementView ElementViewOf(TExtractionView view, RootRead read, bool formatted) {
   switch (read.status) {
     case RootRead::Status::kOk:
       if (view == evHTMLNoScripts) read.text = StripScripts(std::move(read.text));
-      if (formatted && view != evText) read.text = FormatMarkup(read.text);
+      if (formatted && view != evText && view != evLinks) read.text = FormatMarkup(read.text);
       return {Outcome::kLine, std::move(read.text)};
     case RootRead::Status::kNoDocument:
       // Stripping nothing still gives the script-free view its one line.

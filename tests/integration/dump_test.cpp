@@ -438,6 +438,34 @@ TEST_F(DumpTest, APageIsReadWhenItsNetworkIsIdle) {
 // --urls takes a sitemap index by its address, and the sitemaps it names,
 // gzip'd or not, as it takes a list.
 
+// The links view: every link of the live document, those its scripts
+// added too, resolved against its base, as JSON.
+TEST_F(DumpTest, LinksOfTheLiveDocument) {
+  server_.Serve(
+      "/links",
+      Html("<html><head><base href=\"/b/\"><link rel=stylesheet href=\"s.css\"></head><body>"
+           "<a href=\"x.html\">  An \n <b>x</b> </a><img src=\"i.png\" alt=\"pic\"><form "
+           "action=\"/f\"></form><a href=\"http://[bad\">bad</a><map><area href=\"m\" alt=\"area\">"
+           "</map><script>document.body.append(Object.assign(document.createElement('iframe'), "
+           "{src: 'added.html'}));</script></body></html>"));
+  DumpProcess dump({"--views=links", server_.Url("/links")});
+  ASSERT_EQ(dump.Wait(), 0) << dump.Err();
+  const std::string base = server_.Url("/b/");
+  auto link = [](const char* element, const char* attribute, std::string url, const char* text) {
+    return json{{"element", element}, {"attribute", attribute}, {"url", url}, {"text", text}};
+  };
+  const json expected = json::array({
+      link("link", "href", base + "s.css", ""),
+      link("a", "href", base + "x.html", "An x"),
+      link("img", "src", base + "i.png", "pic"),
+      link("form", "action", server_.Url("/f"), ""),
+      link("a", "href", "http://[bad", "bad"),  // no address: as written
+      link("area", "href", base + "m", "area"),
+      link("iframe", "src", base + "added.html", ""),
+  });
+  EXPECT_EQ(json::parse(dump.Out()), expected) << dump.Out();
+}
+
 TEST_F(DumpTest, ASitemapIndexByItsAddress) {
   auto urlset = [&](std::vector<std::string> paths) {
     std::string xml =

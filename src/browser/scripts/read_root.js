@@ -4,14 +4,39 @@
 // else the length of its UTF-8, with the text kept for the pieces. The
 // properties "html" and "text" are those of the document as it is built,
 // shadow roots and frames in their place, from the page builder; "document"
-// and "built-document" are outerHTML and "html" after the doctype.
+// and "built-document" are outerHTML and "html" after the doctype; "links"
+// the document's links as a JSON array: for each a[href], area[href],
+// link[href], script[src], img[src], iframe[src] and form[action], its
+// element, its attribute, its address resolved as the page resolves it,
+// and its text (an image's or area's alt).
 if (!(document instanceof HTMLDocument)) return false;
 const root = document.documentElement;
 if (!root) return null;
+const linkAttributes = {a: 'href', area: 'href', link: 'href', script: 'src', img: 'src',
+                        iframe: 'src', form: 'action'};
+const linkOf = (element) => {
+  const attribute = linkAttributes[element.localName];
+  const value = element.getAttribute(attribute);
+  let url = value;
+  try {
+    url = new URL(value, document.baseURI).href;
+  } catch (error) {
+    // kept as written: no address can be made of it
+  }
+  const text = element.localName === 'img' || element.localName === 'area'
+                   ? element.getAttribute('alt') || ''
+                   : element.localName === 'a' ? element.textContent.trim().replace(/\s+/g, ' ') : '';
+  return {element: element.localName, attribute, url, text};
+};
+const linkSelector = 'a[href], area[href], link[href], script[src], img[src], iframe[src], ' +
+                     'form[action]';
 const withDoctype = property === 'document' || property === 'built-document';
 const kind = {'document': 'outerHTML', 'built-document': 'html'}[property] || property;
 const built = kind === 'html' || kind === 'text';
 let text = built && globalThis.velliperBuilt ? velliperBuilt(kind, String(id), '') : null;
+if (property === 'links') {
+  text = JSON.stringify(Array.from(document.querySelectorAll(linkSelector), linkOf));
+}
 // A root that is no HTML element (an SVG or MathML one) has no outerText:
 // its text is what it has.
 if (text === null) text = root[{html: 'outerHTML', text: 'outerText'}[kind] || kind];
