@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/identity.h"
+#include "extract/character_set.h"
 
 namespace velliper {
 namespace {
@@ -239,6 +240,17 @@ const Option kOptions[] = {
      "or text a line, indented by the elements it is in; texts and the contents of pre, "
      "textarea, script and style as they are",
      SetSwitch<&DumpOptions::format>},
+    {"--charset", "", "SET",
+     "decode the source view from SET instead of the page's own character set (a name of "
+     "the Encoding Standard: UTF-8, windows-1252, Shift_JIS, ...); the record's charset stays "
+     "the page's",
+     [](DumpOptions& d, const Value& v) -> Wrong {
+       if (!v) return "--charset needs a character set";
+       const std::string set = SourceCharacterSetNamed(*v);
+       if (set.empty()) return "no character set is called '" + *v + "'";
+       d.charset = set;
+       return std::nullopt;
+     }},
     {"--crlf", "", nullptr,
      "the bytes the window's Save writes: CR LF line ends, a source in its page's character "
      "set (default: LF; texts in records are always UTF-8)",

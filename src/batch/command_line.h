@@ -25,7 +25,8 @@ struct DumpOptions {
   bool javascript = true;    // whether the page's scripts run
   bool frames = false;       // --frames: the element views take in shadow roots and frames
   bool format = false;       // --format: the markup views laid out for reading
-  std::optional<std::string> user_agent;                     // in place of the engine's own
+  std::optional<std::string> charset;     // --charset: the source view's set, not the page's
+  std::optional<std::string> user_agent;  // in place of the engine's own
   std::vector<std::pair<std::string, std::string>> headers;  // --header, of the pages' requests
   std::optional<std::string> cookies_file;  // --cookies: a cookies.txt to begin with
   std::optional<std::string> cookie_jar;    // --cookie-jar: where the cookies go at the end

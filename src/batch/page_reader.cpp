@@ -263,7 +263,8 @@ void PageReader::ReadViews() {
       if (record_.received) record_.received->body = std::move(source.bytes);
     } else {
       if (record_.received) record_.received->body = source.bytes;
-      record_.views.push_back(SourceOutput(std::move(source.bytes), source.character_set,
+      record_.views.push_back(SourceOutput(std::move(source.bytes),
+                                           options_.charset.value_or(source.character_set),
                                            options_.crlf, options_.format));
     }
     ReadElements(0);

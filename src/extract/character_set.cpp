@@ -57,6 +57,39 @@ SpecialSet SpecialSetOf(std::string_view character_set) {
   return SpecialSet::kNone;
 }
 
+const std::vector<std::string>& SourceCharacterSets() {
+  static const std::vector<std::string> sets = [] {
+    static constexpr const char* kNames[] = {
+        "UTF-8",          "UTF-16LE",     "UTF-16BE",     "IBM866",       "ISO-8859-2",
+        "ISO-8859-3",     "ISO-8859-4",   "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",
+        "ISO-8859-8",     "ISO-8859-8-I", "ISO-8859-10",  "ISO-8859-13",  "ISO-8859-14",
+        "ISO-8859-15",    "ISO-8859-16",  "KOI8-R",       "KOI8-U",       "macintosh",
+        "windows-874",    "windows-1250", "windows-1251", "windows-1252", "windows-1253",
+        "windows-1254",   "windows-1255", "windows-1256", "windows-1257", "windows-1258",
+        "x-mac-cyrillic", "GBK",          "gb18030",      "Big5",         "EUC-JP",
+        "ISO-2022-JP",    "Shift_JIS",    "EUC-KR",
+    };
+    std::vector<std::string> known;
+    for (const char* name : kNames) {
+      const std::string lower = AsciiLower(name);
+      if (MeansUtf8(name) || lower.rfind("utf-16", 0) == 0 ||
+          CharsetConverter("UTF-8", IconvName(name)).ok()) {
+        known.emplace_back(name);
+      }
+    }
+    return known;
+  }();
+  return sets;
+}
+
+std::string SourceCharacterSetNamed(std::string_view name) {
+  const std::string lower = AsciiLower(name);
+  for (const std::string& set : SourceCharacterSets()) {
+    if (AsciiLower(set) == lower) return set;
+  }
+  return {};
+}
+
 bool MeansUtf8(std::string_view character_set) {
   const std::string set = AsciiLower(character_set);
   return set.empty() || set == "utf-8" || set == "utf8";

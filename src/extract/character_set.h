@@ -8,6 +8,13 @@
 
 namespace velliper {
 
+// The character sets a page's source can be decoded from again, by the
+// Encoding Standard's names (as the engine names them), where the system
+// has their tables.
+const std::vector<std::string>& SourceCharacterSets();
+// The set of that list named `name`, in any case; empty for none.
+std::string SourceCharacterSetNamed(std::string_view name);
+
 // Whether a character set's name, as the engine gives it, means UTF-8; no
 // name means it too.
 bool MeansUtf8(std::string_view character_set);

@@ -3,6 +3,7 @@
 // them. The buttons activate the same actions.
 #include <gtkmm/shortcutcontroller.h>
 
+#include "extract/character_set.h"
 #include "window/main_private.h"
 #include "window/shortcuts_window.h"
 
@@ -103,6 +104,14 @@ void TVelliperMain::Private::BuildActions() {
         if (TabIndex() != evSource) ShowExtraction(FailureRoute::kReport);
       },
       false);
+  character_set_ = Gio::SimpleAction::create("character-set", Glib::VARIANT_TYPE_STRING,
+                                             Glib::Variant<Glib::ustring>::create(""));
+  character_set_->signal_activate().connect([this](const Glib::VariantBase& parameter) {
+    character_set_->set_state(parameter);
+    character_set_page_ = WebBrowser1.DocumentUrl();
+    if (TabIndex() == evSource) ShowExtraction(FailureRoute::kReport);
+  });
+  window_.add_action(character_set_);
   format_ = window_.add_action_bool(
       "format",
       [this] {
@@ -134,6 +143,9 @@ void TVelliperMain::Private::BuildActions() {
   auto views = Gio::Menu::create();
   views->append("_Frames and Shadow Roots", "win.frames-and-roots");
   views->append("F_ormat", "win.format");
+  character_sets_menu_ = Gio::Menu::create();
+  MarkPagesCharacterSet({});
+  views->append_submenu("C_haracter Set of the Source", character_sets_menu_);
   memSource.AppendMenuSection(views);
 }
 
@@ -141,6 +153,35 @@ bool TVelliperMain::Private::Formatted() const {
   bool on = false;
   format_->get_state(on);
   return on;
+}
+
+std::string TVelliperMain::Private::SourceCharacterSet(const std::string& set) {
+  MarkPagesCharacterSet(set);
+  Glib::ustring picked;
+  character_set_->get_state(picked);
+  // A pick holds for its page; another page is decoded from its own set.
+  if (!picked.empty() && character_set_page_ != WebBrowser1.DocumentUrl()) {
+    character_set_->set_state(Glib::Variant<Glib::ustring>::create(""));
+    picked.clear();
+  }
+  return picked.empty() ? set : std::string(picked);
+}
+
+void TVelliperMain::Private::MarkPagesCharacterSet(const std::string& set) {
+  if (set == character_sets_marked_ && character_sets_menu_->get_n_items() > 0) return;
+  character_sets_marked_ = set;
+  character_sets_menu_->remove_all();
+  auto item = [](const std::string& label, const std::string& target) {
+    auto entry = Gio::MenuItem::create(label, "");
+    entry->set_action_and_target("win.character-set", Glib::Variant<Glib::ustring>::create(target));
+    return entry;
+  };
+  character_sets_menu_->append_item(
+      item(set.empty() ? "The Page's Own" : "The Page's Own (" + set + ")", ""));
+  for (const std::string& name : SourceCharacterSets()) {
+    character_sets_menu_->append_item(
+        item(SourceCharacterSetNamed(set) == name ? name + " (the page's)" : name, name));
+  }
 }
 
 void TVelliperMain::Private::BindCommandKeys() {

@@ -233,6 +233,16 @@ class TVelliperMain::Private {
   // The switch of the markup views between the page's own layout and one for reading.
   Glib::RefPtr<Gio::SimpleAction> format_;
   bool Formatted() const;
+  // The character set the user picked for the source of the page at
+  // `character_set_page_` (empty: the page's own), and the menu of sets, which
+  // marks the shown page's own.
+  Glib::RefPtr<Gio::SimpleAction> character_set_;
+  std::string character_set_page_;
+  Glib::RefPtr<Gio::Menu> character_sets_menu_;
+  std::string character_sets_marked_;
+  // The set the source view decodes the page from, of the page's own `set`.
+  std::string SourceCharacterSet(const std::string& set);
+  void MarkPagesCharacterSet(const std::string& set);
   platform::ForeignWindowRebrand foreign_rebrand_;
   sigc::connection rebrand_idle_;
   std::vector<sigc::connection> tab_connections_;

@@ -84,9 +84,10 @@ void TVelliperMain::Private::ShowSourceFile(std::uint64_t run, FailureRoute rout
   switch (file.status) {
     case SourceFile::Status::kOk:
       return FinishRun(run, [&] {
-        SourceView view = SourceViewText(std::move(file.bytes), character_set);
+        const std::string set = SourceCharacterSet(character_set);
+        SourceView view = SourceViewText(std::move(file.bytes), set);
         if (Formatted()) view = FormattedSource(std::move(view));
-        shown_source_ = {character_set, view.byte_order_mark, std::move(view.bytes)};
+        shown_source_ = {set, view.byte_order_mark, std::move(view.bytes)};
         memSource.SetText(std::move(view.text));
       });
     case SourceFile::Status::kMissing:

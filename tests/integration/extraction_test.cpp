@@ -667,3 +667,64 @@ TEST_F(ExtractionTest, LinksOfTheHtmlViewsOpen) {
 
 }  // namespace
 }  // namespace velliper
+
+namespace velliper {
+namespace {
+
+// A page that states no character set, in UTF-8: the source view decodes it
+// again in the set picked from the pane's menu, by keys alone, and Save
+// writes the page's bytes as they came. The pick goes with the page.
+TEST_F(ExtractionTest, TheSourceIsDecodedAgainInAPickedSet) {
+  const std::string page = "<html><body>\xC3\xA9t\xC3\xA9 caf\xC3\xA9</body></html>";
+  server_.Serve("/unstated", Html(page));
+  const std::string root = std::string(std::getenv("HOME")) + "/charset";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  ASSERT_NO_FATAL_FAILURE(RegisterTestViewer(root, root + "/opened"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/unstated")));
+  Memo& pane = window_->ForTests().memSource;
+  EXPECT_EQ(View(evSource),
+            "<html><body>\xC3\x83\xC2\xA9t\xC3\x83\xC2\xA9 caf\xC3\x83\xC2\xA9</body></html>");
+
+  pane.grab_focus();
+  test::DrainEvents();
+  test::UserInput input(*window_);
+  const int shown = shown_;
+  input.Tap(XK_F10, {XK_Shift_L});
+  ASSERT_TRUE(WaitUntil([&] {
+    Gtk::Widget* item = test::FindByName(pane, "Character Set of the Source");
+    return item != nullptr && item->is_drawable();
+  }));
+  input.Tap(XK_h);
+  ASSERT_TRUE(WaitUntil([&] {
+    Gtk::Widget* item = test::FindByName(pane, "UTF-8");
+    return item != nullptr && item->is_drawable();
+  }));
+  // Down to UTF-8, which comes after the page's own set.
+  auto on_utf8 = [&] {
+    Gtk::Widget* item = test::FindByName(pane, "UTF-8");
+    Gtk::Widget* focus = item != nullptr ? item->get_root()->get_focus() : nullptr;
+    return focus != nullptr && (focus == item || item->is_ancestor(*focus));
+  };
+  for (int down = 0; down < 5 && !on_utf8(); ++down) {
+    input.Tap(XK_Down);
+    WaitUntil(on_utf8, std::chrono::milliseconds(300));
+  }
+  ASSERT_TRUE(on_utf8());
+  input.Tap(XK_Return);
+  ASSERT_TRUE(WaitUntil([&] { return shown_ > shown; }));
+  EXPECT_EQ(pane.Text(), page);
+  const std::string working = std::string(std::getenv("XDG_CACHE_HOME")) + "/VelliperFiles/";
+  window_->ForTests().cmdPreviewClick();
+  // The page's bytes, in lines as Save writes them.
+  EXPECT_EQ(test::ReadAll(working + ViewFileFor(evSource).name), page + "\r\n");
+
+  // Another page, and this one again: each in its own set.
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/start")));
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/unstated")));
+  EXPECT_NE(View(evSource), page);
+}
+
+}  // namespace
+}  // namespace velliper

@@ -136,6 +136,12 @@ TEST(CommandLine, ReadsTheDumpAndItsOptions) {
        "velliper: no view is called 'xml' (source, html, noscripts, text, dom, links); see "
        "'velliper --help'",
        {}},
+      {{"--dump", "--charset=shift_jis", "a"},
+       "",
+       [](const DumpOptions& d) { return d.charset == std::optional<std::string>("Shift_JIS"); }},
+      {{"--dump", "--charset=klingon", "a"},
+       "velliper: no character set is called 'klingon'; see 'velliper --help'",
+       {}},
       {{"--dump", "--views=html,", "a"},
        "velliper: no view is called '' (source, html, noscripts, text, dom, links); see "
        "'velliper --help'",
