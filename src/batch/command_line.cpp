@@ -13,7 +13,8 @@
 namespace velliper {
 namespace {
 
-constexpr const char* kViewNames[] = {"source", "html", "noscripts", "text", "dom", "links"};
+constexpr const char* kViewNames[] = {"source", "html",  "noscripts", "text",
+                                      "dom",    "links", "changes"};
 
 CommandLine UsageError(const std::string& what) {
   CommandLine line;
@@ -49,7 +50,8 @@ std::optional<std::string> ReadViews(const std::string& list, std::vector<TExtra
     const std::string name = list.substr(begin, end - begin);
     std::optional<TExtractionView> view = ViewNamed(name);
     if (!view) {
-      return "no view is called '" + name + "' (source, html, noscripts, text, dom, links)";
+      return "no view is called '" + name +
+             "' (source, html, noscripts, text, dom, links, changes)";
     }
     if (std::find(views.begin(), views.end(), *view) != views.end()) {
       return "--views names '" + name + "' twice";
@@ -214,10 +216,11 @@ const Option kOptions[] = {
     {"--views", "", "LIST",
      "the views to read, of source, html, noscripts, text, dom (the document with its "
      "doctype, as browsers' --dump-dom gives it) and links (a JSON array of the document's "
-     "links, each with its element, attribute, resolved url and text) (default: the first "
-     "four)",
+     "links, each with its element, attribute, resolved url and text) and changes (what the "
+     "scripts changed: a unified diff from the document as parsed to the live one, an "
+     "element a line) (default: the first four)",
      [](DumpOptions& d, const Value& v) -> Wrong {
-       if (!v) return "--views needs a list of source, html, noscripts, text, dom, links";
+       if (!v) return "--views needs a list of source, html, noscripts, text, dom, links, changes";
        return ReadViews(*v, d.views);
      }},
     {"--out", "", "DIR",
@@ -367,7 +370,7 @@ const Option* OptionNamed(const std::string& name) {
 }  // namespace
 
 std::optional<TExtractionView> ViewNamed(const std::string& name) {
-  for (int view = evSource; view <= evLinks; ++view) {
+  for (int view = evSource; view <= evChanges; ++view) {
     if (name == kViewNames[view]) return static_cast<TExtractionView>(view);
   }
   return std::nullopt;

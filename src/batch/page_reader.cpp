@@ -7,6 +7,7 @@
 #include <random>
 
 #include "batch/retry_delay.h"
+#include "extract/changes.h"
 
 namespace velliper {
 namespace {
@@ -272,18 +273,30 @@ void PageReader::ReadViews() {
 }
 
 void PageReader::ReadElements(std::size_t next) {
-  // outerHTML once for both views made of it, then outerText, the document, its links.
+  // outerHTML once for both views made of it, then outerText, the document,
+  // its links, and what its scripts changed.
   const bool html = Wants(evHTML) || Wants(evHTMLNoScripts);
   if (next == 0 && !html) return ReadElements(1);
   if (next == 1 && !Wants(evText)) return ReadElements(2);
   if (next == 2 && !Wants(evDocument)) return ReadElements(3);
   if (next == 3 && !Wants(evLinks)) return ReadElements(4);
-  if (next == 4) {
+  if (next == 4 && !Wants(evChanges)) return ReadElements(5);
+  if (next == 5) {
     if (!unmatched_.empty()) return Finish(PageError::kWaitFor, unmatched_);
     if (record_.status >= 400) {
       return Finish(PageError::kHttpError, "HTTP status " + std::to_string(record_.status));
     }
     return Finish(PageError::kNone, {});
+  }
+  if (next == 4) {
+    browser_->ReadParsedAndLive([this](RootRead parsed, RootRead live) {
+      if (parsed.status == RootRead::Status::kNoDocument ||
+          live.status == RootRead::Status::kNoDocument) {
+        return Finish(PageError::kNoDocument, "the page went away while it was read");
+      }
+      if (Output(evChanges, ChangesViewOf(std::move(parsed), std::move(live)))) ReadElements(5);
+    });
+    return;
   }
   const auto property = next == 0   ? RootProperty::kOuterHtml
                         : next == 1 ? RootProperty::kOuterText
@@ -294,21 +307,8 @@ void PageReader::ReadElements(std::size_t next) {
     if (read.status == RootRead::Status::kNoDocument) {
       return Finish(PageError::kNoDocument, "the page went away while it was read");
     }
-    auto output = [&](TExtractionView view, RootRead answer) -> bool {
-      ElementView shown = ElementViewOf(view, std::move(answer), options_.format);
-      switch (shown.outcome) {
-        case ElementView::Outcome::kLine:
-        case ElementView::Outcome::kNothing:
-          record_.views.push_back(ElementOutput(view, std::move(shown), options_.crlf));
-          return true;
-        case ElementView::Outcome::kNotHtml:
-          Finish(PageError::kNotHtml, "the document is not an HTML document");
-          return false;
-        case ElementView::Outcome::kFailed:
-          Finish(PageError::kNoDocument, shown.text);
-          return false;
-      }
-      return false;
+    auto output = [&](TExtractionView view, RootRead answer) {
+      return Output(view, ElementViewOf(view, std::move(answer), options_.format));
     };
     if (next == 0) {
       if (Wants(evHTMLNoScripts) && !output(evHTMLNoScripts, read)) return;
@@ -318,6 +318,22 @@ void PageReader::ReadElements(std::size_t next) {
     }
     ReadElements(next + 1);
   });
+}
+
+bool PageReader::Output(TExtractionView view, ElementView shown) {
+  switch (shown.outcome) {
+    case ElementView::Outcome::kLine:
+    case ElementView::Outcome::kNothing:
+      record_.views.push_back(ElementOutput(view, std::move(shown), options_.crlf));
+      return true;
+    case ElementView::Outcome::kNotHtml:
+      Finish(PageError::kNotHtml, "the document is not an HTML document");
+      return false;
+    case ElementView::Outcome::kFailed:
+      Finish(PageError::kNoDocument, shown.text);
+      return false;
+  }
+  return false;
 }
 
 void PageReader::Finish(PageError error, std::string message) {

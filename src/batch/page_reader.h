@@ -13,6 +13,7 @@
 #include "batch/command_line.h"
 #include "batch/page_record.h"
 #include "browser/web_browser.h"
+#include "extract/view_text.h"
 
 namespace velliper {
 
@@ -66,6 +67,8 @@ class PageReader {
   void ReadAtTimeout();
   void ReadViews();
   void ReadElements(std::size_t next);
+  // Adds a view to the record, or ends the page with its failure: false then.
+  bool Output(TExtractionView view, ElementView shown);
   // Ends the page under way with `error` (kNone: read whole).
   void Finish(PageError error, std::string message);
   std::int64_t MillisecondsSinceStart() const;

@@ -15,6 +15,7 @@
 #include "browser/downloads.h"
 #include "browser/page_dialogs.h"
 #include "browser/page_process.h"
+#include "browser/parsed_document.h"
 #include "browser/session.h"
 #include "core/cookie.h"
 #include "core/ready_state.h"
@@ -131,6 +132,10 @@ class WebBrowser {
   void CancelReads();
 
   void ReadRootElement(RootProperty property, std::function<void(RootRead)> done);
+  // The document as the parser built it from the received bytes, before any
+  // script ran (parsed_document.h), and the live one, each as its root
+  // element's outerHTML, for what the scripts changed.
+  void ReadParsedAndLive(std::function<void(RootRead parsed, RootRead live)> done);
   // Whether reads of the root element take in the document as it is built:
   // every shadow root, closed ones too, as a declarative template at the
   // start of its host, and every frame's document inside its frame element
@@ -296,6 +301,7 @@ class WebBrowser {
   void FillFramesIn(bool time_up);
 
   // Reads of the document and the source save (web_browser_reads.cpp).
+  void ReadRoot(RootProperty property, bool built, std::function<void(RootRead)> done);
   void ReadNextPiece(std::unique_ptr<PendingRead> pending);
   static void FailLater(std::unique_ptr<PendingRead> pending, std::string message);
   static void OnRootRead(GObject* view, GAsyncResult* result, gpointer pending);
@@ -355,6 +361,7 @@ class WebBrowser {
   std::map<std::string, std::string> frame_answers_;
   std::shared_ptr<PendingRead> frames_wait_;
   sigc::connection frame_timeout_;
+  std::unique_ptr<ParsedDocument> parsed_;  // made at its first read
 
   // The user's actions: presses of keys and buttons in the view and in the
   // views of the windows its pages opened, which share the count, and the

@@ -155,6 +155,7 @@ struct WebBrowser::PendingScroll : Pending {
 };
 
 void WebBrowser::CancelReads() {
+  parsed_.reset();
   frames_read_ = 0;
   frame_answers_.clear();
   frames_wait_.reset();
@@ -167,6 +168,39 @@ void WebBrowser::CancelReads() {
 }
 
 void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootRead)> done) {
+  ReadRoot(property, frames_and_roots_ && property != RootProperty::kLinks, std::move(done));
+}
+
+void WebBrowser::ReadParsedAndLive(std::function<void(RootRead, RootRead)> done) {
+  ReadSource([this, done = std::move(done)](SourceSave source) mutable {
+    using Status = SourceSave::Status;
+    if (source.status != Status::kSaved) {
+      RootRead failed{source.status == Status::kNotHtml      ? RootRead::Status::kNotHtml
+                      : source.status == Status::kNoDocument ? RootRead::Status::kNoDocument
+                                                             : RootRead::Status::kFailed,
+                      {},
+                      "the page's source could not be read"};
+      return done(failed, failed);
+    }
+    if (!parsed_) {
+      parsed_ = std::make_unique<ParsedDocument>(webkit_web_view_get_network_session(view_.get()));
+    }
+    const std::uint64_t load = load_id_;
+    parsed_->Parse(
+        source.bytes, source.character_set, DocumentUrl(),
+        [this, load, done = std::move(done)](RootRead parsed) mutable {
+          if (load != load_id_) return;
+          // The live document serialized the same way: its root
+          // element's own markup, whatever the views take in.
+          ReadRoot(RootProperty::kOuterHtml, false,
+                   [parsed = std::move(parsed), done = std::move(done)](RootRead live) mutable {
+                     done(std::move(parsed), std::move(live));
+                   });
+        });
+  });
+}
+
+void WebBrowser::ReadRoot(RootProperty property, bool built, std::function<void(RootRead)> done) {
   if (!HasDocument()) {
     done({RootRead::Status::kNoDocument, {}, {}});
     return;
@@ -176,7 +210,7 @@ void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootR
                      : property == RootProperty::kOuterText ? "outerText"
                      : property == RootProperty::kLinks     ? "links"
                                                             : "document";
-  if (frames_and_roots_ && property != RootProperty::kLinks) {
+  if (built) {
     name = property == RootProperty::kOuterHtml   ? "html"
            : property == RootProperty::kOuterText ? "text"
                                                   : "built-document";

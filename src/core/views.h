@@ -5,14 +5,16 @@
 namespace velliper {
 
 // The four views of a page, by the index of the tab that shows each; and
-// views of --dump alone: the document with its doctype, and its links.
+// views of --dump alone: the document with its doctype, and its links; and
+// what the scripts changed, which the window shows from the pane's menu.
 enum TExtractionView {
   evSource = 0,
   evHTML = 1,
   evHTMLNoScripts = 2,
   evText = 3,
   evDocument = 4,
-  evLinks = 5
+  evLinks = 5,
+  evChanges = 6
 };
 
 // The default file of a view for Save and Preview, and the filter Save
@@ -36,10 +38,12 @@ inline constexpr std::array<ViewNames, 4> kViews = {{
 
 inline constexpr ViewFile kDocumentFile = {"ExtractedDocument.html", 1};
 inline constexpr ViewFile kLinksFile = {"ExtractedLinks.json", 3};
+inline constexpr ViewFile kChangesFile = {"ExtractedChanges.diff", 2};
 
 constexpr ViewFile ViewFileFor(TExtractionView view) {
   if (view == evDocument) return kDocumentFile;
   if (view == evLinks) return kLinksFile;
+  if (view == evChanges) return kChangesFile;
   return kViews[static_cast<std::size_t>(view)].file;
 }
 

@@ -80,6 +80,8 @@ class Memo : public Gtk::Grid {
   // strings of its scripts, in the colours of the theme's palette.
   void SetColouring(bool on);
   bool Colouring() const { return colours_.On(); }
+  // Colours the text as a unified diff, its added and removed lines apart.
+  void SetDiffColouring();
   // Whether the lexer's state has been found as far as byte `offset`.
   bool ColouredTo(std::size_t offset) const;
   // The colour of each kind of markup, from the palette of the theme in use:

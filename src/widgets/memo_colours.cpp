@@ -41,8 +41,13 @@ std::array<Gdk::RGBA, kHtmlTokens> Memo::Palette() const {
 }
 
 void Memo::SetColouring(bool on) {
-  if (on == colours_.On()) return;
+  if (on == colours_.On() && !colours_.Diff()) return;
   colours_.SetOn(on);
+  canvas_.queue_draw();
+}
+
+void Memo::SetDiffColouring() {
+  colours_.SetDiff();
   canvas_.queue_draw();
 }
 

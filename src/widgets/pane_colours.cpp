@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string_view>
 
 namespace velliper {
 namespace {
@@ -23,15 +24,45 @@ PaneColours::~PaneColours() {
 
 void PaneColours::SetOn(bool on) {
   on_ = on;
+  diff_ = false;
   Restart();
 }
 
+void PaneColours::SetDiff() {
+  on_ = true;
+  diff_ = true;
+  Restart();
+}
+
+void PaneColours::DiffSpans(std::size_t begin, std::size_t end) {
+  const std::string& text = pane_.text();
+  std::size_t line = text.rfind('\n', begin == 0 ? 0 : begin - 1);
+  line = line == std::string::npos || begin == 0 ? 0 : line + 1;
+  while (line < std::min(end, text.size())) {
+    const std::size_t line_end = std::min(text.find('\n', line), text.size());
+    const std::string_view head = std::string_view(text).substr(line, 3);
+    HtmlToken token = HtmlToken::kText;
+    if (head == "+++" || head == "---") {
+      token = HtmlToken::kDoctype;
+    } else if (head.substr(0, 2) == "@@") {
+      token = HtmlToken::kTag;
+    } else if (!head.empty() && head[0] == '+') {
+      token = HtmlToken::kAttributeValue;
+    } else if (!head.empty() && head[0] == '-') {
+      token = HtmlToken::kReference;
+    }
+    if (token != HtmlToken::kText) spans_.push_back({line, line_end, token});
+    line = line_end + 1;
+  }
+}
+
 bool PaneColours::ColouredTo(std::size_t offset) const {
+  if (diff_) return on_;
   return !points_.empty() && (points_.back().at >= std::min(offset, pane_.text().size()));
 }
 
 std::optional<HtmlLexPoint> PaneColours::PointBefore(std::size_t offset) const {
-  if (!on_ || points_.empty()) return std::nullopt;
+  if (!on_ || diff_ || points_.empty()) return std::nullopt;
   const auto after =
       std::upper_bound(points_.begin(), points_.end(), offset,
                        [](std::size_t at, const HtmlLexPoint& point) { return at < point.at; });
@@ -41,7 +72,7 @@ std::optional<HtmlLexPoint> PaneColours::PointBefore(std::size_t offset) const {
 void PaneColours::Restart() {
   idle_.disconnect();
   points_.clear();
-  if (!on_) return;
+  if (!on_ || diff_) return;
   points_.push_back({});
   // Below drawing, so that the first frame of a text is never held up.
   idle_ = Glib::signal_idle().connect(sigc::mem_fun(*this, &PaneColours::Piece),
@@ -67,11 +98,15 @@ bool PaneColours::LexForDrawing(std::size_t begin, std::size_t end,
                                 const std::array<Gdk::RGBA, kHtmlTokens>& palette) {
   spans_.clear();
   if (!on_ || !ColouredTo(begin)) return false;
+  palette_ = palette;
+  if (diff_) {
+    DiffSpans(begin, end);
+    return true;
+  }
   auto after = std::upper_bound(
       points_.begin(), points_.end(), begin,
       [](std::size_t offset, const HtmlLexPoint& point) { return offset < point.at; });
   LexHtml(pane_.text(), *(after - 1), end, &spans_);
-  palette_ = palette;
   return true;
 }
 

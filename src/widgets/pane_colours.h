@@ -38,6 +38,12 @@ class PaneColours {
 
   bool On() const { return on_; }
   void SetOn(bool on);
+  // The text is a unified diff rather than HTML: lines added are in the
+  // palette's green (that of attribute values), lines removed in its red
+  // (references), hunk heads in its blue (tags), file heads in its purple
+  // (doctypes). Off with SetOn.
+  void SetDiff();
+  bool Diff() const { return diff_; }
   // The text is new: its states are found anew.
   void Restart();
   // Whether the states reach `offset` of the text.
@@ -70,6 +76,8 @@ class PaneColours {
 
   Pane pane_;
   bool on_ = false;
+  bool diff_ = false;
+  void DiffSpans(std::size_t begin, std::size_t end);
   std::vector<HtmlLexPoint> points_;  // the first at 0, then one per step
   std::vector<HtmlSpan> spans_;       // of the rows being drawn
   std::array<Gdk::RGBA, kHtmlTokens> palette_;

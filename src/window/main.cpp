@@ -289,6 +289,7 @@ int TVelliperMain::Private::TabIndex() const {
 
 TExtractionView TVelliperMain::Private::SelectedView() const {
   // With no tab selected the pane is empty, and the first view's file serves.
+  if (changes_shown_) return evChanges;
   const int tab = TabIndex();
   return tab < 0 ? evSource : static_cast<TExtractionView>(tab);
 }

@@ -32,6 +32,7 @@ const std::vector<KeyCommandGroup>& WindowCommands() {
             "Frames and Shadow Roots in the views, or not",
             {"<Control><Shift>f"}},
            {"win.format", "Format the markup views, or not", {"<Control><Shift>m"}},
+           {"win.changes", "The changes the page's scripts made", {"<Control><Shift>d"}},
        }},
       {"The shown text",
        {
@@ -93,6 +94,7 @@ void TVelliperMain::Private::BuildActions() {
   add("find-previous", [this] { findBar_.Previous(); });
   add("go-to-line", [this] { goToLine_.Open(); });
   add("shortcuts", [this] { ShowShortcuts(); });
+  add("changes", [this] { ShowChanges(); });
   // Each switch shows the view anew where it changes it.
   frames_and_roots_ = window_.add_action_bool(
       "frames-and-roots",
@@ -143,6 +145,7 @@ void TVelliperMain::Private::BuildActions() {
   auto views = Gio::Menu::create();
   views->append("_Frames and Shadow Roots", "win.frames-and-roots");
   views->append("F_ormat", "win.format");
+  views->append("Changes _Made by the Scripts", "win.changes");
   character_sets_menu_ = Gio::Menu::create();
   MarkPagesCharacterSet({});
   views->append_submenu("C_haracter Set of the Source", character_sets_menu_);

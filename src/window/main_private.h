@@ -112,6 +112,12 @@ class TVelliperMain::Private {
 
   void GoToAddress();
   void ShowExtraction(FailureRoute route);
+  // What the page's scripts changed, in place of the tab's view until a
+  // view is shown again (main_views.cpp).
+  void ShowChanges();
+  bool changes_shown_ = false;
+  // The pane named and coloured as the selected tab's view.
+  void ShowTabsPane();
 
   // Handlers.
   void FormCreate();

@@ -1,6 +1,7 @@
 // The views of the page: a run of ShowExtraction fills the pane with the view
 // of the selected tab, unless a later run has begun meanwhile.
 #include "core/views.h"
+#include "extract/changes.h"
 #include "extract/source_file.h"
 #include "extract/view_text.h"
 #include "window/error_report.h"
@@ -16,12 +17,17 @@ std::uint64_t TVelliperMain::Private::NewRun() {
   return ++extraction_run_;
 }
 
-void TVelliperMain::Private::TabControl1Change() {
+void TVelliperMain::Private::ShowTabsPane() {
   // The pane is announced as the view it shows.
   const int tab = TabIndex();
   memSource.SetName(tab >= 0 ? kViews[static_cast<std::size_t>(tab)].caption : "Extracted text");
   // The HTML views are coloured as HTML; the text view stays plain.
   memSource.SetColouring(tab != evText);
+}
+
+void TVelliperMain::Private::TabControl1Change() {
+  const int tab = TabIndex();
+  ShowTabsPane();
   // Each view keeps its own line numbers, as the user last set them.
   if (tab >= 0 && tab != line_numbers_view_) {
     line_numbers_[static_cast<std::size_t>(line_numbers_view_)] = memSource.LineNumbersShown();
@@ -36,6 +42,10 @@ void TVelliperMain::Private::ShowExtraction(FailureRoute route) {
   // the engine has still to send of them is not asked for.
   const std::uint64_t run = NewRun();
   WebBrowser1.CancelReads();
+  if (changes_shown_) {
+    changes_shown_ = false;
+    ShowTabsPane();
+  }
 
   const int view = TabIndex();
   if (view == evSource) {
@@ -72,6 +82,27 @@ void TVelliperMain::Private::ShowExtraction(FailureRoute route) {
         return FailRun(run, route, kInterfaceNotSupported);
       case ElementView::Outcome::kFailed:
         return FailRun(run, route, ErrorMessageText(shown.text));
+    }
+  });
+}
+
+void TVelliperMain::Private::ShowChanges() {
+  const std::uint64_t run = NewRun();
+  WebBrowser1.CancelReads();
+  changes_shown_ = true;
+  memSource.SetName("Changes Made by the Scripts");
+  memSource.SetDiffColouring();
+  WebBrowser1.ReadParsedAndLive([this, run](RootRead parsed, RootRead live) {
+    ElementView shown = ChangesViewOf(std::move(parsed), std::move(live));
+    switch (shown.outcome) {
+      case ElementView::Outcome::kLine:
+        return FinishRun(run, [&] { memSource.AddLine(std::move(shown.text)); });
+      case ElementView::Outcome::kNothing:
+        return FinishRun(run, nullptr);
+      case ElementView::Outcome::kNotHtml:
+        return FailRun(run, FailureRoute::kReport, kInterfaceNotSupported);
+      case ElementView::Outcome::kFailed:
+        return FailRun(run, FailureRoute::kReport, ErrorMessageText(shown.text));
     }
   });
 }

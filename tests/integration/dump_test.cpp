@@ -466,6 +466,21 @@ TEST_F(DumpTest, LinksOfTheLiveDocument) {
   EXPECT_EQ(json::parse(dump.Out()), expected) << dump.Out();
 }
 
+// What the scripts changed, as a unified diff.
+TEST_F(DumpTest, TheChangesOfTheScripts) {
+  server_.Serve("/changed", Html("<html><body><p class=\"x\">one</p><script>"
+                                 "document.querySelector('p').classList.add('y');"
+                                 "document.body.append(document.createElement('hr'));"
+                                 "</script></body></html>"));
+  DumpProcess dump({"--views=changes", server_.Url("/changed")});
+  ASSERT_EQ(dump.Wait(), 0) << dump.Err();
+  EXPECT_EQ(dump.Out(),
+            "--- parsed\n+++ live\n@@ -1,7 +1,8 @@\n <html>\n   <head></head>\n   <body>\n"
+            "-    <p class=\"x\">one</p>\n+    <p class=\"x y\">one</p>\n     <script>"
+            "document.querySelector('p').classList.add('y');document.body.append(document."
+            "createElement('hr'));</script>\n+    <hr>\n   </body>\n </html>\n");
+}
+
 TEST_F(DumpTest, ASitemapIndexByItsAddress) {
   auto urlset = [&](std::vector<std::string> paths) {
     std::string xml =

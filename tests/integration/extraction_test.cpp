@@ -728,3 +728,40 @@ TEST_F(ExtractionTest, TheSourceIsDecodedAgainInAPickedSet) {
 
 }  // namespace
 }  // namespace velliper
+
+namespace velliper {
+namespace {
+
+// What the scripts changed, by its key: the parsed document against the
+// live one, the lines apart, and Preview writes it as a diff.
+TEST_F(ExtractionTest, TheChangesOfTheScripts) {
+  server_.Serve("/changed", Html("<html><body><p id=\"a\">one</p><p id=\"b\">two</p><script>"
+                                 "document.getElementById('a').textContent = 'ONE';"
+                                 "document.getElementById('b').remove();</script></body></html>"));
+  const std::string root = std::string(std::getenv("HOME")) + "/changes";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root);
+  ASSERT_NO_FATAL_FAILURE(RegisterTestViewer(root, root + "/opened"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/changed")));
+  View(evHTML);
+  test::UserInput input(*window_);
+  const int shown = shown_;
+  input.Tap(XK_d, {XK_Control_L, XK_Shift_L});
+  ASSERT_TRUE(WaitUntil([&] { return shown_ > shown; }));
+  const std::string diff =
+      "--- parsed\n+++ live\n@@ -1,8 +1,7 @@\n <html>\n   <head></head>\n   <body>\n"
+      "-    <p id=\"a\">one</p>\n-    <p id=\"b\">two</p>\n+    <p id=\"a\">ONE</p>\n"
+      "     <script>document.getElementById('a').textContent = 'ONE';document.getElementById('b')"
+      ".remove();</script>\n   </body>\n </html>";
+  EXPECT_EQ(window_->ForTests().memSource.Text(), diff + "\r\n");
+  window_->ForTests().cmdPreviewClick();
+  const std::string working = std::string(std::getenv("XDG_CACHE_HOME")) + "/VelliperFiles/";
+  EXPECT_NE(test::ReadAll(working + ViewFileFor(evChanges).name).find("+    <p id=\"a\">ONE</p>"),
+            std::string::npos);
+  // A tab shows its view again.
+  EXPECT_EQ(View(evHTML).rfind("<html><head></head><body><p id=\"a\">ONE</p>", 0), 0u);
+}
+
+}  // namespace
+}  // namespace velliper

@@ -124,8 +124,8 @@ TEST(CommandLine, ReadsTheDumpAndItsOptions) {
        {}},
       {{"--views=text", "a"}, "velliper: --views belongs to --dump; see 'velliper --help'", {}},
       {{"--dump", "a.org", "--views"},
-       "velliper: --views needs a list of source, html, noscripts, text, dom, links; see "
-       "'velliper --help'",
+       "velliper: --views needs a list of source, html, noscripts, text, dom, links, "
+       "changes; see 'velliper --help'",
        {}},
       {{"--dump", "--views=html,dom", "a"},
        "",
@@ -133,8 +133,8 @@ TEST(CommandLine, ReadsTheDumpAndItsOptions) {
          return d.views == std::vector<TExtractionView>{evHTML, evDocument};
        }},
       {{"--dump", "--views=html,xml", "a"},
-       "velliper: no view is called 'xml' (source, html, noscripts, text, dom, links); see "
-       "'velliper --help'",
+       "velliper: no view is called 'xml' (source, html, noscripts, text, dom, links, "
+       "changes); see 'velliper --help'",
        {}},
       {{"--dump", "--charset=shift_jis", "a"},
        "",
@@ -143,8 +143,8 @@ TEST(CommandLine, ReadsTheDumpAndItsOptions) {
        "velliper: no character set is called 'klingon'; see 'velliper --help'",
        {}},
       {{"--dump", "--views=html,", "a"},
-       "velliper: no view is called '' (source, html, noscripts, text, dom, links); see "
-       "'velliper --help'",
+       "velliper: no view is called '' (source, html, noscripts, text, dom, links, "
+       "changes); see 'velliper --help'",
        {}},
       {{"--dump", "--views=text,text", "a"},
        "velliper: --views names 'text' twice; see 'velliper --help'",

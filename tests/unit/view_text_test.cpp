@@ -1,4 +1,5 @@
 #include "extract/view_text.h"
+#include "extract/changes.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,60 @@ TEST(ViewText, EachViewFromTheEnginesAnswer) {
     const ElementView shown = ElementViewOf(c.view, c.read, c.formatted);
     EXPECT_EQ(shown.outcome, c.outcome) << c.view << " " << static_cast<int>(c.read.status);
     EXPECT_EQ(shown.text, c.text) << c.view << " " << static_cast<int>(c.read.status);
+  }
+}
+
+}  // namespace
+}  // namespace velliper
+
+namespace velliper {
+namespace {
+
+TEST(ChangesView, ComparesTheParsedAndTheLiveDocument) {
+  using Status = RootRead::Status;
+  using Outcome = ElementView::Outcome;
+  std::string many_parsed = "<div>", many_live = "<div>";
+  for (std::size_t i = 0; i <= kMostChangedLines / 2; ++i) {
+    many_parsed += "<p>a" + std::to_string(i) + "</p>";
+    many_live += "<p>b" + std::to_string(i) + "</p>";
+  }
+  struct Case {
+    const char* what;
+    RootRead parsed, live;
+    Outcome outcome;
+    std::string text;
+  } cases[] = {
+      {"nothing changed",
+       {Status::kOk, "<p>x</p>", {}},
+       {Status::kOk, "<p>x</p>", {}},
+       Outcome::kLine,
+       ""},
+      {"an attribute added",
+       {Status::kOk, "<div><p>x</p></div>", {}},
+       {Status::kOk, "<div><p class=\"c\">x</p></div>", {}},
+       Outcome::kLine,
+       "--- parsed\n+++ live\n@@ -1,3 +1,3 @@\n <div>\n-  <p>x</p>\n+  <p "
+       "class=\"c\">x</p>\n </div>"},
+      {"too many",
+       {Status::kOk, many_parsed, {}},
+       {Status::kOk, many_live, {}},
+       Outcome::kLine,
+       kTooManyChanges},
+      {"a side that failed",
+       {Status::kOk, "<p>x</p>", {}},
+       {Status::kFailed, {}, "gone"},
+       Outcome::kFailed,
+       "gone"},
+      {"not HTML",
+       {Status::kNotHtml, {}, {}},
+       {Status::kOk, "<p>x</p>", {}},
+       Outcome::kNotHtml,
+       ""},
+  };
+  for (const Case& c : cases) {
+    const ElementView shown = ChangesViewOf(c.parsed, c.live);
+    EXPECT_EQ(shown.outcome, c.outcome) << c.what;
+    EXPECT_EQ(shown.text, c.text) << c.what;
   }
 }
 
