@@ -172,7 +172,7 @@ void WebBrowser::ReadRootElement(RootProperty property, std::function<void(RootR
 }
 
 void WebBrowser::ReadParsedAndLive(std::function<void(RootRead, RootRead)> done) {
-  ReadSource([this, done = std::move(done)](SourceSave source) mutable {
+  ReadSource([this, done = std::move(done)](const SourceSave& source) mutable {
     using Status = SourceSave::Status;
     if (source.status != Status::kSaved) {
       RootRead failed{source.status == Status::kNotHtml      ? RootRead::Status::kNotHtml

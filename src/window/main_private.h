@@ -20,6 +20,7 @@
 
 #include "browser/web_browser.h"
 #include "core/views.h"
+#include "extract/view_text.h"
 #include "output/text_encoding.h"
 #include "output/text_file_writer.h"
 #include "platform/x11_windows.h"
@@ -194,6 +195,8 @@ class TVelliperMain::Private {
   // the place of the file of that name in the working folder.
   WriteResult WritePaneLines(const std::string& file, bool own_folder);
   LineEncoder PaneEncoder() const;
+  // The pane filled with a view of the root element, or its failure shown.
+  void ShowElementView(std::uint64_t run, FailureRoute route, ElementView shown);
   void ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
                       const std::string& character_set);
   // End a run of ShowExtraction, filling the pane or failing, unless a later

@@ -71,19 +71,24 @@ void TVelliperMain::Private::ShowExtraction(FailureRoute route) {
 
   auto property = view == evText ? RootProperty::kOuterText : RootProperty::kOuterHtml;
   WebBrowser1.ReadRootElement(property, [this, run, route, view](RootRead read) {
-    ElementView shown =
-        ElementViewOf(static_cast<TExtractionView>(view), std::move(read), Formatted());
-    switch (shown.outcome) {
-      case ElementView::Outcome::kLine:
-        return FinishRun(run, [&] { memSource.AddLine(std::move(shown.text)); });
-      case ElementView::Outcome::kNothing:
-        return FinishRun(run, nullptr);
-      case ElementView::Outcome::kNotHtml:
-        return FailRun(run, route, kInterfaceNotSupported);
-      case ElementView::Outcome::kFailed:
-        return FailRun(run, route, ErrorMessageText(shown.text));
-    }
+    ShowElementView(
+        run, route,
+        ElementViewOf(static_cast<TExtractionView>(view), std::move(read), Formatted()));
   });
+}
+
+void TVelliperMain::Private::ShowElementView(std::uint64_t run, FailureRoute route,
+                                             ElementView shown) {
+  switch (shown.outcome) {
+    case ElementView::Outcome::kLine:
+      return FinishRun(run, [&] { memSource.AddLine(std::move(shown.text)); });
+    case ElementView::Outcome::kNothing:
+      return FinishRun(run, nullptr);
+    case ElementView::Outcome::kNotHtml:
+      return FailRun(run, route, kInterfaceNotSupported);
+    case ElementView::Outcome::kFailed:
+      return FailRun(run, route, ErrorMessageText(shown.text));
+  }
 }
 
 void TVelliperMain::Private::ShowChanges() {
@@ -93,17 +98,7 @@ void TVelliperMain::Private::ShowChanges() {
   memSource.SetName("Changes Made by the Scripts");
   memSource.SetDiffColouring();
   WebBrowser1.ReadParsedAndLive([this, run](RootRead parsed, RootRead live) {
-    ElementView shown = ChangesViewOf(std::move(parsed), std::move(live));
-    switch (shown.outcome) {
-      case ElementView::Outcome::kLine:
-        return FinishRun(run, [&] { memSource.AddLine(std::move(shown.text)); });
-      case ElementView::Outcome::kNothing:
-        return FinishRun(run, nullptr);
-      case ElementView::Outcome::kNotHtml:
-        return FailRun(run, FailureRoute::kReport, kInterfaceNotSupported);
-      case ElementView::Outcome::kFailed:
-        return FailRun(run, FailureRoute::kReport, ErrorMessageText(shown.text));
-    }
+    ShowElementView(run, FailureRoute::kReport, ChangesViewOf(std::move(parsed), std::move(live)));
   });
 }
 

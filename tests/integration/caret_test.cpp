@@ -99,9 +99,9 @@ TEST_F(CaretTest, TheMenuKeysOpenThePanesOwnMenu) {
     auto* menu = dynamic_cast<Gtk::PopoverMenu*>(shown.front());
     ASSERT_NE(menu, nullptr) << c.name;
     ASSERT_TRUE(menu->get_menu_model());
-    // Copy, Select All, the section of Line Numbers, and that of the
-    // commands of the buttons.
-    EXPECT_EQ(menu->get_menu_model()->get_n_items(), 4) << c.name;
+    // Copy, Select All, the section of Line Numbers, that of the commands
+    // of the buttons, and that of the views' switches.
+    EXPECT_EQ(menu->get_menu_model()->get_n_items(), 5) << c.name;
     Gdk::Rectangle at;
     ASSERT_TRUE(menu->get_pointing_to(at));
     EXPECT_GE(at.get_y(), 0) << c.name;

@@ -31,7 +31,16 @@ using test::Click;
 using test::TakeErrorReports;
 using test::WaitUntil;
 
-class ExtractionTest : public PageWindowTest {};
+class ExtractionTest : public PageWindowTest {
+ protected:
+  // The test's own program for the files Preview opens, in a new folder.
+  void RegisterViewer(const std::string& name) {
+    const std::string root = std::string(std::getenv("HOME")) + "/" + name;
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    ASSERT_NO_FATAL_FAILURE(RegisterTestViewer(root, root + "/opened"));
+  }
+};
 
 TEST_F(ExtractionTest, SourceViewMakesLineBreaksUniformAndHtmlViewKeepsThem) {
   server_.Serve("/lf", Html("<html>\n<body>\n<p>one</p>\n<p>two</p>\n</body>\n</html>\n"));
@@ -566,10 +575,7 @@ TEST_F(ExtractionTest, FormatLaysOutTheMarkupViews) {
       "<html><head><title>M</title><script>var a = 1 < 2;</script></head><body><div><p>one</p>"
       "<p>two</p></div></body></html>";
   server_.Serve("/minified", Html(page));
-  const std::string root = std::string(std::getenv("HOME")) + "/format";
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
-  ASSERT_NO_FATAL_FAILURE(RegisterTestViewer(root, root + "/opened"));
+  ASSERT_NO_FATAL_FAILURE(RegisterViewer("format"));
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/minified")));
   const std::string text = View(evText);
@@ -677,10 +683,7 @@ namespace {
 TEST_F(ExtractionTest, TheSourceIsDecodedAgainInAPickedSet) {
   const std::string page = "<html><body>\xC3\xA9t\xC3\xA9 caf\xC3\xA9</body></html>";
   server_.Serve("/unstated", Html(page));
-  const std::string root = std::string(std::getenv("HOME")) + "/charset";
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
-  ASSERT_NO_FATAL_FAILURE(RegisterTestViewer(root, root + "/opened"));
+  ASSERT_NO_FATAL_FAILURE(RegisterViewer("charset"));
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/unstated")));
   Memo& pane = window_->ForTests().memSource;
@@ -738,10 +741,7 @@ TEST_F(ExtractionTest, TheChangesOfTheScripts) {
   server_.Serve("/changed", Html("<html><body><p id=\"a\">one</p><p id=\"b\">two</p><script>"
                                  "document.getElementById('a').textContent = 'ONE';"
                                  "document.getElementById('b').remove();</script></body></html>"));
-  const std::string root = std::string(std::getenv("HOME")) + "/changes";
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
-  ASSERT_NO_FATAL_FAILURE(RegisterTestViewer(root, root + "/opened"));
+  ASSERT_NO_FATAL_FAILURE(RegisterViewer("changes"));
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/changed")));
   View(evHTML);
