@@ -15,11 +15,18 @@ namespace {
 // pattern is reported as too complex instead of searching on.
 constexpr uint32_t kMatchLimit = 2'000'000;
 constexpr std::size_t kJitStack = std::size_t{4} << 20;
-// The clock is read at every this many steps of the matcher.
-constexpr unsigned kClockEvery = 16;
-// The longest one place of the text may be tried for: a search can only go
-// on from the next place, so a pattern that needs longer is too complex.
+// A match is looked for a slice of the text at a time, with this much text
+// after it, the clock read after each slice without one and every
+// kClockEvery matches: a slice, or that many matches, take the JIT well
+// under a millisecond.
+constexpr std::size_t kSlice = std::size_t{64} << 10;
+constexpr std::size_t kLookahead = std::size_t{64} << 10;
+constexpr std::size_t kClockEvery = 64;
+// The longest one place of the text may be tried for by the bounded form,
+// whose callouts read the clock at every this many steps: a search can only
+// go on from the next place, so a pattern that needs longer is too complex.
 constexpr auto kOnePlace = std::chrono::milliseconds(200);
+constexpr unsigned kStepsBetweenClocks = 16;
 
 struct CodeFree {
   void operator()(pcre2_code* p) const { pcre2_code_free(p); }
@@ -75,41 +82,66 @@ std::size_t MatchList::FirstEndingAfter(std::size_t offset) const {
                                   ends.begin());
 }
 
-// A search runs on the whole text and is stopped from inside, by the
-// callouts PCRE2 makes at each step of the pattern: once the place a match
-// is tried at reaches the end of the piece, or the deadline is past.
-struct TextFinder::Pattern {
+// A compiled form of the pattern and what a match of it needs. A match may
+// look at the text before its piece and run on past it, but must start by
+// the offset limit.
+struct Compiled {
   std::unique_ptr<pcre2_code, CodeFree> code;
   std::unique_ptr<pcre2_match_data, MatchDataFree> data;
   std::unique_ptr<pcre2_match_context, MatchContextFree> context;
   std::unique_ptr<pcre2_jit_stack, JitStackFree> stack;
 
+  bool Make(const std::string& expression, uint32_t flags, uint32_t jit, int& error,
+            PCRE2_SIZE& error_at) {
+    std::unique_ptr<pcre2_compile_context, CompileContextFree> compile(
+        pcre2_compile_context_create(nullptr));
+    // The pane's lines end in CR LF.
+    pcre2_set_newline(compile.get(), PCRE2_NEWLINE_ANYCRLF);
+    code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
+                             flags | PCRE2_USE_OFFSET_LIMIT, &error, &error_at, compile.get()));
+    if (!code) return false;
+    // Without the JIT the same pattern still runs, only slower.
+    pcre2_jit_compile(code.get(), jit);
+    data.reset(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    context.reset(pcre2_match_context_create(nullptr));
+    stack.reset(pcre2_jit_stack_create(32 * 1024, kJitStack, nullptr));
+    pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
+    pcre2_set_match_limit(context.get(), kMatchLimit);
+    return true;
+  }
+  // A match in the first `length` bytes of `text` that starts at `at` or
+  // after and before `to`.
+  int Match(std::string_view text, std::size_t length, std::size_t at, std::size_t to,
+            uint32_t options) {
+    pcre2_set_offset_limit(context.get(), to - 1);
+    return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), length, at,
+                       PCRE2_NOTEMPTY | options, data.get(), context.get());
+  }
+  std::size_t Start() const { return pcre2_get_ovector_pointer(data.get())[0]; }
+  std::size_t End() const { return pcre2_get_ovector_pointer(data.get())[1]; }
+};
+
+// The pattern twice. Searched as it is, by the JIT alone, a slice of the
+// text at a time with some text after it: that finds nearly every match
+// at the JIT's own speed. Where the slice's text is not enough (a partial
+// match at its end), the slice is searched again in the whole text with a
+// callout at every step of the pattern, which bounds the time one place of
+// the text may take, and a pattern that needs longer is too complex.
+struct TextFinder::Pattern {
+  Compiled fast;
+  Compiled bounded;
+
   struct Bounds {
-    std::size_t first = 0;  // where this search began
-    std::size_t to = 0;     // matches start before it
-    Clock::time_point deadline;
     std::size_t place = 0;  // where a match was tried when the clock was read
     Clock::time_point place_since;
     unsigned steps = 0;
-    bool reached_to = false;
-    std::size_t stopped_at = 0;  // where the deadline stopped it
     bool too_long = false;
   } bounds;
 
   static int OnCallout(pcre2_callout_block* block, void* data) {
     Bounds& bounds = static_cast<Pattern*>(data)->bounds;
-    if (block->start_match >= bounds.to) {
-      bounds.reached_to = true;
-      return PCRE2_ERROR_NOMATCH;
-    }
-    if (++bounds.steps % kClockEvery != 0) return 0;
+    if (++bounds.steps % kStepsBetweenClocks != 0) return 0;
     const Clock::time_point now = Clock::now();
-    // The first place of each search is tried to the end, so that each
-    // search gets further.
-    if (block->start_match > bounds.first && now >= bounds.deadline) {
-      bounds.stopped_at = block->start_match;
-      return PCRE2_ERROR_CALLOUT;
-    }
     if (block->start_match != bounds.place) {
       bounds.place = block->start_match;
       bounds.place_since = now;
@@ -120,13 +152,16 @@ struct TextFinder::Pattern {
     return 0;
   }
 
-  int Match(std::string_view text, std::size_t at, std::size_t to, Clock::time_point deadline) {
-    bounds = {at, to, deadline, at, Clock::now(), 0, false, at, false};
-    return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), at,
-                       PCRE2_NOTEMPTY, data.get(), context.get());
+  // A match that starts in [at, to); its place is in `fast` where `used_fast`.
+  int Match(std::string_view text, std::size_t at, std::size_t to, bool& used_fast) {
+    const std::size_t length = std::min(text.size(), to + kLookahead);
+    // Hard partial matching tells a match cut short by the slice's end.
+    const int rc = fast.Match(text, length, at, to, length < text.size() ? PCRE2_PARTIAL_HARD : 0);
+    used_fast = rc != PCRE2_ERROR_PARTIAL;
+    if (used_fast) return rc;
+    bounds = {at, Clock::now(), 0, false};
+    return bounded.Match(text, text.size(), at, to, 0);
   }
-  std::size_t Start() const { return pcre2_get_ovector_pointer(data.get())[0]; }
-  std::size_t End() const { return pcre2_get_ovector_pointer(data.get())[1]; }
 };
 
 TextFinder::TextFinder(std::string_view typed, FindOptions options) {
@@ -142,19 +177,13 @@ TextFinder::TextFinder(std::string_view typed, FindOptions options) {
   // A word is not part of a longer one on either side, whatever it starts
   // or ends with.
   if (options.whole_word) expression = "(?<!\\w)(?:" + expression + ")(?!\\w)";
-  uint32_t flags =
-      PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE | PCRE2_AUTO_CALLOUT;
+  uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE;
   if (!options.match_case) flags |= PCRE2_CASELESS;
-  std::unique_ptr<pcre2_compile_context, CompileContextFree> compile(
-      pcre2_compile_context_create(nullptr));
-  // The pane's lines end in CR LF.
-  pcre2_set_newline(compile.get(), PCRE2_NEWLINE_ANYCRLF);
   int error = 0;
   PCRE2_SIZE error_at = 0;
   auto pattern = std::make_unique<Pattern>();
-  pattern->code.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()),
-                                    expression.size(), flags, &error, &error_at, compile.get()));
-  if (!pattern->code) {
+  if (!pattern->fast.Make(expression, flags, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD, error,
+                          error_at)) {
     error_ = ErrorMessage(error);
     if (options.pattern && !options.whole_word) {
       error_at = std::min<PCRE2_SIZE>(error_at, typed.size());
@@ -164,14 +193,9 @@ TextFinder::TextFinder(std::string_view typed, FindOptions options) {
     }
     return;
   }
-  // Without the JIT the same pattern still runs, only slower.
-  pcre2_jit_compile(pattern->code.get(), PCRE2_JIT_COMPLETE);
-  pattern->data.reset(pcre2_match_data_create_from_pattern(pattern->code.get(), nullptr));
-  pattern->context.reset(pcre2_match_context_create(nullptr));
-  pattern->stack.reset(pcre2_jit_stack_create(32 * 1024, kJitStack, nullptr));
-  pcre2_jit_stack_assign(pattern->context.get(), nullptr, pattern->stack.get());
-  pcre2_set_match_limit(pattern->context.get(), kMatchLimit);
-  pcre2_set_callout(pattern->context.get(), &Pattern::OnCallout, pattern.get());
+  pattern->bounded.Make(expression, flags | PCRE2_AUTO_CALLOUT, PCRE2_JIT_COMPLETE, error,
+                        error_at);
+  pcre2_set_callout(pattern->bounded.context.get(), &Pattern::OnCallout, pattern.get());
   pattern_ = std::move(pattern);
 }
 
@@ -198,29 +222,37 @@ std::size_t TextFinder::Find(std::string_view text, std::size_t from, std::size_
     return out.starts.size() - before == limit ? end : std::max(to, end);
   }
 
+  // Each search gets further, by a match or a slice, before the clock is read.
   std::size_t at = from;
+  std::size_t matched = 0;
   for (std::size_t found = 0; at < to;) {
     if (found == limit) return at;
-    const int rc = pattern_->Match(text, at, to, deadline);
-    // Nothing more before the text's end is known at once.
-    if (rc == PCRE2_ERROR_NOMATCH) return pattern_->bounds.reached_to ? to : text.size();
-    if (rc == PCRE2_ERROR_CALLOUT && !pattern_->bounds.too_long) return pattern_->bounds.stopped_at;
-    if (rc < 0) {
+    const std::size_t slice_end = std::min(to, at + kSlice);
+    bool used_fast = true;
+    const int rc = pattern_->Match(text, at, slice_end, used_fast);
+    const Compiled& matched_by = used_fast ? pattern_->fast : pattern_->bounded;
+    bool read_clock = true;
+    if (rc == PCRE2_ERROR_NOMATCH) {
+      at = slice_end;
+    } else if (rc < 0) {
       error_ = rc == PCRE2_ERROR_CALLOUT || rc == PCRE2_ERROR_MATCHLIMIT ||
                        rc == PCRE2_ERROR_JIT_STACKLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
                        rc == PCRE2_ERROR_HEAPLIMIT
                    ? "The pattern is too complex to search this text"
                    : ErrorMessage(rc);
       return at;
+    } else {
+      const std::size_t start = matched_by.Start();
+      const std::size_t end = matched_by.End();
+      // \K can leave a match empty, or ending before it starts.
+      if (end > start) {
+        out.Add(start, end);
+        ++found;
+      }
+      at = end > at ? end : CharacterEnd(text, at);
+      read_clock = ++matched % kClockEvery == 0;
     }
-    const std::size_t start = pattern_->Start();
-    const std::size_t end = pattern_->End();
-    // \K can leave a match empty, or ending before it starts.
-    if (end > start) {
-      out.Add(start, end);
-      ++found;
-    }
-    at = end > at ? end : CharacterEnd(text, at);
+    if (read_clock && at < to && Clock::now() >= deadline) return at;
   }
   return at;
 }

@@ -112,8 +112,9 @@ TEST(TextFinder, APatternPastTheLimitsStopsWithAMessage) {
 }
 
 TEST(TextFinder, StopsAtItsDeadlineAndGoesOnFromThere) {
+  // Each match past more than a slice of the text searched at once.
   std::string text;
-  for (int i = 0; i < 5; ++i) text += std::string(400, 'a') + "b1";
+  for (int i = 0; i < 5; ++i) text += std::string(std::size_t{300} << 10, 'a') + "b1";
   TextFinder finder("[a-z]1", kPattern);
   const Ranges whole = FindAll(text, finder);
   ASSERT_EQ(whole.size(), 5u);
