@@ -34,6 +34,8 @@ class FramesTest : public PageWindowTest {
 <iframe src=")" + other_.Url("/cross") +
                                  R"("></iframe>
 <iframe sandbox src="/deep"></iframe>
+<iframe src=")" + other_.Url("/walled") +
+                                 R"("></iframe>
 <script>
 document.getElementById('host').attachShadow({mode: 'open'}).innerHTML = '<b>open text</b>';
 customElements.define('my-el', class extends HTMLElement {
@@ -49,6 +51,15 @@ customElements.define('my-el', class extends HTMLElement {
                                 "'h').attachShadow({mode: 'closed'}).innerHTML = '<em>closed in "
                                 "frame</em>';</script></body></html>"));
     server_.Serve("/deep", Html("<html><body><p>deep text</p></body></html>"));
+    // Sandboxed by its own header: the frame answers nothing, and nothing
+    // in the page says so beforehand.
+    other_.Serve("/walled", {200,
+                             "text/html",
+                             "<p>walled text</p>",
+                             "",
+                             false,
+                             false,
+                             {{"Content-Security-Policy", "sandbox"}}});
     other_.Serve("/cross", Html("<html><body><p>cross text</p><iframe src=\"" +
                                 server_.Url("/deep") + "\"></iframe></body></html>"));
   }
@@ -91,6 +102,9 @@ customElements.define('my-el', class extends HTMLElement {
          "deep text"},
         {"a frame that runs no script", "<!--frame " + server_.Url("/deep") + ": no answer-->",
          "[frame " + server_.Url("/deep") + ": no answer]"},
+        {"a frame that does not answer in time",
+         "<!--frame " + other_.Url("/walled") + ": no answer-->",
+         "[frame " + other_.Url("/walled") + ": no answer]"},
     };
   }
 
