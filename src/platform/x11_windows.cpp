@@ -80,6 +80,27 @@ Window TopLevel(Display* x, Window window) {
   }
 }
 
+// The window a window manager's frame `top` holds, the one with WM_STATE:
+// `top` itself where it has it or holds none.
+Window ClientWindow(Display* x, Window top) {
+  const Atom state = XInternAtom(x, "WM_STATE", False);
+  std::vector<Window> level{top};
+  // A frame holds its client a few levels down at most.
+  for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
+    std::vector<Window> next;
+    for (Window window : level) {
+      if (PropertyBytes(x, window, state) > 0) return window;
+      Window root = 0, parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(x, window, &root, &parent, &children, &count)) continue;
+      next.insert(next.end(), children, children + count);
+      if (children != nullptr) XFree(children);
+    }
+    level = std::move(next);
+  }
+  return top;
+}
+
 bool IsUtf8(const std::string& text) {
   return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
 }
@@ -135,11 +156,11 @@ unsigned long ActiveX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigne
   gdk_x11_display_error_trap_push(gdk);
   Window active =
       WindowProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False));
-  if (active == 0 || active == exclude) {
+  if (active == 0) {
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(x, &focus, &revert);
-    active = (focus == None || focus == PointerRoot) ? 0 : TopLevel(x, focus);
+    active = (focus == None || focus == PointerRoot) ? 0 : ClientWindow(x, TopLevel(x, focus));
   }
   gdk_x11_display_error_trap_pop_ignored(gdk);
   return active == exclude ? 0 : active;

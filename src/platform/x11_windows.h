@@ -16,9 +16,12 @@ bool IsX11(const Glib::RefPtr<Gdk::Display>& display);
 // display is not X11.
 unsigned long X11WindowOf(Gtk::Window& window);
 
-// The top-level window that holds the activation now: the window manager's
-// _NET_ACTIVE_WINDOW where it keeps one other than `exclude`, else the window
-// with the input focus, taken up to its top-level window. 0 when there is none.
+// The window that holds the activation now: the window manager's
+// _NET_ACTIVE_WINDOW; without one, the window with the input focus, taken up
+// to its top-level window and down to the client window in it (the one with
+// WM_STATE), where a window manager framed it. 0 when there is none, or
+// while the window manager's record still names `exclude`: it updates its
+// record a little after the focus moves.
 unsigned long ActiveX11Window(const Glib::RefPtr<Gdk::Display>& display, unsigned long exclude);
 
 // The pixels of an icon as _NET_WM_ICON holds them: width, height and the

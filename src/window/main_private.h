@@ -189,7 +189,11 @@ class TVelliperMain::Private {
   void LoadFailed(const std::string& address, const std::string& reason);
   // Starts a run of the views, with the pane empty: the runs before are stale.
   std::uint64_t NewRun();
-  void RebrandActiveWindow();
+  // False while the window that took the activation is not known yet; it
+  // is looked for again every kRebrandRetryMs, kRebrandTries times at most.
+  bool RebrandActiveWindow();
+  static constexpr unsigned int kRebrandRetryMs = 25;
+  static constexpr int kRebrandTries = 40;
   // Writes the pane lines to `file` and reports a failure in the error box:
   // to the path the user chose, or, with `own_folder`, into a new file put in
   // the place of the file of that name in the working folder.

@@ -9,16 +9,22 @@
 namespace velliper {
 
 void TVelliperMain::Private::WMActivate(bool active) {
-  if (active) return;
-  // The window that takes the activation is known once the change is done.
   rebrand_idle_.disconnect();
-  rebrand_idle_ = Glib::signal_idle().connect([this] {
-    RebrandActiveWindow();
+  if (active) return;
+  // The window that takes the activation is known once the change is done,
+  // and the window manager may name it a while later still.
+  rebrand_idle_ = Glib::signal_idle().connect([this, tries = 0]() mutable {
+    if (RebrandActiveWindow() || ++tries > kRebrandTries) return false;
+    rebrand_idle_ = Glib::signal_timeout().connect(
+        [this, tries]() mutable {
+          return !RebrandActiveWindow() && ++tries <= kRebrandTries && !window_.is_active();
+        },
+        kRebrandRetryMs);
     return false;
   });
 }
 
-void TVelliperMain::Private::RebrandActiveWindow() {
+bool TVelliperMain::Private::RebrandActiveWindow() {
   auto rebrand = [](std::string title) {
     return RebrandCaption(std::move(title), kApplicationTitle);
   };
@@ -32,13 +38,14 @@ void TVelliperMain::Private::RebrandActiveWindow() {
     if (window->get_visible() && window->is_active()) {
       window->set_icon_name(kApplicationId);
       window->set_title(rebrand(window->get_title()));
-      return;
+      return true;
     }
     // Ours, and not active after all.
     if (active != 0 && platform::X11WindowOf(*window) == active) active_is_ours = true;
   }
-  if (active != 0 && !active_is_ours)
-    foreign_rebrand_.Rebrand(window_.get_display(), active, rebrand);
+  if (active == 0) return false;
+  if (!active_is_ours) foreign_rebrand_.Rebrand(window_.get_display(), active, rebrand);
+  return true;
 }
 
 }  // namespace velliper

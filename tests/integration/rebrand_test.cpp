@@ -171,6 +171,37 @@ TEST_F(RebrandTest, TheWindowTakingTheActivationIsRebranded) {
   }
 }
 
+// A window manager frames a window, and names it active a while after the
+// focus moved: the window in the frame is rebranded, the first time too.
+TEST_F(RebrandTest, AFramedWindowIsRebrandedWhenTheWindowManagerNamesItLate) {
+  for (bool names_it : {true, false}) {
+    ForeignWindow other("Example Domain - Microsoft Internet Explorer");
+    ASSERT_NE(other.id(), 0u);
+    const Window root = DefaultRootWindow(x_);
+    const Window frame = XCreateSimpleWindow(x_, root, 0, 0, 300, 200, 0, 0, 0);
+    XMapWindow(x_, frame);
+    XReparentWindow(x_, other.id(), frame, 0, 20);
+    const Atom state = XInternAtom(x_, "WM_STATE", False);
+    const unsigned long normal[2] = {1, None};
+    XChangeProperty(x_, other.id(), state, state, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(normal), 2);
+    XSync(x_, False);
+    Activate(main_, true);
+    ASSERT_TRUE(WaitUntil([&] { return window_->is_active(); }));
+    if (!names_it) XDeleteProperty(x_, root, XInternAtom(x_, "_NET_ACTIVE_WINDOW", False));
+    XSetInputFocus(x_, other.id(), RevertToParent, CurrentTime);
+    XSync(x_, False);
+    if (names_it) {
+      test::RunFor(std::chrono::milliseconds(150));
+      Activate(other.id(), true);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Title(other.id()) == "Example Domain - Velliper"; }))
+        << "named by the window manager: " << names_it << ", title " << Title(other.id());
+    XDestroyWindow(x_, frame);
+    XSync(x_, False);
+  }
+}
+
 TEST_F(RebrandTest, TitlesAreReadInEveryX11TextEncoding) {
   // COMPOUND_TEXT switches the right half to ISO 8859-5 with ESC - L.
   const std::string cyrillic_ct = "\x1b-L\xbf\xe0\xd8\xdc\xd5\xe0 - Internet Explorer";
