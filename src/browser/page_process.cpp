@@ -21,7 +21,7 @@ PageProcess::~PageProcess() {
 
 void PageProcess::NoteDocumentBytes(std::size_t bytes) {
   if (renews_ && bytes >= renewal_bytes_ && !renewal_due_) {
-    g_debug("a read of %zu bytes: the next page gets a new process", bytes);
+    g_debug("a document of %zu bytes: the next page gets a new process", bytes);
     renewal_due_ = true;
   }
 }

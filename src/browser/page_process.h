@@ -46,7 +46,7 @@ class PageProcess {
   void SetRenewalBytes(std::size_t bytes) { renewal_bytes_ = bytes; }
   void SetMappingLimit(std::size_t limit) { mapping_limit_ = limit; }
 
-  // A document of `bytes` was read.
+  // A document of `bytes` was received or read.
   void NoteDocumentBytes(std::size_t bytes);
   // Before a load the window asks for: a process due for renewal is ended
   // first. The engine reports the end before this returns, while Renewing().

@@ -71,7 +71,17 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
       return self->ShowFailure(self->started_uri_, kRestrictedPortReason);
     }
   }
-  if (load_event == WEBKIT_LOAD_FINISHED) self->process_->LoadFinished();
+  if (load_event == WEBKIT_LOAD_FINISHED) {
+    self->process_->LoadFinished();
+    // What the process holds goes by the document it received, whichever of
+    // its views is read: the text of a large document is much smaller.
+    WebKitURIResponse* response =
+        self->document_resource_ ? webkit_web_resource_get_response(self->document_resource_.get())
+                                 : nullptr;
+    const guint64 length =
+        response != nullptr ? webkit_uri_response_get_content_length(response) : 0;
+    if (length > 0) self->NoteDocumentBytes(static_cast<std::size_t>(length));
+  }
   if (load_event == WEBKIT_LOAD_COMMITTED) {
     WebKitWebResource* resource = webkit_web_view_get_main_resource(self->view_.get());
     self->document_resource_.reset(resource != nullptr ? WEBKIT_WEB_RESOURCE(g_object_ref(resource))

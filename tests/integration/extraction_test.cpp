@@ -246,6 +246,28 @@ TEST_F(ExtractionTest, RefreshPostsAgainAPostWhoseProcessWasEnded) {
   for (const std::string& report : TakeErrorReports()) ADD_FAILURE() << "reported: " << report;
 }
 
+// A large document whose text is small still renews its process: it is the
+// document the process holds. The mark is lowered to a size loaded at once.
+TEST_F(ExtractionTest, ALargeDocumentReadOnlyAsTextRenewsItsProcess) {
+  server_.Serve("/wordy",
+                Html("<html><body><p>x</p><!--" + std::string(400, '-') + "--></body></html>"));
+  server_.Serve("/next", Html("<html><body><p>the next one</p></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  View(evText);
+  window_->ForTests().WebBrowser1.SetProcessRenewalBytes(200);
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/wordy")));
+  ASSERT_EQ(View(evText), "x\r\n");  // a text far below the mark
+  const std::vector<pid_t> before = test::DescendantsNamed("WebKitWebProcess");
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/next")));
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<pid_t> now = test::DescendantsNamed("WebKitWebProcess");
+    return !now.empty() && std::none_of(now.begin(), now.end(), [&](pid_t pid) {
+      return std::find(before.begin(), before.end(), pid) != before.end();
+    });
+  }));
+  EXPECT_EQ(View(evText), "the next one\r\n");
+}
+
 // A page's process that held a very large document gets no other page (the
 // engine's allocator can leave it unable to finish one): the next load, the
 // window's or the page's own, has a process of its own, with no word of a
