@@ -21,7 +21,6 @@
 #include <set>
 #include <vector>
 
-#include "batch/ascii.h"
 #include "batch/cookie_file.h"
 #include "batch/host_manners.h"
 #include "batch/job_slots.h"
@@ -38,6 +37,7 @@
 #include "core/identity.h"
 #include "platform/resources.h"
 #include "platform/start_address.h"
+#include "text/ascii.h"
 
 namespace velliper {
 namespace {

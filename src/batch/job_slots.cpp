@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "batch/ascii.h"
+#include "text/ascii.h"
 
 namespace velliper {
 namespace {

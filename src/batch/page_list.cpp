@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "batch/ascii.h"
 #include "batch/out_folder.h"
+#include "text/ascii.h"
 
 namespace velliper {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "batch/ascii.h"
+#include "text/ascii.h"
 
 namespace velliper {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "batch/ascii.h"
+#include "text/ascii.h"
 
 namespace velliper {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "batch/ascii.h"
 #include "batch/command_line.h"
 #include "core/identity.h"
 #include "platform/glib_ptr.h"
+#include "text/ascii.h"
 
 namespace velliper {
 namespace {

@@ -143,7 +143,6 @@ class WebBrowser {
   // A frame of another origin answers on its own; one that has not within
   // kFrameAnswerMs of the read is said to have given no answer.
   void SetFramesAndShadowRoots(bool on) { frames_and_roots_ = on; }
-  bool FramesAndShadowRoots() const { return frames_and_roots_; }
   static constexpr unsigned int kFrameAnswerMs = 3000;
   // Writes the main resource's bytes (the page as received) to the file
   // `name` in the folder that `folder` holds open, mode 0600.

@@ -1,17 +1,8 @@
 #include "extract/character_set.h"
 
+#include "text/ascii.h"
+
 namespace velliper {
-namespace {
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
-}  // namespace
 
 std::string IconvName(std::string_view character_set) {
   struct Entry {

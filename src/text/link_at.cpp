@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace velliper {
@@ -23,9 +24,7 @@ std::vector<HtmlSpan> Merged(const std::vector<HtmlSpan>& spans) {
 }
 
 bool NamesALink(std::string_view name) {
-  std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c; });
+  const std::string lower = AsciiLower(name);
   return lower == "href" || lower == "src";
 }
 

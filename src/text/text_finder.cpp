@@ -129,13 +129,14 @@ struct Compiled {
 // the text may take, and a pattern that needs longer is too complex.
 struct TextFinder::Pattern {
   Compiled fast;
-  Compiled bounded;
+  Compiled bounded;  // made the first time a slice needs it
+  std::string expression;
+  uint32_t flags = 0;
 
   struct Bounds {
     std::size_t place = 0;  // where a match was tried when the clock was read
     Clock::time_point place_since;
     unsigned steps = 0;
-    bool too_long = false;
   } bounds;
 
   static int OnCallout(pcre2_callout_block* block, void* data) {
@@ -146,7 +147,6 @@ struct TextFinder::Pattern {
       bounds.place = block->start_match;
       bounds.place_since = now;
     } else if (now - bounds.place_since >= kOnePlace) {
-      bounds.too_long = true;
       return PCRE2_ERROR_CALLOUT;
     }
     return 0;
@@ -159,7 +159,14 @@ struct TextFinder::Pattern {
     const int rc = fast.Match(text, length, at, to, length < text.size() ? PCRE2_PARTIAL_HARD : 0);
     used_fast = rc != PCRE2_ERROR_PARTIAL;
     if (used_fast) return rc;
-    bounds = {at, Clock::now(), 0, false};
+    if (!bounded.code) {
+      int error = 0;
+      PCRE2_SIZE error_at = 0;
+      // It compiled as it is, and compiles with callouts the same.
+      bounded.Make(expression, flags | PCRE2_AUTO_CALLOUT, PCRE2_JIT_COMPLETE, error, error_at);
+      pcre2_set_callout(bounded.context.get(), &Pattern::OnCallout, this);
+    }
+    bounds = {at, Clock::now(), 0};
     return bounded.Match(text, text.size(), at, to, 0);
   }
 };
@@ -193,9 +200,8 @@ TextFinder::TextFinder(std::string_view typed, FindOptions options) {
     }
     return;
   }
-  pattern->bounded.Make(expression, flags | PCRE2_AUTO_CALLOUT, PCRE2_JIT_COMPLETE, error,
-                        error_at);
-  pcre2_set_callout(pattern->bounded.context.get(), &Pattern::OnCallout, pattern.get());
+  pattern->expression = std::move(expression);
+  pattern->flags = flags;
   pattern_ = std::move(pattern);
 }
 

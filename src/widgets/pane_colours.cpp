@@ -63,6 +63,10 @@ bool PaneColours::ColouredTo(std::size_t offset) const {
 
 std::optional<HtmlLexPoint> PaneColours::PointBefore(std::size_t offset) const {
   if (!on_ || diff_ || points_.empty()) return std::nullopt;
+  return LastPointAtOrBefore(offset);
+}
+
+const HtmlLexPoint& PaneColours::LastPointAtOrBefore(std::size_t offset) const {
   const auto after =
       std::upper_bound(points_.begin(), points_.end(), offset,
                        [](std::size_t at, const HtmlLexPoint& point) { return at < point.at; });
@@ -103,10 +107,7 @@ bool PaneColours::LexForDrawing(std::size_t begin, std::size_t end,
     DiffSpans(begin, end);
     return true;
   }
-  auto after = std::upper_bound(
-      points_.begin(), points_.end(), begin,
-      [](std::size_t offset, const HtmlLexPoint& point) { return offset < point.at; });
-  LexHtml(pane_.text(), *(after - 1), end, &spans_);
+  LexHtml(pane_.text(), LastPointAtOrBefore(begin), end, &spans_);
   return true;
 }
 

@@ -64,6 +64,8 @@ class PaneColours {
 
  private:
   bool Piece();
+  // Of the states found, which begin with one at 0.
+  const HtmlLexPoint& LastPointAtOrBefore(std::size_t offset) const;
 
   struct ScaledFontUnref {
     void operator()(cairo_scaled_font_t* font) const { cairo_scaled_font_destroy(font); }

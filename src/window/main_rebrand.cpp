@@ -16,9 +16,7 @@ void TVelliperMain::Private::WMActivate(bool active) {
   rebrand_idle_ = Glib::signal_idle().connect([this, tries = 0]() mutable {
     if (RebrandActiveWindow() || ++tries > kRebrandTries) return false;
     rebrand_idle_ = Glib::signal_timeout().connect(
-        [this, tries]() mutable {
-          return !RebrandActiveWindow() && ++tries <= kRebrandTries && !window_.is_active();
-        },
+        [this, tries]() mutable { return !RebrandActiveWindow() && ++tries <= kRebrandTries; },
         kRebrandRetryMs);
     return false;
   });

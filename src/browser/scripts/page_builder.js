@@ -216,6 +216,12 @@
     return '\x02' + token + ' ' + path + '\x1f' + unanswered(frame.src, property) + '\x03';
   };
 
+  // The path of the next frame of the frame at `path`, counted in `frames`.
+  const nextFrame = (path, frames) => {
+    const n = stringOf(frames.count++);
+    return path === '' ? n : path + '/' + n;
+  };
+
   const shadowTemplate = (root) => '<template shadowrootmode="' + call(rootMode, root) + '"' +
     (call(rootDelegatesFocus, root) ? ' shadowrootdelegatesfocus=""' : '') +
     (call(rootClonable, root) ? ' shadowrootclonable=""' : '') +
@@ -230,8 +236,7 @@
     const [start, end] = tags(node);
     let inside = '';
     if (isFrame(node)) {
-      inside = framePart(node, 'html', read, path === '' ? stringOf(frames.count) : path + '/' + frames.count);
-      ++frames.count;
+      inside = framePart(node, 'html', read, nextFrame(path, frames));
     }
     const shadow = rootOf(node);
     if (shadow) inside += shadowTemplate(shadow) + children(shadow, built, read, path, frames) + '</template>';
@@ -288,8 +293,7 @@
         add(call(namespaceURI, node) === kHtml ? call(innerText, node) : call(textContent, node));
       } else if (isFrame(node)) {
         add(1);
-        add(framePart(node, 'text', read, path === '' ? stringOf(frames.count) : path + '/' + frames.count));
-        ++frames.count;
+        add(framePart(node, 'text', read, nextFrame(path, frames)));
         add(1);
       } else {
         const inner = call(propertyValue, style, 'white-space');

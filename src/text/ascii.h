@@ -5,9 +5,9 @@
 
 namespace velliper {
 
-// The formats --dump reads (lists, robots.txt, sitemaps, cgroup files, HTTP
-// names) trim ASCII blanks and ignore ASCII case; nothing of them depends on
-// the locale.
+// What markup, character set names and the formats --dump reads (lists,
+// robots.txt, sitemaps, cgroup files, HTTP names) trim and compare: ASCII
+// blanks and ASCII case; nothing of them depends on the locale.
 
 // `text` without the blanks (space, tab, CR, LF, FF, VT) at its two ends.
 inline std::string_view TrimmedBlanks(std::string_view text) {
