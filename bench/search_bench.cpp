@@ -42,9 +42,9 @@ const char* QueryOf(const benchmark::State& state) {
 
 void BM_Ours(benchmark::State& state) {
   velliper::SearchQuery query = velliper::MakeQuery(QueryOf(state), false);
-  std::vector<std::size_t> matches;
+  velliper::MatchList matches;
   for (auto _ : state) {
-    matches.clear();
+    matches = query.NewList();
     benchmark::DoNotOptimize(velliper::FindMatches(Text(), query, 0, Text().size(), matches));
   }
   state.counters["matches"] = static_cast<double>(matches.size());

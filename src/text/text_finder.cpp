@@ -72,16 +72,6 @@ std::size_t CharacterEnd(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::size_t MatchList::FirstEndingAfter(std::size_t offset) const {
-  if (length) {
-    const std::size_t reach = offset >= length ? offset - length + 1 : 0;
-    return static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), reach) -
-                                    starts.begin());
-  }
-  return static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), offset) -
-                                  ends.begin());
-}
-
 // A compiled form of the pattern and what a match of it needs. A match may
 // look at the text before its piece and run on past it, but must start by
 // the offset limit.
@@ -211,9 +201,7 @@ TextFinder::TextFinder(TextFinder&&) noexcept = default;
 TextFinder& TextFinder::operator=(TextFinder&&) noexcept = default;
 
 MatchList TextFinder::NewList() const {
-  MatchList list;
-  if (!pattern_) list.length = std::max<std::size_t>(1, literal_.needle.size());
-  return list;
+  return pattern_ ? MatchList() : literal_.NewList();
 }
 
 std::size_t TextFinder::Find(std::string_view text, std::size_t from, std::size_t to,
@@ -221,11 +209,10 @@ std::size_t TextFinder::Find(std::string_view text, std::size_t from, std::size_
   to = std::min(to, text.size());
   if (empty_ || !error_.empty() || limit == 0 || from >= to) return std::max(from, to);
   if (!pattern_) {
-    std::size_t before = out.starts.size();
-    FindMatches(text, literal_, from, to, out.starts, limit);
-    if (out.starts.size() == before) return to;
-    std::size_t end = out.starts.back() + literal_.needle.size();
-    return out.starts.size() - before == limit ? end : std::max(to, end);
+    const std::size_t found = FindMatches(text, literal_, from, to, out, limit);
+    if (found == 0) return to;
+    const std::size_t end = out.End(out.size() - 1);
+    return found == limit ? end : std::max(to, end);
   }
 
   // Each search gets further, by a match or a slice, before the clock is read.

@@ -18,24 +18,6 @@ struct FindOptions {
   bool pattern = false;     // a regular expression
 };
 
-// Matches in order, none overlapping. Matches of a literal all have its
-// length, so only their starts are kept.
-struct MatchList {
-  std::size_t length = 0;  // of every match; 0: each one's end is in `ends`
-  std::vector<std::size_t> starts;
-  std::vector<std::size_t> ends;
-
-  std::size_t size() const { return starts.size(); }
-  bool empty() const { return starts.empty(); }
-  std::size_t End(std::size_t index) const { return length ? starts[index] + length : ends[index]; }
-  void Add(std::size_t begin, std::size_t end) {
-    starts.push_back(begin);
-    if (!length) ends.push_back(end);
-  }
-  // The first match that ends after `offset`.
-  std::size_t FirstEndingAfter(std::size_t offset) const;
-};
-
 // A find query made ready to run: a literal, or for a whole word or a
 // pattern an expression compiled by PCRE2 (linear in practice: its JIT, a
 // match limit, and no empty matches).

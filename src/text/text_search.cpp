@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "text/case_fold.h"
 #include "text/utf8.h"
@@ -137,12 +138,98 @@ std::size_t ScanSse2(const unsigned char* data, std::size_t i, std::size_t to, s
 }
 #endif
 
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+// Where a match at `at` ends when each character of the text is compared
+// by its full fold, or kNone.
+std::size_t FoldedMatchEnd(std::string_view text, std::string_view needle, std::size_t at) {
+  std::string bytes;
+  for (std::size_t k = 0; k < needle.size();) {
+    if (at >= text.size()) return kNone;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data() + at);
+    const std::size_t length = CharLength(p, text.size() - at);
+    std::string_view fold;
+    if (length == 1) {
+      bytes.assign(1, static_cast<char>(Lower(*p)));
+      fold = bytes;
+    } else {
+      const char32_t c = DecodeUtf8At(text.data() + at);
+      fold = IrregularFoldOf(c);
+      if (fold.empty()) {
+        bytes.clear();
+        AppendUtf8(bytes, FoldCase(c));
+        fold = bytes;
+      }
+    }
+    if (needle.compare(k, fold.size(), fold) != 0) return kNone;
+    k += fold.size();
+    at += length;
+  }
+  return at;
+}
+
+using Span = std::pair<std::size_t, std::size_t>;
+
+// The matches that start in [from, to) and hold one of the query's
+// irregular characters, by start, one per start. Each such character is
+// tried as part of every match that could reach it: none spans more than
+// three bytes of the text for a byte of the needle (the Kelvin sign is
+// three bytes, its fold one).
+std::vector<Span> IrregularMatches(std::string_view text, const SearchQuery& query,
+                                   std::size_t from, std::size_t to) {
+  const std::size_t reach = 3 * query.needle.size();
+  std::vector<Span> found;
+  for (const std::string& character : query.irregular) {
+    SearchQuery exact;
+    exact.needle = character;
+    exact.ignore_case = false;
+    exact.ascii = false;
+    MatchList places = exact.NewList();
+    FindMatches(text, exact, from, std::min(text.size(), to + reach), places);
+    for (std::size_t place : places.starts) {
+      const std::size_t first = std::max(from, place + 1 > reach ? place + 1 - reach : 0);
+      const std::size_t last = std::min(place, to - 1);
+      for (std::size_t start = first; start <= last; ++start) {
+        const std::size_t end = FoldedMatchEnd(text, query.needle, start);
+        if (end != kNone && end > place) found.emplace_back(start, end);
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end(),
+                          [](const Span& a, const Span& b) { return a.first == b.first; }),
+              found.end());
+  return found;
+}
+
 }  // namespace
+
+std::size_t MatchList::FirstEndingAfter(std::size_t offset) const {
+  if (length) {
+    const std::size_t reach = offset >= length ? offset - length + 1 : 0;
+    return static_cast<std::size_t>(std::lower_bound(starts.begin(), starts.end(), reach) -
+                                    starts.begin());
+  }
+  return static_cast<std::size_t>(std::upper_bound(ends.begin(), ends.end(), offset) -
+                                  ends.begin());
+}
+
+MatchList SearchQuery::NewList() const {
+  MatchList list;
+  if (irregular.empty()) list.length = std::max<std::size_t>(1, needle.size());
+  return list;
+}
 
 SearchQuery MakeQuery(std::string_view typed, bool match_case) {
   SearchQuery query;
   query.ignore_case = !match_case;
-  std::string folded;
+  if (match_case) {
+    query.needle = typed;
+    query.ascii = std::all_of(typed.begin(), typed.end(),
+                              [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return query;
+  }
+  std::string& folded = query.needle;
   folded.reserve(typed.size());
   const auto* data = reinterpret_cast<const unsigned char*>(typed.data());
   for (std::size_t i = 0; i < typed.size();) {
@@ -151,48 +238,80 @@ SearchQuery MakeQuery(std::string_view typed, bool match_case) {
       if (data[i] >= 0x80) query.ascii = false;
       folded += static_cast<char>(Lower(data[i]));
     } else {
-      query.ascii = false;
-      AppendUtf8(folded, FoldCase(DecodeUtf8At(typed.data() + i)));
+      const char32_t c = DecodeUtf8At(typed.data() + i);
+      const std::string_view fold = IrregularFoldOf(c);
+      if (fold.empty()) {
+        AppendUtf8(folded, FoldCase(c));
+      } else {
+        folded += fold;
+      }
     }
     i += length;
   }
-  query.needle = query.ignore_case ? std::move(folded) : std::string(typed);
+  query.ascii = query.ascii && std::all_of(folded.begin(), folded.end(), [](char c) {
+                  return static_cast<unsigned char>(c) < 0x80;
+                });
+  for (const IrregularFold& fold : IrregularFolds()) {
+    if (folded.find(fold.to) == std::string::npos) continue;
+    std::string character;
+    AppendUtf8(character, fold.from);
+    query.irregular.push_back(std::move(character));
+  }
   return query;
 }
 
 std::size_t FindMatches(std::string_view text, const SearchQuery& query, std::size_t from,
-                        std::size_t to, std::vector<std::size_t>& out, std::size_t limit) {
+                        std::size_t to, MatchList& out, std::size_t limit) {
   const std::size_t n = query.needle.size();
-  if (n == 0 || n > text.size() || limit == 0) return 0;
-  const std::size_t last_start = text.size() - n;  // the last offset a match can start at
-  to = std::min(to, last_start + 1);
+  to = std::min(to, text.size());
+  if (n == 0 || limit == 0 || from >= to) return 0;
+  const std::vector<Span> irregular =
+      query.irregular.empty() ? std::vector<Span>() : IrregularMatches(text, query, from, to);
   std::size_t found = 0;
   std::size_t free_from = from;  // matches do not overlap
-  auto consider = [&](std::size_t at) {
-    if (at < free_from || !MatchesAt(text, query, at)) return false;
-    out.push_back(at);
-    free_from = at + n;
+  auto take = [&](std::size_t begin, std::size_t end) {
+    out.Add(begin, end);
+    free_from = end;
     return ++found == limit;
   };
+  // The irregular matches go in among the others in the order of their starts.
+  std::size_t next_irregular = 0;
+  auto take_irregular_before = [&](std::size_t at) {
+    for (; next_irregular < irregular.size() && irregular[next_irregular].first < at;
+         ++next_irregular) {
+      const auto [begin, end] = irregular[next_irregular];
+      if (begin >= free_from && take(begin, end)) return true;
+    }
+    return false;
+  };
+  auto consider = [&](std::size_t at) {
+    if (take_irregular_before(at)) return true;
+    return at >= free_from && MatchesAt(text, query, at) && take(at, at + n);
+  };
 
-  std::size_t i = from;
-  const Probe first = ProbeFor(query, 0);
-  const Probe last = ProbeFor(query, n - 1);
-  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
-  bool stopped = false;
-  auto stop_after = [&](std::size_t at) { return stopped = consider(at); };
+  if (n <= text.size()) {
+    // the last offset a match as long as the needle can start at
+    const std::size_t scan_to = std::min(to, text.size() - n + 1);
+    std::size_t i = from;
+    const Probe first = ProbeFor(query, 0);
+    const Probe last = ProbeFor(query, n - 1);
+    const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+    bool stopped = false;
+    auto stop_after = [&](std::size_t at) { return stopped = consider(at); };
 #if defined(__x86_64__)
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  i = avx2 ? ScanAvx2(data, i, to, n, first, last, stop_after)
-           : ScanSse2(data, i, to, n, first, last, stop_after);
-  if (stopped) return found;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    i = avx2 ? ScanAvx2(data, i, scan_to, n, first, last, stop_after)
+             : ScanSse2(data, i, scan_to, n, first, last, stop_after);
+    if (stopped) return found;
 #endif
-  for (; i < to; ++i) {
-    if ((data[i] | first.fold) == first.value && (data[i + n - 1] | last.fold) == last.value &&
-        consider(i)) {
-      return found;
+    for (; i < scan_to; ++i) {
+      if ((data[i] | first.fold) == first.value && (data[i + n - 1] | last.fold) == last.value &&
+          consider(i)) {
+        return found;
+      }
     }
   }
+  take_irregular_before(kNone);
   return found;
 }
 

@@ -76,6 +76,29 @@ TEST_F(FindTest, FindGoesFromMatchToMatch) {
   EXPECT_TRUE(WaitUntil([&] { return focus_in(window_->ForTests().memSource); }, 5s));
 }
 
+TEST_F(FindTest, CaseIsFoldedFully) {
+  window_->ForTests().memSource.SetText("Stra\u00DFe STRASSE strasse");
+  FindBar& bar = window_->ForTests().FindBarOfPane();
+  bar.Open();
+  test::DrainEvents();
+  test::UserInput input(*window_);
+  auto shows = [&](const std::string& status, const std::string& selected) {
+    return WaitUntil(
+        [&] {
+          return bar.Status() == status && window_->ForTests().memSource.SelectedText() == selected;
+        },
+        5s);
+  };
+  bar.Entry().set_text("stra\u00DFe");
+  EXPECT_TRUE(shows("1 of 3", "Stra\u00DFe")) << bar.Status();
+  input.Tap(XK_Return);
+  EXPECT_TRUE(shows("2 of 3", "STRASSE")) << bar.Status();
+  bar.Entry().set_text("SS");
+  EXPECT_TRUE(shows("2 of 3", "SS")) << bar.Status();
+  input.Tap(XK_Return, {XK_Shift_L});
+  EXPECT_TRUE(shows("1 of 3", "\u00DF")) << bar.Status();
+}
+
 TEST_F(FindTest, OptionsChangeWhatIsFound) {
   //                          0    5  8   12       21
   window_->ForTests().memSource.SetText("Cat cat concat cat2\r\ncat 42 cats");
