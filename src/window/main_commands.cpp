@@ -71,14 +71,14 @@ void TVelliperMain::Private::cmdPrintClick() {
   PrintPane(Gtk::PrintOperation::Action::PRINT_DIALOG);
 }
 
-bool TVelliperMain::Private::PrintPane(Gtk::PrintOperation::Action action,
+void TVelliperMain::Private::PrintPane(Gtk::PrintOperation::Action action,
                                        const std::string& export_file) {
-  if (print_job_ && !print_job_->Finished()) return false;
-  print_job_.reset();
-  print_job_ = std::make_unique<PrintJob>(memSource);
-  print_job_->signal_done().connect(print_done_.make_slot());
-  print_job_->Run(window_, action, export_file);
-  return true;
+  // A new Print asks again while the jobs before it go on; a job that has
+  // ended is only dropped here, as its own handler is what tells of it.
+  print_jobs_.remove_if([](const std::unique_ptr<PrintJob>& job) { return job->Finished(); });
+  PrintJob& job = *print_jobs_.emplace_back(std::make_unique<PrintJob>(memSource));
+  job.signal_done().connect(print_done_.make_slot());
+  job.Run(window_, action, export_file);
 }
 
 LineEncoder TVelliperMain::Private::PaneEncoder() const {

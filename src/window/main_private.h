@@ -145,9 +145,9 @@ class TVelliperMain::Private {
   void ShowWordWrapState();
 
   // Prints the pane lines: through the print dialog, or (for tests, which
-  // cannot use a printer) straight to a PDF file. One job at a time.
-  // False, printing nothing, while the job before is still under way.
-  bool PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file = {});
+  // cannot use a printer) straight to a PDF file. Jobs before it may still
+  // be under way.
+  void PrintPane(Gtk::PrintOperation::Action action, const std::string& export_file = {});
 
  private:
   friend class TVelliperMain;
@@ -236,7 +236,8 @@ class TVelliperMain::Private {
   std::array<bool, kViews.size()> line_numbers_{true, true, true, false};
   int line_numbers_view_ = evSource;
   sigc::signal<void()> extraction_done_;
-  std::unique_ptr<PrintJob> print_job_;             // the last job, done or under way
+  std::list<std::unique_ptr<PrintJob>>
+      print_jobs_;                                  // under way, and any ended since the last Print
   std::list<std::unique_ptr<PopupWindow>> popups_;  // windows that pages opened
   std::unique_ptr<DeveloperToolsWindow> developer_tools_;
   std::unique_ptr<Gtk::Window> shortcuts_window_;  // the keyboard shortcuts, once shown

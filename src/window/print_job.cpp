@@ -50,14 +50,14 @@ bool PrintJob::Paginate(Pages& pages, Gtk::PrintOperation& op) {
   return true;
 }
 
-PrintJob::PrintJob(const Memo& pane) : operation_(Gtk::PrintOperation::create()) {
+PrintJob::PrintJob(const Memo& pane)
+    : operation_(Gtk::PrintOperation::create()), pages_(std::make_unique<Pages>()) {
   operation_->set_job_name("");
   operation_->set_allow_async(true);    // the dialog and the job run in the main loop
   operation_->set_show_progress(true);  // with a Cancel for a long job
 
-  // The handlers share the pages among them.
   Gtk::PrintOperation* op = operation_.get();
-  auto pages = std::make_shared<Pages>();
+  Pages* pages = pages_.get();
   Pango::FontDescription font = pane.NormalFont();
   connections_.push_back(operation_->signal_begin_print().connect(
       [&pane, pages, op, font](const Glib::RefPtr<Gtk::PrintContext>& context) {
@@ -96,6 +96,7 @@ PrintJob::PrintJob(const Memo& pane) : operation_(Gtk::PrintOperation::create())
   connections_.push_back(
       operation_->signal_done().connect([this](Gtk::PrintOperation::Result result) {
         finished_ = true;
+        pages_.reset();
         done_.emit(result);
       }));
 }

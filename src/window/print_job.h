@@ -4,6 +4,7 @@
 #include <gtkmm/window.h>
 #include <sigc++/signal.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ namespace velliper {
 // One print job of the pane's lines. The lines are taken when the job begins,
 // after the print dialog, and kept as a copy, so that the pane may change
 // while the job goes on; pages are laid out a few milliseconds at a time
-// between frames. A failure inside the job cancels it, unreported.
+// between frames; the copy goes when the job ends. A failure inside the job
+// cancels it, unreported.
 class PrintJob {
  public:
   explicit PrintJob(const Memo& pane);
@@ -39,6 +41,7 @@ class PrintJob {
   static bool Paginate(Pages& pages, Gtk::PrintOperation& op);
 
   Glib::RefPtr<Gtk::PrintOperation> operation_;
+  std::unique_ptr<Pages> pages_;
   std::vector<sigc::connection> connections_;
   bool finished_ = false;
   sigc::signal<void(Gtk::PrintOperation::Result)> done_;

@@ -2,6 +2,7 @@
 // pdftotext, and the real print dialog cancelled.
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
+#include <gtk/gtkunixprint.h>
 #include <gtkmm/pagesetup.h>
 
 #include <cstdio>
@@ -207,6 +208,71 @@ TEST_F(PrintTest, CancelInThePrintDialogStartsNoJob) {
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   ASSERT_TRUE(WaitUntil([&] { return done_.has_value(); }));
   EXPECT_EQ(*done_, Gtk::PrintOperation::Result::CANCEL);
+}
+
+// Print asks again while the job before is still being laid out; each
+// job ends by itself.
+TEST_F(PrintTest, PrintDuringAJobAsksForTheNext) {
+  window_->ForTests().memSource.SetWordWrap(false);
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "line " + std::to_string(i) + " of the long text\r\n";
+  window_->ForTests().memSource.SetText(text);
+  std::vector<Gtk::PrintOperation::Result> results;
+  window_->signal_print_done().connect(
+      [&results](Gtk::PrintOperation::Result result) { results.push_back(result); });
+  auto print_dialog = [&] {
+    test::Click(window_->ForTests().cmdPrint);
+    GtkWidget* dialog = nullptr;
+    WaitUntil(
+        [&] {
+          for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+            if (window->get_visible() &&
+                std::string(G_OBJECT_TYPE_NAME(window->gobj())) == "GtkPrintUnixDialog") {
+              dialog = GTK_WIDGET(window->gobj());
+            }
+          }
+          return dialog != nullptr;
+        },
+        std::chrono::seconds(3));
+    return GTK_PRINT_UNIX_DIALOG(dialog);
+  };
+
+  GtkPrintUnixDialog* first = print_dialog();
+  ASSERT_NE(first, nullptr);
+  const std::string pdf = std::string(std::getenv("HOME")) + "/first.pdf";
+  std::remove(pdf.c_str());
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  gtk_print_settings_set_printer(settings, "Print to File");
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, ("file://" + pdf).c_str());
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_unix_dialog_set_settings(first, settings);
+  g_object_unref(settings);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(first);
+        return printer != nullptr && std::string(gtk_printer_get_name(printer)) == "Print to File";
+      },
+      std::chrono::seconds(10)));
+  gtk_dialog_response(GTK_DIALOG(first), GTK_RESPONSE_OK);
+  ASSERT_TRUE(WaitUntil([&] { return !gtk_widget_get_visible(GTK_WIDGET(first)); }));
+  ASSERT_TRUE(results.empty()) << "the job ended too soon to print during it";
+
+  GtkPrintUnixDialog* second = print_dialog();
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(results.empty());
+  gtk_dialog_response(GTK_DIALOG(second), GTK_RESPONSE_CANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return results.size() == 2; }, std::chrono::seconds(120)));
+  EXPECT_EQ(results,
+            (std::vector{Gtk::PrintOperation::Result::CANCEL, Gtk::PrintOperation::Result::APPLY}));
+  // The job's end is told before the printer's file is written.
+  std::string tail;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        tail = RunCommand("pdftotext '" + pdf + "' - 2>/dev/null | tail -c 200");
+        return tail.find("line 99999 of the long text") != std::string::npos;
+      },
+      std::chrono::seconds(20)))
+      << tail;
 }
 
 }  // namespace
