@@ -38,8 +38,10 @@ namespace velliper::browser {
 
 // The answer to the saving of the page source.
 struct SourceSave {
-  enum class Status { kSaved, kNoDocument, kNotHtml, kNotSaved };
+  // kNotSaved: the engine gave no source; kNotWritten: the file could not be.
+  enum class Status { kSaved, kNoDocument, kNotHtml, kNotSaved, kNotWritten };
   Status status = Status::kSaved;
+  int error = 0;              // of kNotWritten: the system's error code
   std::string character_set;  // as the engine determined it; may be empty
   std::string bytes;          // of ReadSource: the page as received
 };

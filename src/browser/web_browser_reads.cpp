@@ -5,6 +5,7 @@
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <utility>
 
@@ -75,10 +76,13 @@ void AppendString(std::string& text, GObjectPtr<JSCValue> value) {
   text.append(data, length);
 }
 
-// A new file, mode 0600, that replaces whatever was at the path.
-bool WritePrivateFile(int folder, const std::string& name, const guchar* data, gsize length) {
+// A new file, mode 0600, that replaces whatever was at the path; 0, or the
+// system's error code.
+int WritePrivateFile(int folder, const std::string& name, const guchar* data, gsize length) {
   FileReplacement file(folder, name);
-  return file.fd() >= 0 && WriteAll(SystemFileCalls(), file.fd(), data, length) && file.Commit();
+  if (file.fd() < 0) return file.error();
+  if (!WriteAll(SystemFileCalls(), file.fd(), data, length)) return errno;
+  return file.Commit() ? 0 : file.error();
 }
 
 // The engine hands back one NUL byte for a page of no bytes (seen with
@@ -87,6 +91,12 @@ bool StandsForNoBytes(WebKitWebResource* resource, const guchar* bytes, gsize le
   if (length != 1 || bytes == nullptr || bytes[0] != 0) return false;
   WebKitURIResponse* response = webkit_web_resource_get_response(resource);
   return response == nullptr || webkit_uri_response_get_content_length(response) != 1;
+}
+
+SourceSave SaveOutcome(SourceSave::Status status) {
+  SourceSave save;
+  save.status = status;
+  return save;
 }
 
 }  // namespace
@@ -331,7 +341,7 @@ void WebBrowser::ReadSource(std::function<void(SourceSave)> done) {
 void WebBrowser::SaveSource(int folder, const std::string& name,
                             std::function<void(SourceSave)> done) {
   if (!HasDocument() || !document_resource_) {
-    done({SourceSave::Status::kNoDocument, {}, {}});
+    done(SaveOutcome(SourceSave::Status::kNoDocument));
     return;
   }
   // The committed page's own: a download since then is the view's main
@@ -340,7 +350,7 @@ void WebBrowser::SaveSource(int folder, const std::string& name,
   WebKitWebResource* resource = document_resource_.get();
   const char* resource_uri = webkit_web_resource_get_uri(resource);
   if (resource_uri == nullptr || DocumentUrl() != resource_uri) {
-    done({SourceSave::Status::kNotSaved, {}, {}});
+    done(SaveOutcome(SourceSave::Status::kNotSaved));
     return;
   }
   auto pending = std::make_unique<PendingSave>(this, folder, name, resource, std::move(done));
@@ -355,11 +365,11 @@ void WebBrowser::OnCharsetRead(GObject* view, GAsyncResult* result, gpointer dat
   if (pending->Stale(answer.error.get())) return;
   WebBrowser* self = pending->self;
   if (answer.error) {
-    pending->done({SourceSave::Status::kNotSaved, {}, {}});
+    pending->done(SaveOutcome(SourceSave::Status::kNotSaved));
     return;
   }
   if (!jsc_value_is_string(answer.value.get())) {
-    pending->done({SourceSave::Status::kNotHtml, {}, {}});
+    pending->done(SaveOutcome(SourceSave::Status::kNotHtml));
     return;
   }
   GMallocPtr<> charset(jsc_value_to_string(answer.value.get()));
@@ -383,7 +393,7 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
   GErrorPtr error(raw_error);
   if (pending->Stale(error.get())) return;
   if (error) {
-    pending->done({SourceSave::Status::kNotSaved, std::move(pending->character_set), {}});
+    pending->done({SourceSave::Status::kNotSaved, 0, std::move(pending->character_set), {}});
     return;
   }
   if (StandsForNoBytes(WEBKIT_WEB_RESOURCE(resource), bytes.get(), length)) length = 0;
@@ -393,12 +403,14 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
 void WebBrowser::FinishSave(std::unique_ptr<PendingSave> pending, const guchar* bytes,
                             gsize length) {
   pending->self->NoteDocumentBytes(length);
-  SourceSave answer{SourceSave::Status::kNotSaved, std::move(pending->character_set), {}};
+  SourceSave answer{SourceSave::Status::kSaved, 0, std::move(pending->character_set), {}};
   if (pending->folder.get() < 0) {
-    answer.status = SourceSave::Status::kSaved;
     answer.bytes.assign(reinterpret_cast<const char*>(bytes), length);
-  } else if (WritePrivateFile(pending->folder.get(), pending->name, bytes, length)) {
-    answer.status = SourceSave::Status::kSaved;
+  } else if (const int error =
+                 WritePrivateFile(pending->folder.get(), pending->name, bytes, length);
+             error != 0) {
+    answer.status = SourceSave::Status::kNotWritten;
+    answer.error = error;
   }
   pending->done(std::move(answer));
 }

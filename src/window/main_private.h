@@ -201,6 +201,8 @@ class TVelliperMain::Private {
   LineEncoder PaneEncoder() const;
   // The pane filled with a view of the root element, or its failure shown.
   void ShowElementView(std::uint64_t run, FailureRoute route, ElementView shown);
+  // The source file could not be written: the system's error code.
+  void SourceNotWritten(std::uint64_t run, int error);
   void ShowSourceFile(std::uint64_t run, FailureRoute route, const std::string& path,
                       const std::string& character_set);
   // End a run of ShowExtraction, filling the pane or failing, unless a later

@@ -63,6 +63,8 @@ void TVelliperMain::Private::ShowExtraction(FailureRoute route) {
                                case Status::kNotSaved:
                                  // A file of an earlier page at the path is not this page's source.
                                  return FinishRun(run, nullptr);
+                               case Status::kNotWritten:
+                                 return SourceNotWritten(run, saved.error);
                              }
                            });
     return;
@@ -121,6 +123,14 @@ void TVelliperMain::Private::ShowSourceFile(std::uint64_t run, FailureRoute rout
     case SourceFile::Status::kFailed:
       return FailRun(run, route, file.error);
   }
+}
+
+void TVelliperMain::Private::SourceNotWritten(std::uint64_t run, int error) {
+  if (run != extraction_run_) return;
+  // An empty view would pass for a page without source, so this is told
+  // as Save tells it, after a completed document too.
+  ShowErrorBox(&window_, "Error", SaveErrorText(error));
+  extraction_done_.emit();
 }
 
 void TVelliperMain::Private::FinishRun(std::uint64_t run, const std::function<void()>& fill) {

@@ -94,6 +94,40 @@ TEST_F(ExtractionTest, TheSourceFileNeverWritesThroughWhatIsAtItsName) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// A source file that cannot be written is told at once, after a tab change
+// and after a completed document alike, as Save tells it; the pane stays
+// empty.
+TEST_F(ExtractionTest, ASourceFileThatCannotBeWrittenIsTold) {
+  server_.Serve("/page", Html("<html><body>the page</body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  ASSERT_NO_FATAL_FAILURE(View(evHTML));
+  const std::string path = window_->ForTests().TempFolder() + "/VelliperTempFile.htm";
+  std::filesystem::remove(path);
+  std::filesystem::create_directories(path + "/inside");
+  auto error_boxes = [] {
+    std::vector<std::string> texts;
+    for (Gtk::MessageDialog* box : test::VisibleMessageBoxes()) {
+      EXPECT_EQ(box->get_title(), "Error");
+      texts.push_back(box->property_text().get_value());
+      box->response(Gtk::ResponseType::OK);
+    }
+    test::DrainEvents();
+    return texts;
+  };
+  const std::vector<std::string> told = {"Save aborted with error: 21"};  // a folder is there
+  EXPECT_EQ(View(evSource), "");
+  EXPECT_EQ(error_boxes(), told);
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/page")));
+  EXPECT_EQ(window_->ForTests().memSource.Text(), "");
+  EXPECT_EQ(error_boxes(), told);
+
+  std::filesystem::remove_all(path);
+  ASSERT_NO_FATAL_FAILURE(View(evHTML));
+  EXPECT_EQ(View(evSource), "<html><body>the page</body></html>");
+  EXPECT_TRUE(error_boxes().empty());
+}
+
 // The page's process killed during each kind of read: the run ends at once
 // with an empty pane, the status line and the page area say what happened,
 // later tab changes report nothing, and Refresh brings the page back.
