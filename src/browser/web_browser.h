@@ -160,6 +160,13 @@ class WebBrowser {
   // Scrolls the page to its end, a step at a time, until its height stops
   // growing or `most_ms` are up; `done` with whether the page took it.
   void ScrollToEnd(unsigned int most_ms, std::function<void(bool)> done);
+  // Where the page's focused element is, in the view's own pixels, cut to
+  // the view; nothing where no element but the page itself has the focus,
+  // or it is scrolled out of sight.
+  struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  void ReadFocusedBox(std::function<void(std::optional<Box>)> done);
 
   // The response that brought the document: its HTTP status (0 where there
   // was none, as for a file) and its MIME type.
@@ -255,6 +262,7 @@ class WebBrowser {
   struct PendingQuery;
   struct PendingScroll;
   struct PendingAddress;
+  struct PendingBox;
 
   WebBrowser(Session session, WebKitNetworkSession* shared);
 
@@ -317,6 +325,7 @@ class WebBrowser {
   static void OnScrolled(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnElementQuery(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnAddressResolved(GObject* view, GAsyncResult* result, gpointer pending);
+  static void OnFocusedBox(GObject* view, GAsyncResult* result, gpointer pending);
 
   // The engine's objects.
   platform::GObjectPtr<WebKitWebView> view_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -156,6 +157,12 @@ struct WebBrowser::PendingAddress : Pending {
   PendingAddress(WebBrowser* browser, std::function<void(std::string)> on_done)
       : Pending(browser), done(std::move(on_done)) {}
   std::function<void(std::string)> done;
+};
+
+struct WebBrowser::PendingBox : Pending {
+  PendingBox(WebBrowser* browser, std::function<void(std::optional<Box>)> on_done)
+      : Pending(browser), done(std::move(on_done)) {}
+  std::function<void(std::optional<Box>)> done;
 };
 
 struct WebBrowser::PendingScroll : Pending {
@@ -491,6 +498,44 @@ void WebBrowser::OnAddressResolved(GObject* view, GAsyncResult* result, gpointer
     AppendString(address, std::move(answer.value));
   }
   pending->done(std::move(address));
+}
+
+void WebBrowser::ReadFocusedBox(std::function<void(std::optional<Box>)> done) {
+  if (!HasDocument()) return done(std::nullopt);
+  auto pending = std::make_unique<PendingBox>(this, std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      view_.get(),
+      "const e = document.activeElement;"
+      "if (!e || e === document.body || e === document.documentElement) return '';"
+      "const r = e.getBoundingClientRect();"
+      "return [r.left, r.top, r.width, r.height].join(' ');",
+      -1, nullptr, kScriptWorld, nullptr, cancellable_.get(), OnFocusedBox, pending.release());
+}
+
+void WebBrowser::OnFocusedBox(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingBox> pending(static_cast<PendingBox*>(data));
+  ScriptAnswer answer = FinishCall(view, result);
+  if (pending->Stale(answer.error.get())) return;
+  double left = 0, top = 0, width = 0, height = 0;
+  std::string numbers;
+  if (!answer.error && jsc_value_is_string(answer.value.get())) {
+    AppendString(numbers, std::move(answer.value));
+  }
+  if (std::sscanf(numbers.c_str(), "%lf %lf %lf %lf", &left, &top, &width, &height) != 4) {
+    return pending->done(std::nullopt);
+  }
+  // The page's pixels are the view's at its zoom.
+  const double zoom = webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(view));
+  const double view_width = gtk_widget_get_width(GTK_WIDGET(view));
+  const double view_height = gtk_widget_get_height(GTK_WIDGET(view));
+  const double x0 = std::clamp(left * zoom, 0.0, view_width);
+  const double y0 = std::clamp(top * zoom, 0.0, view_height);
+  const double x1 = std::clamp((left + width) * zoom, 0.0, view_width);
+  const double y1 = std::clamp((top + height) * zoom, 0.0, view_height);
+  if (x1 <= x0 || y1 <= y0) return pending->done(std::nullopt);
+  pending->done(Box{static_cast<int>(x0), static_cast<int>(y0),
+                    std::max(1, static_cast<int>(x1 - x0)),
+                    std::max(1, static_cast<int>(y1 - y0))});
 }
 
 void WebBrowser::ScrollToEnd(unsigned int most_ms, std::function<void(bool)> done) {

@@ -30,6 +30,7 @@
 #include "widgets/speed_button.h"
 #include "window/developer_tools_window.h"
 #include "window/main.h"
+#include "window/page_menu.h"
 #include "window/popup_window.h"
 #include "window/print_job.h"
 #include "window/save_dialog.h"
@@ -106,6 +107,7 @@ class TVelliperMain::Private {
   FindBar& FindBarOfPane() { return findBar_; }
   GoToLineBar& GoToLineBarOfPane() { return goToLine_; }
   const Gtk::Label& PageStoppedNotice() const { return pageStopped_; }
+  Gtk::PopoverMenu& PageMenuOfPage() { return page_menu_.popover(); }
 
   // Where a failure of ShowExtraction goes: to the error report after a tab
   // change, nowhere after a completed document.
@@ -238,9 +240,10 @@ class TVelliperMain::Private {
   std::array<bool, kViews.size()> line_numbers_{true, true, true, false};
   int line_numbers_view_ = evSource;
   sigc::signal<void()> extraction_done_;
-  std::list<std::unique_ptr<PrintJob>>
-      print_jobs_;                                  // under way, and any ended since the last Print
+  // Under way, and any ended since the last Print.
+  std::list<std::unique_ptr<PrintJob>> print_jobs_;
   std::list<std::unique_ptr<PopupWindow>> popups_;  // windows that pages opened
+  PageMenu page_menu_{WebBrowser1};
   std::unique_ptr<DeveloperToolsWindow> developer_tools_;
   std::unique_ptr<Gtk::Window> shortcuts_window_;  // the keyboard shortcuts, once shown
   // The switch of the element views between the document's root element and

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "support/find.h"
 #include "support/loopback_server.h"
 #include "support/user_input.h"
 #include "support/wait.h"
@@ -329,6 +330,43 @@ TEST_F(KeyboardTest, CtrlShiftIOpensThePagesDeveloperTools) {
     EXPECT_TRUE(WaitUntil([&] { return windows().first == nullptr; }, 10s)) << c.what;
     EXPECT_FALSE(windows().second) << c.what;
   }
+}
+
+// Shift+F10 and the Menu key in the page open the page's menu, the one a
+// right click opens, at the focused link; Escape gives the page its focus
+// back, and the menu's keys run its commands.
+TEST_F(KeyboardTest, TheMenuKeyOpensThePagesMenu) {
+  Gtk::Widget& page = window_->ForTests().WebBrowser1.widget();
+  Gtk::PopoverMenu& menu = window_->ForTests().PageMenuOfPage();
+  struct Case {
+    const char* name;
+    unsigned int key;
+    std::initializer_list<unsigned int> held;
+  } cases[] = {{"Shift+F10", XK_F10, {XK_Shift_L}}, {"Menu", XK_Menu, {}}};
+  for (const Case& c : cases) {
+    window_->ForTests().WebBrowser1.FocusPage(false);
+    ASSERT_TRUE(WaitUntil([&] { return FocusIn(page); }));
+    test::RunFor(200ms);
+    input_->Tap(XK_Tab);  // on the first link
+    test::RunFor(200ms);
+    input_->Tap(c.key, c.held);
+    ASSERT_TRUE(WaitUntil([&] { return menu.is_visible() && FocusIn(menu); })) << c.name;
+    Gtk::Widget* reload = test::FindByName(menu, "Reload");
+    ASSERT_NE(reload, nullptr) << c.name;
+    EXPECT_TRUE(reload->is_drawable()) << c.name;
+    Gdk::Rectangle at;
+    ASSERT_TRUE(menu.get_pointing_to(at));
+    EXPECT_GT(at.get_width(), 1) << c.name << ": at the link, not at a point";
+    EXPECT_GT(at.get_x(), 0) << c.name;
+    input_->Tap(XK_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return !menu.is_visible() && FocusIn(page); })) << c.name;
+  }
+  // Its mnemonics, as in any menu.
+  const int completed = completed_;
+  input_->Tap(XK_F10, {XK_Shift_L});
+  ASSERT_TRUE(WaitUntil([&] { return menu.is_visible() && FocusIn(menu); }));
+  input_->Tap(XK_r);
+  EXPECT_TRUE(WaitUntil([&] { return completed_ > completed; }));
 }
 
 }  // namespace
