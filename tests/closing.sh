@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Closing the window while a page loads, while a 50 MB view is read, while it
 # is shown, while the page's process no longer answers, while its script
-# runs an endless loop and while the print dialog it asked for is open: the program ends with code 0, no page process of the
+# runs an endless loop, and with a dialog up (the print dialog the page asked
+# for, its alert, where a download goes, the Print button's, an error box):
+# the program ends with code 0 within its time, no page process of the
 # engine outlives it by more than 2 s, and the engine prints no complaint on
 # the way out.
 set -u
@@ -11,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 
-for moment in loading reading shown stopped busy printing; do
+for moment in loading reading shown stopped busy printing alert download print error; do
   export HOME=$work/$moment XDG_CACHE_HOME=$work/$moment/.cache
   mkdir -p "$HOME"
   timeout 240 "$program" "$moment" >"$work/$moment.pids" 2>"$work/$moment.err"

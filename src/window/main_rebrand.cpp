@@ -10,7 +10,8 @@ namespace velliper {
 
 void TVelliperMain::Private::WMActivate(bool active) {
   rebrand_idle_.disconnect();
-  if (active) return;
+  // A window going away gives up the activation too.
+  if (active || !window_.get_visible()) return;
   // The window that takes the activation is known once the change is done,
   // and the window manager may name it a while later still.
   rebrand_idle_ = Glib::signal_idle().connect([this, tries = 0]() mutable {
@@ -23,6 +24,8 @@ void TVelliperMain::Private::WMActivate(bool active) {
 }
 
 bool TVelliperMain::Private::RebrandActiveWindow() {
+  // Closed meanwhile (with a dialog up, the toolkit may have destroyed it).
+  if (window_.gobj() == nullptr || !window_.get_visible()) return true;
   auto rebrand = [](std::string title) {
     return RebrandCaption(std::move(title), kApplicationTitle);
   };
