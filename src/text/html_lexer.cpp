@@ -59,9 +59,13 @@ constexpr char Lower(char c) {
 // The bytes that end a run of one kind of byte, by where the lexer is.
 struct StopSet {
   std::array<bool, 256> stops{};
-  constexpr StopSet(std::string_view bytes, bool digits = false) {
+  constexpr StopSet(std::string_view bytes, bool digits = false, bool letters = false) {
     for (char c : bytes) stops[static_cast<unsigned char>(c)] = true;
     for (char c = '0'; digits && c <= '9'; ++c) stops[static_cast<unsigned char>(c)] = true;
+    for (char c = 'a'; letters && c <= 'z'; ++c) {
+      stops[static_cast<unsigned char>(c)] = true;
+      stops[static_cast<unsigned char>(c - 0x20)] = true;
+    }
   }
   bool operator()(char c) const { return stops[static_cast<unsigned char>(c)]; }
 };
@@ -69,12 +73,30 @@ constexpr StopSet kTagNameStops(" \t\n\r\f/>");
 constexpr StopSet kAttributeNameStops(" \t\n\r\f=/>");
 constexpr StopSet kUnquotedStops(" \t\n\r\f>");
 constexpr StopSet kCommentStops("-");
-constexpr StopSet kScriptStops("\"'`/<", true);
-constexpr StopSet kStyleStops("\"'/<", true);
+// Words stop a run too: they may be keywords or property names.
+constexpr StopSet kScriptStops("\"'`/<_$", true, true);
+constexpr StopSet kStyleStops("\"'/<@-", true, true);
 constexpr StopSet kStringStops("\"'`\\<\n\r");
 constexpr StopSet kLineCommentStops("<\n\r");
 constexpr StopSet kBlockCommentStops("*<");
 constexpr StopSet kRawTextStops("<&");
+
+// A script's word: letters, digits, _ and $.
+constexpr bool IsScriptWordByte(char c) {
+  return IsAsciiLetter(c) || IsDigit(c) || c == '_' || c == '$' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool IsScriptKeyword(std::string_view word) {
+  static constexpr std::array<std::string_view, 45> kKeywords = {
+      "async",    "await",   "break",    "case",  "catch",    "class",  "const",     "continue",
+      "debugger", "default", "delete",   "do",    "else",     "export", "extends",   "false",
+      "finally",  "for",     "function", "get",   "if",       "import", "in",        "instanceof",
+      "let",      "new",     "null",     "of",    "return",   "set",    "static",    "super",
+      "switch",   "this",    "throw",    "true",  "try",      "typeof", "undefined", "var",
+      "void",     "while",   "with",     "yield", "arguments"};
+  return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
+}
 
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
   if (text.size() - at < word.size()) return false;
@@ -372,6 +394,7 @@ class Lexer {
         if (c == '/') return Slash(i);
         if (c == '=' && s_.mode == kAfterAttributeName) {
           s_.mode = kBeforeValue;
+          s_.style = NamesStyle(i);
           return i + 1;
         }
         s_.mode = kAttributeName;
@@ -384,6 +407,7 @@ class Lexer {
         }
         if (c == '=') {
           s_.mode = kBeforeValue;
+          s_.style = NamesStyle(i);
           return i + 1;
         }
         if (c == '>') return CloseTag(i);
@@ -403,10 +427,17 @@ class Lexer {
       case kQuotedValue: {
         const std::size_t end = Find(text_, static_cast<char>(s_.quote), i, to);
         const std::size_t stop = end < to ? end + 1 : to;
-        Emit(i, stop, HtmlToken::kAttributeValue);
+        if (s_.style) {
+          const std::size_t read = StyleValue(i, end);
+          if (end == to || read > end) return read;  // not closed in this piece
+          Emit(end, end + 1, HtmlToken::kAttributeValue);
+        } else {
+          Emit(i, stop, HtmlToken::kAttributeValue);
+        }
         if (end < to) {
           s_.mode = kInTag;
           s_.quote = 0;
+          s_.style = false;
         }
         return stop;
       }
@@ -473,6 +504,7 @@ class Lexer {
           Emit(i, i + 2, HtmlToken::kCodeComment);
           return i + 2;
         }
+        if (const std::size_t end = WordStep(i); end > i) return end;
         if (IsDigit(c) && (i == 0 || !IsWordByte(text_[i - 1]))) {
           std::size_t end = i + 1;
           while (end < text_.size() && (IsWordByte(text_[end]) || text_[end] == '.') &&
@@ -514,6 +546,87 @@ class Lexer {
         Emit(i, i + 1, HtmlToken::kCodeString);
         return i + 1;
     }
+  }
+
+  // A word of a script or a style sheet at `i`, to its end even past the
+  // piece being lexed, coloured where it is a keyword or a property name;
+  // `i` where no word starts there.
+  std::size_t WordStep(std::size_t i) {
+    const char c = text_[i];
+    const bool script = s_.raw == kScript;
+    if (script ? !IsScriptWordByte(c) || IsDigit(c)
+               : !(IsAsciiLetter(c) || c == '-' || c == '@' || c == '_')) {
+      return i;
+    }
+    std::size_t end = i + 1;
+    if (script) {
+      while (end < text_.size() && IsScriptWordByte(text_[end])) ++end;
+      // The end of a word, or a member's name after a dot, is no keyword.
+      const char before = i > 0 ? text_[i - 1] : '\0';
+      if (!IsScriptWordByte(before) && before != '.' && IsScriptKeyword(text_.substr(i, end - i))) {
+        Emit(i, end, HtmlToken::kCodeKeyword);
+      }
+      return end;
+    }
+    while (end < text_.size() && IsWordByte(text_[end])) ++end;
+    if (i > 0 && IsWordByte(text_[i - 1])) return end;
+    if (c == '@') {
+      Emit(i, end, HtmlToken::kCodeKeyword);
+    } else if (IsPropertyName(i, end, '{')) {
+      Emit(i, end, HtmlToken::kCodeProperty);
+    }
+    return end;
+  }
+
+  // Whether the attribute whose = is at `equals` is style="".
+  bool NamesStyle(std::size_t equals) const {
+    std::size_t end = equals;
+    while (end > 0 && IsSpace(text_[end - 1])) --end;
+    return end >= 6 && StartsWithNoCase(text_, end - 5, "style") && IsSpace(text_[end - 6]);
+  }
+
+  // Whether the word [begin, end) of a style sheet names a property: it
+  // follows `open` (the start of a block, or of the attribute value) or a
+  // semicolon, and a colon follows it.
+  static constexpr std::size_t kLookForBlock = 256;
+  bool IsPropertyName(std::size_t begin, std::size_t end, char open) const {
+    std::size_t after = end;
+    while (after < text_.size() && IsSpace(text_[after])) ++after;
+    if (after == text_.size() || text_[after] != ':') return false;
+    std::size_t before = begin;
+    while (before > 0 && IsSpace(text_[before - 1])) --before;
+    if (before == 0 || (text_[before - 1] != open && text_[before - 1] != ';')) return false;
+    // A selector's pseudo-class (a:hover in a block of @media) goes on to a
+    // block; a value ends the declaration first.
+    const std::size_t look = std::min(text_.size(), after + kLookForBlock);
+    for (std::size_t i = after; i < look; ++i) {
+      const char c = text_[i];
+      if (c == ';' || c == '}' || c == '<') return true;
+      if (c == '{') return false;
+    }
+    return true;
+  }
+
+  // A piece of a style attribute's value, up to `stop`: its property names
+  // coloured as in a style sheet, words read to their ends.
+  std::size_t StyleValue(std::size_t i, std::size_t stop) {
+    std::size_t at = i;
+    while (at < stop) {
+      const char c = text_[at];
+      if (!(IsAsciiLetter(c) || c == '-' || c == '_') || (at > 0 && IsWordByte(text_[at - 1]))) {
+        Emit(at, at + 1, HtmlToken::kAttributeValue);
+        ++at;
+        continue;
+      }
+      std::size_t end = at + 1;
+      while (end < text_.size() && IsWordByte(text_[end]) &&
+             text_[end] != static_cast<char>(s_.quote))
+        ++end;
+      const bool name = IsPropertyName(at, end, static_cast<char>(s_.quote));
+      Emit(at, end, name ? HtmlToken::kCodeProperty : HtmlToken::kAttributeValue);
+      at = end;
+    }
+    return at;
   }
 
   std::string_view text_;

@@ -19,8 +19,10 @@ enum class HtmlToken : std::uint8_t {
   kCodeString,  // strings, comments and numbers inside <script> and <style>
   kCodeComment,
   kCodeNumber,
+  kCodeKeyword,   // a script's keywords, a style sheet's at-rules
+  kCodeProperty,  // a style sheet's property names, in <style> and style=""
 };
-inline constexpr std::size_t kHtmlTokens = 10;
+inline constexpr std::size_t kHtmlTokens = 12;
 
 // Where the lexer is between two bytes: small, so that it can be kept at
 // fixed points of a large text and lexing can start again from any of them.
@@ -29,6 +31,7 @@ struct HtmlLexState {
   std::uint8_t raw = 0;    // the element whose text is taken raw: script, style, ...
   std::uint8_t quote = 0;  // the quote an attribute value or a string is in
   bool end_tag = false;    // the tag being read is an end tag
+  bool style = false;      // the attribute value being read is style=""
   bool operator==(const HtmlLexState&) const = default;
 };
 

@@ -283,25 +283,30 @@ std::array<double, 3> Rgb(std::uint32_t pixel) {
 }
 
 // The HTML views colour their markup, each colour at 4.5:1 or more against
-// the pane's background, in the light, the dark and the high-contrast theme;
-// the text view stays plain.
+// the pane's background, in the light, the dark and both high-contrast
+// themes, script keywords and style sheets among them; the text view stays
+// plain.
 TEST_F(PaneTest, TheHtmlViewsAreColouredInEveryTheme) {
   using namespace std::chrono_literals;
   Memo& memo = window_->ForTests().memSource;
   const std::string text =
       "<!DOCTYPE html>\r\n<a href=\"link-HTML\">text</a> <!-- a note -->\r\n"
-      "<script>var s = 'string'; // comment\r\n</script>";
+      "<script>var s = 'string'; // comment\r\n</script>\r\n"
+      "<style>@media print { p { color: red } }</style><p style=\"margin: 0\">p</p>";
   Gtk::DrawingArea* canvas = test::FindWidget<Gtk::DrawingArea>(memo);
   ASSERT_NE(canvas, nullptr);
   auto settings = Gtk::Settings::get_default();
   struct Theme {
     const char* name;
     bool dark;
-  } themes[] = {{"Adwaita", false}, {"Adwaita", true}, {"HighContrast", false}};
+  } themes[] = {{"Adwaita", false},
+                {"Adwaita", true},
+                {"HighContrast", false},
+                {"HighContrastInverse", false}};
   const HtmlToken shown[] = {
-      HtmlToken::kTag,        HtmlToken::kAttributeName, HtmlToken::kAttributeValue,
-      HtmlToken::kComment,    HtmlToken::kDoctype,       HtmlToken::kCodeString,
-      HtmlToken::kCodeComment};
+      HtmlToken::kTag,         HtmlToken::kAttributeName, HtmlToken::kAttributeValue,
+      HtmlToken::kComment,     HtmlToken::kDoctype,       HtmlToken::kCodeString,
+      HtmlToken::kCodeComment, HtmlToken::kCodeKeyword,   HtmlToken::kCodeProperty};
   auto draw = [&] { return DrawAfterAWhile(*canvas); };
   // Pixels within a little of a colour: the cores of glyphs drawn in it.
   auto pixels_in = [](const Picture& picture, const std::array<double, 3>& colour) {

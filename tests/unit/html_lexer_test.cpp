@@ -10,10 +10,11 @@ namespace velliper {
 namespace {
 
 // A sign per byte: ' ' text, T tag, N attribute name, V value, C comment,
-// D doctype, R reference, S a script's string, K its comment, 9 a number.
+// D doctype, R reference, S a script's string, K its comment, 9 a number,
+// w a keyword or an at-rule, p a style sheet's property name.
 std::string Signs(const std::string& text, const std::vector<HtmlSpan>& spans) {
   std::string signs(text.size(), ' ');
-  const char kSign[] = {' ', 'T', 'N', 'V', 'C', 'D', 'R', 'S', 'K', '9'};
+  const char kSign[kHtmlTokens] = {' ', 'T', 'N', 'V', 'C', 'D', 'R', 'S', 'K', '9', 'w', 'p'};
   for (const HtmlSpan& span : spans) {
     for (std::size_t i = span.begin; i < span.end && i < text.size(); ++i)
       signs[i] = kSign[static_cast<int>(span.token)];
@@ -38,10 +39,17 @@ TEST(HtmlLexer, ColoursWhatAnHtmlTokenizerReads) {
       {"<!-- a -- b -->c", "CCCCCCCCCCCCCCC "},
       {"<!-->x", "CCCCC "},
       // A script ends at its end tag, also inside one of its strings.
-      {"<script>var s=\"</script>\";</script>", "TTTTTTTT      STTTTTTTTT  TTTTTTTTT"},
+      {"<script>var s=\"</script>\";</script>", "TTTTTTTTwww   STTTTTTTTT  TTTTTTTTT"},
+      // Keywords, but not as a part of a word or a member's name.
+      {"<script>if (x.if) return this;ifs</script>", "TTTTTTTTww        wwwwww wwww    TTTTTTTTT"},
       {"<script>x=1;//a</b>\n</script>", "TTTTTTTT  9 KKKKKKK TTTTTTTTT"},
       {"<SCRIPT>'<'</Script >", "TTTTTTTTSSSTTTTTTTT T"},
-      {"<style>a{color:\"red\"}/*c*/ 10px</style>", "TTTTTTT        SSSSS KKKKK 9999TTTTTTTT"},
+      {"<style>a{color:\"red\"}/*c*/ 10px</style>", "TTTTTTT  ppppp SSSSS KKKKK 9999TTTTTTTT"},
+      // Property names after { or ;, not a selector's pseudo-class; at-rules.
+      {"<style>@media x{a:hover{top:0;b-c : d}}</style>",
+       "TTTTTTTwwwwww           ppp 9 ppp      TTTTTTTT"},
+      {"<p style=\"color: red; font-size:2px\" title=\"a: b\">",
+       "TT NNNNN VpppppVVVVVVVpppppppppVVVVV NNNNN VVVVVVT"},
       // Unquoted and broken attributes, a tag across lines.
       {"<p a=b c d='e>f'>", "TT N V N N VVVVVT"},
       {"<a\r\nhref=x\r\n>", "TT  NNNN V  T"},
@@ -70,6 +78,8 @@ TEST(HtmlLexer, LexingOnFromAnyPlaceItStoppedAtColoursTheSame) {
                                            "var s = '</scr' + \"ipt\"; // c\n",
                                            "</script>",
                                            "<style>p{x:1px}/*y*/</style>",
+                                           "<script>if (a) return b.if;</script>",
+                                           "<p style=\"top: 1px; left:2px\">",
                                            "<br/>",
                                            "<",
                                            ">",
