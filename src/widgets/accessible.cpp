@@ -14,4 +14,14 @@ void SetAccessibleNameWithParts(Gtk::Widget& widget, const std::string& name) {
   }
 }
 
+void ReplaceText(Gtk::Editable& entry, const Glib::ustring& text) {
+  const Glib::ustring old = entry.get_text();
+  if (old == text) return;
+  entry.freeze_notify();
+  if (!old.empty()) entry.delete_text(0, static_cast<int>(old.length()));
+  int position = 0;
+  if (!text.empty()) entry.insert_text(text, static_cast<int>(text.bytes()), position);
+  entry.thaw_notify();
+}
+
 }  // namespace velliper

@@ -49,7 +49,14 @@ void ReaderMirror::Schedule(const std::function<void()>& sync) {
 
 void ReaderMirror::Mirror(const std::string& text, std::size_t begin, std::size_t end,
                           std::size_t anchor, std::size_t cursor) {
-  if (stale_ || begin != begin_ || end != end_) {
+  if (begin == end && (stale_ || begin_ != end_)) {
+    // Nothing to read: the old text goes, told as a deletion of its length
+    // (a fresh empty buffer would be told as an insertion of nothing).
+    view_.get_buffer()->set_text("");
+    begin_ = begin;
+    end_ = end;
+    stale_ = false;
+  } else if (stale_ || begin != begin_ || end != end_) {
     // A buffer of its own each time: the toolkit tells assistive technology
     // of a new buffer's text at its right place, but of text inserted into a
     // buffer at the place minus its length.

@@ -6,6 +6,7 @@
 
 #include "core/address_completion.h"
 #include "core/ready_state.h"
+#include "widgets/accessible.h"
 #include "window/guard.h"
 #include "window/main_private.h"
 
@@ -13,7 +14,7 @@ namespace velliper {
 
 void TVelliperMain::Private::GoToAddress() {
   std::string address = CompleteAddress(txtAddress.get_text());
-  txtAddress.set_text(address);
+  ReplaceText(txtAddress, address);
   WebBrowser1.Navigate(address);
 }
 
@@ -53,14 +54,14 @@ void TVelliperMain::Private::GoToDropped(const Glib::ValueBase& value) {
   const auto first = address.find_first_not_of(" \t");
   if (first == std::string::npos) return;
   address = address.substr(first, address.find_last_not_of(" \t") + 1 - first);
-  txtAddress.set_text(address);
+  ReplaceText(txtAddress, address);
   GoToAddress();
 }
 
 void TVelliperMain::Private::OpenLink(const std::string& address) {
   WebBrowser1.ResolveAddress(address, [this](const std::string& resolved) {
     if (resolved.empty()) return;
-    txtAddress.set_text(resolved);
+    ReplaceText(txtAddress, resolved);
     WebBrowser1.Navigate(resolved);
   });
 }
@@ -68,7 +69,7 @@ void TVelliperMain::Private::OpenLink(const std::string& address) {
 void TVelliperMain::Private::txtAddressKeyUp(guint key, Gdk::ModifierType state) {
   if (key != GDK_KEY_Return && key != GDK_KEY_KP_Enter) return;
   if ((state & Gdk::ModifierType::CONTROL_MASK) == Gdk::ModifierType::CONTROL_MASK) {
-    txtAddress.set_text(WrapAddress(txtAddress.get_text()));
+    ReplaceText(txtAddress, WrapAddress(txtAddress.get_text()));
   }
   GoToAddress();
 }
@@ -112,7 +113,7 @@ void TVelliperMain::Private::WebBrowser1DocumentComplete() {
   RunGuarded("Showing the loaded page", [this] {
     // A document that is not HTML keeps the address and the view of the one before.
     if (!WebBrowser1.DocumentIsHtml()) return;
-    txtAddress.set_text(WebBrowser1.DocumentUrl());
+    ReplaceText(txtAddress, WebBrowser1.DocumentUrl());
     ShowExtraction(FailureRoute::kDrop);
   });
 }
@@ -129,7 +130,7 @@ void TVelliperMain::Private::LoadFailed(const std::string& address, const std::s
   // No document: the run under way ends with every view empty, and the
   // address stays for another try.
   NewRun();
-  txtAddress.set_text(address);
+  ReplaceText(txtAddress, address);
   statusText_.set_text(reason);
   extraction_done_.emit();
 }

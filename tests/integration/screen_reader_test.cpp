@@ -120,8 +120,8 @@ std::optional<std::string> ReadLine(GDataInputStream* lines, std::chrono::millis
 }
 
 // What a screen reader is told of the pane's changes, as it scrolls and as
-// a new view takes its place: places inside the text it reads, never before
-// its start.
+// a new view takes its place, and of the address box's as it is typed in
+// and completed: places inside the text it reads, never before its start.
 TEST(ScreenReader, TextChangesArePlacesInTheText) {
   test::LoopbackServer server;
   std::unique_ptr<TVelliperMain> opened = test::OpenOnHangingPage(server);
@@ -143,6 +143,13 @@ TEST(ScreenReader, TextChangesArePlacesInTheText) {
   window.ForTests().memSource.SetText("another view\r\n");
   test::RunFor(300ms);
   input.Tap(XK_Home, {XK_Control_L});
+  // The address box, typed in and then completed by Go.
+  window.ForTests().txtAddress.grab_focus();
+  test::RunFor(300ms);
+  for (unsigned int key : {XK_a, XK_b, XK_BackSpace}) input.Tap(key);
+  test::RunFor(300ms);
+  window.ForTests().GoToAddress();
+  test::RunFor(300ms);
 
   const std::optional<std::string> events = ReadLine(lines, 30s);
   g_object_unref(lines);
@@ -155,7 +162,7 @@ TEST(ScreenReader, TextChangesArePlacesInTheText) {
     const int offset = change[1];
     const int length = change[2];
     EXPECT_GE(offset, 0) << change;
-    EXPECT_GT(length, 0) << change;
+    EXPECT_GT(length, 0) << change << " of " << *events;
   }
 }
 
