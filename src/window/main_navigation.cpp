@@ -19,21 +19,39 @@ void TVelliperMain::Private::GoToAddress() {
 }
 
 void TVelliperMain::Private::BuildDrops() {
-  // Caught before the box's own text drop, which would insert the address
-  // into the one there.
-  for (Gtk::Widget* widget :
-       {static_cast<Gtk::Widget*>(&txtAddress), static_cast<Gtk::Widget*>(&memSource)}) {
+  auto go_to = [this](const Glib::ValueBase& value, double, double) {
+    GoToDropped(value);
+    return true;
+  };
+  // An address or a file dropped anywhere in the window is gone to. The
+  // address box and the pane catch it before their own text drops, which
+  // would insert it; the window takes it for every part without a drop of
+  // its own (the buttons, the tabs, the status bar).
+  auto addresses = [&] {
     auto drop = Gtk::DropTarget::create(GDK_TYPE_FILE_LIST, Gdk::DragAction::COPY);
     drop->set_gtypes({GDK_TYPE_FILE_LIST, Glib::Value<Glib::ustring>::value_type()});
+    drop->signal_drop().connect(go_to, false);
+    return drop;
+  };
+  for (Gtk::Widget* widget :
+       {static_cast<Gtk::Widget*>(&txtAddress), static_cast<Gtk::Widget*>(&memSource)}) {
+    auto drop = addresses();
     drop->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-    drop->signal_drop().connect(
-        [this](const Glib::ValueBase& value, double, double) {
-          GoToDropped(value);
-          return true;
-        },
-        false);
     widget->add_controller(drop);
   }
+  window_.add_controller(addresses());
+  // The page keeps plain text, which its fields take, and drags that begin
+  // in it; addresses and files from elsewhere are gone to, as in browsers.
+  auto page = Gtk::DropTarget::create(GDK_TYPE_FILE_LIST, Gdk::DragAction::COPY);
+  page->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
+  page->signal_accept().connect(
+      [](const Glib::RefPtr<Gdk::Drop>& drop) {
+        return gdk_drop_get_drag(drop->gobj()) == nullptr &&
+               drop->get_formats()->contain_gtype(GDK_TYPE_FILE_LIST);
+      },
+      false);
+  page->signal_drop().connect(go_to, false);
+  WebBrowser1.widget().add_controller(page);
 }
 
 void TVelliperMain::Private::GoToDropped(const Glib::ValueBase& value) {

@@ -218,9 +218,11 @@ TEST_F(BrowsingTest, AFailedLoadSaysWhyAndLeavesTheViewsEmpty) {
   EXPECT_EQ(window_->ForTests().StatusText().get_text(), "Done");
 }
 
-// An address or a file dropped on the address box or the pane takes the
-// place of the address there and is gone to, as in browsers. The drop comes
-// to the widget's own drop target, as the toolkit hands it over.
+// An address or a file dropped anywhere in the window (the address box, the
+// pane, the page, the buttons through the window's own) takes the place of
+// the address there and is gone to, as in browsers; the page keeps plain
+// text for its fields. The drop comes to the widget's own drop target, as
+// the toolkit hands it over.
 TEST_F(BrowsingTest, ADroppedAddressOrFileIsGoneTo) {
   server_.Serve("/dropped", Html("<html><body>dropped page</body></html>"));
   const std::string file = std::string(std::getenv("HOME")) + "/dropped file.html";
@@ -262,6 +264,9 @@ TEST_F(BrowsingTest, ADroppedAddressOrFileIsGoneTo) {
       {&window_->ForTests().memSource, &text, server_.Url("/dropped"), "dropped page\r\n"},
       {&window_->ForTests().txtAddress, &files, file_address, "dropped file\r\n"},
       {&window_->ForTests().memSource, &files, file_address, "dropped file\r\n"},
+      {window_.get(), &text, server_.Url("/dropped"), "dropped page\r\n"},
+      {window_.get(), &files, file_address, "dropped file\r\n"},
+      {&window_->ForTests().WebBrowser1.widget(), &files, file_address, "dropped file\r\n"},
   };
   for (const Case& c : cases) {
     ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/start")));
@@ -272,6 +277,22 @@ TEST_F(BrowsingTest, ADroppedAddressOrFileIsGoneTo) {
     EXPECT_EQ(std::string(window_->ForTests().txtAddress.get_text()), c.address);
     EXPECT_EQ(View(evText), c.text) << c.address;
   }
+  // The page's own target takes files and address lists, not plain text.
+  GListModel* controllers =
+      gtk_widget_observe_controllers(window_->ForTests().WebBrowser1.widget().gobj());
+  int page_targets = 0;
+  for (guint i = 0; i < g_list_model_get_n_items(controllers); ++i) {
+    GObject* controller = G_OBJECT(g_list_model_get_item(controllers, i));
+    if (GTK_IS_DROP_TARGET(controller)) {
+      ++page_targets;
+      GdkContentFormats* formats = gtk_drop_target_get_formats(GTK_DROP_TARGET(controller));
+      EXPECT_TRUE(gdk_content_formats_contain_gtype(formats, GDK_TYPE_FILE_LIST));
+      EXPECT_FALSE(gdk_content_formats_contain_gtype(formats, G_TYPE_STRING));
+    }
+    g_object_unref(controller);
+  }
+  g_object_unref(controllers);
+  EXPECT_EQ(page_targets, 1);
   g_value_unset(&files);
   g_slist_free(list);
   g_value_unset(&text);
