@@ -326,6 +326,7 @@ class WebBrowser {
   static void OnElementQuery(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnAddressResolved(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnFocusedBox(GObject* view, GAsyncResult* result, gpointer pending);
+  static void OnBodySize(GObject* view, GAsyncResult* result, gpointer pending);
 
   // The engine's objects.
   platform::GObjectPtr<WebKitWebView> view_;

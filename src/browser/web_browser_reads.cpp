@@ -87,12 +87,31 @@ int WritePrivateFile(int folder, const std::string& name, const guchar* data, gs
 }
 
 // The engine hands back one NUL byte for a page of no bytes (seen with
-// WebKitGTK 2.50.6); a page that is one NUL byte says so by its length.
-bool StandsForNoBytes(WebKitWebResource* resource, const guchar* bytes, gsize length) {
-  if (length != 1 || bytes == nullptr || bytes[0] != 0) return false;
+// WebKitGTK 2.50.6); a page that is one NUL byte says so by its length, or,
+// sent without one, by the size the page's own timing gives its body.
+enum class LoneNul { kNone, kNothing, kItself, kAsk };
+LoneNul LoneNulOf(WebKitWebResource* resource, const guchar* bytes, gsize length) {
+  if (length != 1 || bytes == nullptr || bytes[0] != 0) return LoneNul::kNone;
   WebKitURIResponse* response = webkit_web_resource_get_response(resource);
-  return response == nullptr || webkit_uri_response_get_content_length(response) != 1;
+  if (response == nullptr) return LoneNul::kNothing;
+  switch (webkit_uri_response_get_content_length(response)) {
+    case 0:
+      return LoneNul::kAsk;  // no length was given
+    case 1:
+      return LoneNul::kItself;
+    default:
+      return LoneNul::kNothing;
+  }
 }
+
+bool StandsForNoBytes(WebKitWebResource* resource, const guchar* bytes, gsize length) {
+  const LoneNul nul = LoneNulOf(resource, bytes, length);
+  return nul == LoneNul::kNothing || nul == LoneNul::kAsk;
+}
+
+constexpr const char* kBodySizeScript =
+    "(() => { const entry = performance.getEntriesByType('navigation')[0];"
+    " return entry ? entry.decodedBodySize : -1; })()";
 
 SourceSave SaveOutcome(SourceSave::Status status) {
   SourceSave save;
@@ -403,8 +422,32 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
     pending->done({SourceSave::Status::kNotSaved, 0, std::move(pending->character_set), {}});
     return;
   }
-  if (StandsForNoBytes(WEBKIT_WEB_RESOURCE(resource), bytes.get(), length)) length = 0;
+  switch (LoneNulOf(WEBKIT_WEB_RESOURCE(resource), bytes.get(), length)) {
+    case LoneNul::kAsk: {
+      WebBrowser* self = pending->self;
+      webkit_web_view_evaluate_javascript(self->view_.get(), kBodySizeScript, -1, kScriptWorld,
+                                          nullptr, self->cancellable_.get(), OnBodySize,
+                                          pending.release());
+      return;
+    }
+    case LoneNul::kNothing:
+      length = 0;
+      break;
+    case LoneNul::kNone:
+    case LoneNul::kItself:
+      break;
+  }
   FinishSave(std::move(pending), bytes.get(), length);
+}
+
+void WebBrowser::OnBodySize(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
+  ScriptAnswer answer = FinishScript(view, result);
+  if (pending->Stale(answer.error.get())) return;
+  const bool one = !answer.error && jsc_value_is_number(answer.value.get()) &&
+                   jsc_value_to_double(answer.value.get()) == 1;
+  static const guchar kNul = 0;
+  FinishSave(std::move(pending), one ? &kNul : nullptr, one ? 1 : 0);
 }
 
 void WebBrowser::FinishSave(std::unique_ptr<PendingSave> pending, const guchar* bytes,

@@ -434,6 +434,12 @@ TEST_F(ExtractionTest, TheSourceOfAnEmptyPageIsEmpty) {
   // Not empty: its NUL shows as two NULs do, each as U+FFFD.
   server_.Serve("/one-nul", Html(std::string(1, '\0')));
   server_.Serve("/two-nuls", Html(std::string(2, '\0')));
+  // The same without a length: in chunks.
+  test::LoopbackServer::Response chunked = Html(std::string(1, '\0'));
+  chunked.chunked = true;
+  server_.Serve("/one-nul-chunked", chunked);
+  chunked.body.clear();
+  server_.Serve("/empty-chunked", chunked);
   server_.Serve("/marked",
                 Html("\xEF\xBB\xBF<html><body>marked</body></html>", "text/html; charset=utf-8"));
   ASSERT_NO_FATAL_FAILURE(Open());
@@ -443,6 +449,10 @@ TEST_F(ExtractionTest, TheSourceOfAnEmptyPageIsEmpty) {
   EXPECT_EQ(View(evSource), "\xEF\xBF\xBD\xEF\xBF\xBD");
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/one-nul")));
   EXPECT_EQ(View(evSource), "\xEF\xBF\xBD");
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/one-nul-chunked")));
+  EXPECT_EQ(View(evSource), "\xEF\xBF\xBD");
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/empty-chunked")));
+  EXPECT_EQ(View(evSource), "");
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/marked")));
   EXPECT_EQ(View(evSource), "<html><body>marked</body></html>");
 }

@@ -184,6 +184,11 @@ void LoopbackServer::Handle(SoupServer*, SoupServerMessage* message, const char*
   }
   soup_server_message_set_response(message, response.content_type.c_str(), SOUP_MEMORY_STATIC,
                                    response.body.data(), response.body.size());
+  if (response.chunked) {
+    soup_message_headers_set_encoding(soup_server_message_get_response_headers(message),
+                                      SOUP_ENCODING_CHUNKED);
+    soup_message_body_complete(soup_server_message_get_response_body(message));
+  }
   if (response.delay_ms > 0) {
     soup_server_message_pause(message);
     self->delayed_.push_back(std::make_unique<Delayed>(

@@ -26,6 +26,7 @@ class LoopbackServer {
     bool trickle = false;  // the body, then a line every 100 ms, never ending
     std::map<std::string, std::string> headers = {};  // more of the response's headers
     unsigned int delay_ms = 0;                        // before the answer
+    bool chunked = false;                             // the body in chunks, with no length
   };
 
   LoopbackServer();
