@@ -52,18 +52,6 @@ std::string ErrorMessage(int code) {
   return message;
 }
 
-// Every ASCII character that is no letter or digit stands for itself once
-// escaped; other characters always do.
-std::string Escaped(std::string_view literal) {
-  std::string out;
-  for (char c : literal) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 0x80 && !std::isalnum(u)) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 std::size_t CharacterEnd(std::string_view text, std::size_t at) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data() + at);
   if (*p < 0x80) return at + 1;
@@ -166,13 +154,13 @@ TextFinder::TextFinder(std::string_view typed, FindOptions options) {
   if (empty_) return;
   // A pattern of no special characters is a literal, found as fast.
   const bool plain = typed.find_first_of("\\^$.|?*+()[]{}") == std::string_view::npos;
-  if (!options.whole_word && (!options.pattern || plain)) {
-    literal_ = MakeQuery(typed, options.match_case);
+  if (!options.pattern || plain) {
+    literal_ = MakeQuery(typed, options.match_case, options.whole_word);
     return;
   }
-  std::string expression = options.pattern ? std::string(typed) : Escaped(typed);
+  std::string expression(typed);
   // A word is not part of a longer one on either side, whatever it starts
-  // or ends with.
+  // or ends with; as for a literal, \w is a letter, a number or _.
   if (options.whole_word) expression = "(?<!\\w)(?:" + expression + ")(?!\\w)";
   uint32_t flags = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE;
   if (!options.match_case) flags |= PCRE2_CASELESS;
@@ -182,7 +170,7 @@ TextFinder::TextFinder(std::string_view typed, FindOptions options) {
   if (!pattern->fast.Make(expression, flags, PCRE2_JIT_COMPLETE | PCRE2_JIT_PARTIAL_HARD, error,
                           error_at)) {
     error_ = ErrorMessage(error);
-    if (options.pattern && !options.whole_word) {
+    if (!options.whole_word) {
       error_at = std::min<PCRE2_SIZE>(error_at, typed.size());
       std::size_t characters = 0;
       for (std::size_t i = 0; i < error_at; ++i) characters += !IsContinuationByte(typed[i]);

@@ -140,6 +140,28 @@ std::size_t ScanSse2(const unsigned char* data, std::size_t i, std::size_t to, s
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+#include "text/word_table.inc"
+
+bool IsWordCharacter(char32_t c) {
+  return c <= 0x10FFFF && kWordsIn[kWordBlockOf[c >> 8]][c & 0xFF] != 0;
+}
+
+// Whether the character that starts at `at`, or ends there, is part of a
+// word; a byte that is no UTF-8 is none.
+bool WordAt(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data() + at);
+  if (*p < 0x80) return IsWordCharacter(*p);
+  return CharLength(p, text.size() - at) > 1 && IsWordCharacter(DecodeUtf8At(text.data() + at));
+}
+bool WordBefore(std::string_view text, std::size_t at) {
+  if (at == 0) return false;
+  std::size_t start = at - 1;
+  while (start > 0 && at - start < 4 && IsContinuationByte(text[start])) --start;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data() + start);
+  return CharLength(p, text.size() - start) == at - start && WordAt(text, start);
+}
+
 // Where a match at `at` ends when each character of the text is compared
 // by its full fold, or kNone.
 std::size_t FoldedMatchEnd(std::string_view text, std::string_view needle, std::size_t at) {
@@ -220,9 +242,10 @@ MatchList SearchQuery::NewList() const {
   return list;
 }
 
-SearchQuery MakeQuery(std::string_view typed, bool match_case) {
+SearchQuery MakeQuery(std::string_view typed, bool match_case, bool whole_word) {
   SearchQuery query;
   query.ignore_case = !match_case;
+  query.whole_word = whole_word;
   if (match_case) {
     query.needle = typed;
     query.ascii = std::all_of(typed.begin(), typed.end(),
@@ -269,6 +292,11 @@ std::size_t FindMatches(std::string_view text, const SearchQuery& query, std::si
       query.irregular.empty() ? std::vector<Span>() : IrregularMatches(text, query, from, to);
   std::size_t found = 0;
   std::size_t free_from = from;  // matches do not overlap
+  // Each place is tried in turn, so that a match that is part of a longer
+  // word hides none that is not.
+  auto apart = [&](std::size_t begin, std::size_t end) {
+    return !query.whole_word || (!WordBefore(text, begin) && !WordAt(text, end));
+  };
   auto take = [&](std::size_t begin, std::size_t end) {
     out.Add(begin, end);
     free_from = end;
@@ -280,13 +308,13 @@ std::size_t FindMatches(std::string_view text, const SearchQuery& query, std::si
     for (; next_irregular < irregular.size() && irregular[next_irregular].first < at;
          ++next_irregular) {
       const auto [begin, end] = irregular[next_irregular];
-      if (begin >= free_from && take(begin, end)) return true;
+      if (begin >= free_from && apart(begin, end) && take(begin, end)) return true;
     }
     return false;
   };
   auto consider = [&](std::size_t at) {
     if (take_irregular_before(at)) return true;
-    return at >= free_from && MatchesAt(text, query, at) && take(at, at + n);
+    return at >= free_from && MatchesAt(text, query, at) && apart(at, at + n) && take(at, at + n);
   };
 
   if (n <= text.size()) {

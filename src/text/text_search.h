@@ -30,7 +30,8 @@ struct MatchList {
 struct SearchQuery {
   std::string needle;  // folded when case is ignored
   bool ignore_case = true;
-  bool ascii = true;  // whether the needle is ASCII only
+  bool ascii = true;        // whether the needle is ASCII only
+  bool whole_word = false;  // a match is no part of a longer word
   // The characters of the text whose fold is longer, shorter or more than
   // one character and lies within the needle, each in UTF-8: a match that
   // holds one of them is not as long as the needle.
@@ -40,7 +41,9 @@ struct SearchQuery {
   MatchList NewList() const;
 };
 
-SearchQuery MakeQuery(std::string_view typed, bool match_case);
+// A word is made of letters, numbers and underscores, as in Unicode's
+// general categories L and N.
+SearchQuery MakeQuery(std::string_view typed, bool match_case, bool whole_word = false);
 
 // Appends to `out` (a list the query made) the matches that start in
 // [from, to), each after the end of the one before, up to `limit` of them;

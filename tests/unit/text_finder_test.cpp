@@ -57,6 +57,17 @@ TEST(TextFinder, FindsWholeWordsAndPatterns) {
       {"Cat cat", "cat", kWordCase, {{4, 7}}},
       {"a.b axb", "a.b", kWord, {{0, 3}}},  // a literal's dot is a dot
       {"a+b a+bc", "a+b", kWord, {{0, 3}}},
+      // Case folds fully there too, and a match inside a word hides none after it.
+      {"Stra\xC3\x9F"
+       "e strasse STRASSEN",
+       "strasse",
+       kWord,
+       {{0, 7}, {8, 15}}},
+      {"xa-a-a", "a-a", kWord, {{3, 6}}},
+      {"\xD0\xBC\xD0\xB8\xD1\x80 \xD0\xBC\xD0\xB8\xD1\x80\xD1\x8B",
+       "\xD0\x9C\xD0\x98\xD0\xA0",
+       kWord,
+       {{0, 6}}},  // мир, миры
       // Patterns.
       {"a1 b22 c333", "\\d+", kPattern, {{1, 2}, {4, 6}, {8, 11}}},
       {"Div div DIV", "div", kPattern, {{0, 3}, {4, 7}, {8, 11}}},
@@ -81,6 +92,29 @@ TEST(TextFinder, FindsWholeWordsAndPatterns) {
     TextFinder finder(c.typed, c.options);
     ASSERT_EQ(finder.Error(), "") << c.typed;
     EXPECT_EQ(FindAll(c.text, finder), c.matches) << c.typed << " in " << c.text;
+  }
+}
+
+// A whole word found as a literal is found where PCRE2 finds it, on texts
+// whose characters fold alike in both (one character each).
+TEST(TextFinder, WholeWordsAsPcre2FindsThem) {
+  std::mt19937 random(11);
+  const std::vector<std::string> alphabet = {
+      "a",        "A",   "b", "_", "-", " ", "1", "\xC3\xA9", "\xC3\x89", "\xE2\x82\xAC",
+      "\xCC\x81", "\xFF"};
+  auto draw = [&](std::size_t count) {
+    std::string s;
+    for (std::size_t i = 0; i < count; ++i) s += alphabet[random() % alphabet.size()];
+    return s;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const std::string text = draw(random() % 60);
+    std::string typed = draw(1 + random() % 3);
+    if (typed.find('\xFF') != std::string::npos) continue;  // no query holds it
+    const bool match_case = round % 2 == 1;
+    TextFinder literal(typed, {match_case, true, false});
+    TextFinder pcre2("\\Q" + typed + "\\E", {match_case, true, true});
+    ASSERT_EQ(FindAll(text, literal), FindAll(text, pcre2)) << text << " / " << typed;
   }
 }
 

@@ -1,6 +1,6 @@
 // Writes the per-character tables of the pane from the Unicode Character
 // Database: make_character_tables UnicodeData.txt EastAsianWidth.txt
-// cells.inc directions.inc
+// cells.inc directions.inc words.inc
 //
 // Display cells. Zero: nonspacing and enclosing marks and format characters
 // (but the soft hyphen, which shows where a word breaks), the Hangul medial
@@ -12,6 +12,9 @@
 // Strong directions: 1 for the bidirectional class L, 2 for R and AL, with
 // the right-to-left blocks' unassigned code points taking their blocks'
 // default; 0 for every other class.
+//
+// Word characters, as find's Whole Word takes them: 1 for letters and
+// numbers (the general categories L and N) and the underscore.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -79,12 +82,14 @@ bool WriteTable(const char* path, const std::string& name,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
+  if (argc != 6) {
     std::cerr << "usage: make_character_tables UnicodeData.txt EastAsianWidth.txt cells.inc "
-                 "directions.inc\n";
+                 "directions.inc words.inc\n";
     return 2;
   }
   std::vector<unsigned char> cells(kCodePoints, 1);
+  std::vector<unsigned char> words(kCodePoints, 0);
+  words['_'] = 1;
   std::vector<bool> assigned(kCodePoints, false);
   std::vector<unsigned char> directions(kCodePoints, 0);
   // The defaults of unassigned code points, which a text may still hold.
@@ -117,10 +122,12 @@ int main(int argc, char** argv) {
                                     : bidi_class == "R" || bidi_class == "AL" ? 2
                                                                               : 0;
     bool zero_width = (category == "Mn" || category == "Me" || category == "Cf") && c != 0x00AD;
+    const bool word = !category.empty() && (category[0] == 'L' || category[0] == 'N');
     for (unsigned k = first; k <= c; ++k) {
       assigned[k] = true;
       directions[k] = direction;
       if (zero_width) cells[k] = 0;
+      if (word) words[k] = 1;
     }
   }
 
@@ -152,5 +159,8 @@ int main(int argc, char** argv) {
   for (unsigned k = 0xD7B0; k < 0xD800; ++k) cells[k] = 0;
   cells[0x200B] = 0;
 
-  return WriteTable(argv[3], "Cell", cells) && WriteTable(argv[4], "Direction", directions) ? 0 : 1;
+  return WriteTable(argv[3], "Cell", cells) && WriteTable(argv[4], "Direction", directions) &&
+                 WriteTable(argv[5], "Word", words)
+             ? 0
+             : 1;
 }
