@@ -7,10 +7,12 @@
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "extract/strip_scripts.h"
@@ -827,6 +829,49 @@ TEST_F(ExtractionTest, TheChangesOfTheScripts) {
             std::string::npos);
   // A tab shows its view again.
   EXPECT_EQ(View(evHTML).rfind("<html><head></head><body><p id=\"a\">ONE</p>", 0), 0u);
+}
+
+}  // namespace
+}  // namespace velliper
+
+namespace velliper {
+namespace {
+
+// Tab clicks faster than a large page's views are read: the last click
+// wins, in the pressed tab and in the pane.
+TEST_F(ExtractionTest, TheLastTabClickedWins) {
+  std::string page = "<!DOCTYPE html><html><body><script>var s = 1;</script>\n";
+  for (int line = 0; page.size() < (8u << 20); ++line) {
+    page += "<p>line " + std::to_string(line) + " of the large page</p>\n";
+  }
+  page += "</body></html>\n";
+  server_.Serve("/large", Html(page));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/large")));
+  std::array<std::string, 4> starts;  // of each view
+  for (int view : {evSource, evHTML, evHTMLNoScripts, evText}) {
+    starts[static_cast<std::size_t>(view)] = View(view).substr(0, 200);
+  }
+  std::mt19937 random(3);
+  test::UserInput input(*window_);
+  for (int run = 0; run < 2; ++run) {
+    int last = window_->ForTests().TabIndex();
+    for (int click = 0; click < 20; ++click) {
+      int tab = static_cast<int>(random() % 4);
+      if (tab == last) tab = (tab + 1) % 4;
+      input.Click(window_->ForTests().Tab(static_cast<std::size_t>(tab)));
+      last = tab;
+      test::RunFor(std::chrono::milliseconds(20 + random() % 31));
+    }
+    const std::string& wanted = starts[static_cast<std::size_t>(last)];
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return window_->ForTests().TabIndex() == last &&
+                 window_->ForTests().memSource.Text().compare(0, wanted.size(), wanted) == 0;
+        },
+        std::chrono::seconds(20)))
+        << "run " << run << ": tab " << window_->ForTests().TabIndex() << " for " << last;
+  }
 }
 
 }  // namespace
