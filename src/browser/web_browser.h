@@ -286,6 +286,8 @@ class WebBrowser {
   // A document of `bytes` was read; before a load of the window's own, a
   // process due for renewal is ended.
   void NoteDocumentBytes(std::size_t bytes);
+  // The same with the size of the body as the page's own timing gives it.
+  void NoteBodySize();
   void RenewProcess();
   // What every load the window asks for begins with: the user's action,
   // the page left, the process renewed where due.
@@ -327,6 +329,7 @@ class WebBrowser {
   static void OnAddressResolved(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnFocusedBox(GObject* view, GAsyncResult* result, gpointer pending);
   static void OnBodySize(GObject* view, GAsyncResult* result, gpointer pending);
+  static void OnLoadedBodySize(GObject* view, GAsyncResult* result, gpointer pending);
 
   // The engine's objects.
   platform::GObjectPtr<WebKitWebView> view_;

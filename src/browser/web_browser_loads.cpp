@@ -80,7 +80,11 @@ void WebBrowser::OnLoadChanged(WebKitWebView*, int event, gpointer data) {
                                  : nullptr;
     const guint64 length =
         response != nullptr ? webkit_uri_response_get_content_length(response) : 0;
-    if (length > 0) self->NoteDocumentBytes(static_cast<std::size_t>(length));
+    if (length > 0) {
+      self->NoteDocumentBytes(static_cast<std::size_t>(length));
+    } else if (response != nullptr) {
+      self->NoteBodySize();  // sent without a length: in chunks
+    }
   }
   if (load_event == WEBKIT_LOAD_COMMITTED) {
     WebKitWebResource* resource = webkit_web_view_get_main_resource(self->view_.get());

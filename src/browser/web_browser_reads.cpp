@@ -440,6 +440,20 @@ void WebBrowser::OnSourceData(GObject* resource, GAsyncResult* result, gpointer 
   FinishSave(std::move(pending), bytes.get(), length);
 }
 
+void WebBrowser::NoteBodySize() {
+  // Not cancelled with the reads, which the view that follows the load
+  // begins anew; only with the browser.
+  webkit_web_view_evaluate_javascript(view_.get(), kBodySizeScript, -1, kScriptWorld, nullptr,
+                                      keeping_.get(), OnLoadedBodySize, this);
+}
+
+void WebBrowser::OnLoadedBodySize(GObject* view, GAsyncResult* result, gpointer self) {
+  ScriptAnswer answer = FinishScript(view, result);
+  if (answer.error || !jsc_value_is_number(answer.value.get())) return;
+  const double size = jsc_value_to_double(answer.value.get());
+  if (size > 0) static_cast<WebBrowser*>(self)->NoteDocumentBytes(static_cast<std::size_t>(size));
+}
+
 void WebBrowser::OnBodySize(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
   ScriptAnswer answer = FinishScript(view, result);

@@ -412,6 +412,29 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   for (const std::string& report : TakeErrorReports()) ADD_FAILURE() << "reported: " << report;
 }
 
+// Sent in chunks, with no length, a very large document counts by its body,
+// also where the view read of it is small.
+TEST_F(ExtractionTest, AChunkedVeryLargeDocumentCountsByItsBody) {
+  test::LoopbackServer::Response large = Html("<html><body><p>the large one</p><p hidden>" +
+                                              std::string(100, 'x') + "</p></body></html>");
+  large.chunked = true;
+  server_.Serve("/large", large);
+  server_.Serve("/next", Html("<html><body><p>the next one</p></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  window_->ForTests().WebBrowser1.SetProcessRenewalBytes(100);
+  ASSERT_NO_FATAL_FAILURE(View(evText));
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/large")));
+  EXPECT_EQ(window_->ForTests().memSource.Text(), "the large one\r\n");
+  const std::vector<pid_t> before = test::DescendantsNamed("WebKitWebProcess");
+  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/next")));
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<pid_t> now = test::DescendantsNamed("WebKitWebProcess");
+    return !now.empty() && std::none_of(now.begin(), now.end(), [&](pid_t pid) {
+      return std::find(before.begin(), before.end(), pid) != before.end();
+    });
+  }));
+}
+
 TEST_F(ExtractionTest, DecodesEveryViewFromThePagesCharacterSet) {
   server_.Serve("/utf8", Html("<html><head><meta charset=\"utf-8\"></head>"
                               "<body><p>Příliš žluťoučký kůň €</p></body></html>"));
