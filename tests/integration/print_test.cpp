@@ -220,21 +220,20 @@ TEST_F(PrintTest, PrintDuringAJobAsksForTheNext) {
   std::vector<Gtk::PrintOperation::Result> results;
   window_->signal_print_done().connect(
       [&results](Gtk::PrintOperation::Result result) { results.push_back(result); });
+  auto visible_dialog = [] {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      if (window->get_visible() &&
+          std::string(G_OBJECT_TYPE_NAME(window->gobj())) == "GtkPrintUnixDialog") {
+        return GTK_PRINT_UNIX_DIALOG(window->gobj());
+      }
+    }
+    return static_cast<GtkPrintUnixDialog*>(nullptr);
+  };
   auto print_dialog = [&] {
     test::Click(window_->ForTests().cmdPrint);
-    GtkWidget* dialog = nullptr;
-    WaitUntil(
-        [&] {
-          for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-            if (window->get_visible() &&
-                std::string(G_OBJECT_TYPE_NAME(window->gobj())) == "GtkPrintUnixDialog") {
-              dialog = GTK_WIDGET(window->gobj());
-            }
-          }
-          return dialog != nullptr;
-        },
-        std::chrono::seconds(3));
-    return GTK_PRINT_UNIX_DIALOG(dialog);
+    GtkPrintUnixDialog* dialog = nullptr;
+    WaitUntil([&] { return (dialog = visible_dialog()) != nullptr; }, std::chrono::seconds(3));
+    return dialog;
   };
 
   GtkPrintUnixDialog* first = print_dialog();
@@ -254,7 +253,8 @@ TEST_F(PrintTest, PrintDuringAJobAsksForTheNext) {
       },
       std::chrono::seconds(10)));
   gtk_dialog_response(GTK_DIALOG(first), GTK_RESPONSE_OK);
-  ASSERT_TRUE(WaitUntil([&] { return !gtk_widget_get_visible(GTK_WIDGET(first)); }));
+  // The toolkit destroys the dialog once answered.
+  ASSERT_TRUE(WaitUntil([&] { return visible_dialog() == nullptr; }));
   ASSERT_TRUE(results.empty()) << "the job ended too soon to print during it";
 
   GtkPrintUnixDialog* second = print_dialog();
