@@ -35,21 +35,41 @@ void PageLayout::PutText(std::string_view text) {
 
 void PageLayout::Draw(std::string_view piece) {
   while (!piece.empty()) {
-    std::size_t fits = Fitting(piece);
-    if (fits == 0 && x_ == 0) fits = NextCharacter(piece, 0);  // one always goes
-    if (fits > 0) {
-      std::string_view drawn = piece.substr(0, fits);
+    Fit fit = Fitting(piece);
+    if (fit.bytes == 0 && x_ == 0) {  // one always goes
+      fit.bytes = NextCharacter(piece, 0);
+      fit.width = metrics_.text_width(piece.substr(0, fit.bytes));
+    }
+    if (fit.bytes > 0) {
+      std::string_view drawn = piece.substr(0, fit.bytes);
       pages_.back().push_back({x_, y_, std::string(drawn)});
-      x_ += metrics_.text_width(drawn);
+      x_ += fit.width;
       line_height_ = metrics_.text_height + 2;
-      piece.remove_prefix(fits);
+      piece.remove_prefix(fit.bytes);
     }
     if (!piece.empty()) LineEnd();
   }
 }
 
-std::size_t PageLayout::Fitting(std::string_view piece) const {
+PageLayout::Fit PageLayout::Fitting(std::string_view piece) const {
   const int room = width_ - x_;
+  auto prefix = [&](std::size_t characters) {
+    std::size_t end = 0;
+    for (std::size_t n = 0; n < characters && end < piece.size(); ++n)
+      end = NextCharacter(piece, end);
+    return end;
+  };
+  // A long line of like characters cuts where the one before was cut: two
+  // measures tell whether it does again.
+  if (last_cut_characters_ > 0) {
+    const std::size_t end = prefix(last_cut_characters_);
+    if (end < piece.size()) {
+      const int width = metrics_.text_width(piece.substr(0, end));
+      if (width <= room && metrics_.text_width(piece.substr(0, NextCharacter(piece, end))) > room) {
+        return {end, width};
+      }
+    }
+  }
   // A prefix of twice the characters the room holds on average, and more
   // while all of it fits: what fits lies within the first one too wide.
   std::size_t characters =
@@ -57,12 +77,11 @@ std::size_t PageLayout::Fitting(std::string_view piece) const {
       8;
   std::string_view candidate;
   for (;;) {
-    std::size_t end = 0;
-    for (std::size_t n = 0; n < characters && end < piece.size(); ++n)
-      end = NextCharacter(piece, end);
+    const std::size_t end = prefix(characters);
     candidate = piece.substr(0, end);
-    if (metrics_.text_width(candidate) > room) break;
-    if (end == piece.size()) return end;
+    const int width = metrics_.text_width(candidate);
+    if (width > room) break;
+    if (end == piece.size()) return {end, width};
     characters *= 2;
   }
   // Widths grow with the prefix: search the character boundaries.
@@ -70,10 +89,15 @@ std::size_t PageLayout::Fitting(std::string_view piece) const {
   for (std::size_t i = 1; i <= candidate.size(); ++i) {
     if (i == candidate.size() || !IsContinuationByte(candidate[i])) ends.push_back(i);
   }
+  Fit best{0, 0};
   auto first_too_wide = std::partition_point(ends.begin(), ends.end(), [&](std::size_t end) {
-    return metrics_.text_width(candidate.substr(0, end)) <= room;
+    const int width = metrics_.text_width(candidate.substr(0, end));
+    if (width > room) return false;
+    if (end > best.bytes) best = {end, width};
+    return true;
   });
-  return first_too_wide == ends.begin() ? 0 : *(first_too_wide - 1);
+  last_cut_characters_ = static_cast<std::size_t>(first_too_wide - ends.begin());
+  return best;
 }
 
 void PageLayout::Tab() {

@@ -53,10 +53,15 @@ class PageLayout {
 
  private:
   void Draw(std::string_view piece);
-  // Bytes of the longest prefix of `piece`, whole characters, that fits from
-  // x_. Only about a line's worth is ever measured: a whole long line would
-  // take long to measure, and its width would pass what the font's units hold.
-  std::size_t Fitting(std::string_view piece) const;
+  // The longest prefix of `piece`, whole characters, that fits from x_: its
+  // bytes and its width. Only about a line's worth is ever measured: a whole
+  // long line would take long to measure, and its width would pass what the
+  // font's units hold.
+  struct Fit {
+    std::size_t bytes;
+    int width;
+  };
+  Fit Fitting(std::string_view piece) const;
   void Tab();
   void LineEnd();
   void NewPage();
@@ -68,6 +73,8 @@ class PageLayout {
   int x_ = 0;
   int y_ = 0;
   int line_height_ = 0;
+  // In characters, where the last piece too long for its room was cut.
+  mutable std::size_t last_cut_characters_ = 0;
 };
 
 }  // namespace velliper

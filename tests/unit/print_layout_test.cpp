@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 
 namespace velliper {
@@ -134,6 +135,38 @@ TEST(LayOutPages, AVeryLongLineIsWrappedAtThePapersEdgeWhole) {
     for (const PrintPiece& piece : page) again += piece.text;
   }
   EXPECT_EQ(again, line);
+}
+
+// With characters of many widths, every row of a long line is the longest
+// run of whole characters that fits, also where rows before it cut elsewhere.
+TEST(LayOutPages, EachRowOfALongLineHoldsAllThatFits) {
+  PrintMetrics metrics = FixedMetrics();
+  metrics.text_width = [](std::string_view text) {
+    int width = 0;
+    for (char c : text) width += c == 'i' ? 3 : c == 'm' ? 17 : c == ' ' ? 6 : 10;
+    return width;
+  };
+  std::mt19937 random(9);
+  for (int round = 0; round < 20; ++round) {
+    std::string line;
+    const char kinds[] = "iiiiimmx ";
+    // Runs of one kind, so that rows alike follow each other and then change.
+    while (line.size() < 5000) line += std::string(1 + random() % 400, kinds[random() % 9]);
+    PageLayout layout(1000, 1000000, metrics);
+    layout.PutLine(line);
+    std::size_t at = 0;
+    for (const PrintPage& page : layout.TakePages()) {
+      for (const PrintPiece& piece : page) {
+        ASSERT_EQ(line.compare(at, piece.text.size(), piece.text), 0);
+        at += piece.text.size();
+        EXPECT_LE(metrics.text_width(piece.text), 1000);
+        if (at < line.size()) {
+          EXPECT_GT(metrics.text_width(piece.text + line[at]), 1000) << round << " at " << at;
+        }
+      }
+    }
+    EXPECT_EQ(at, line.size());
+  }
 }
 
 }  // namespace
