@@ -35,6 +35,16 @@ using test::WaitUntil;
 
 class ExtractionTest : public PageWindowTest {
  protected:
+  // Whether every page process is a new one, none of `before`.
+  static bool ProcessRenewed(const std::vector<pid_t>& before) {
+    return WaitUntil([&] {
+      const std::vector<pid_t> now = test::DescendantsNamed("WebKitWebProcess");
+      return !now.empty() && std::none_of(now.begin(), now.end(), [&](pid_t pid) {
+        return std::find(before.begin(), before.end(), pid) != before.end();
+      });
+    });
+  }
+
   // The test's own program for the files Preview opens, in a new folder.
   void RegisterViewer(const std::string& name) {
     const std::string root = std::string(std::getenv("HOME")) + "/" + name;
@@ -283,25 +293,26 @@ TEST_F(ExtractionTest, RefreshPostsAgainAPostWhoseProcessWasEnded) {
 }
 
 // A large document whose text is small still renews its process: it is the
-// document the process holds. The mark is lowered to a size loaded at once.
+// document the process holds, also where it came in chunks, with no length.
+// The mark is lowered to a size loaded at once.
 TEST_F(ExtractionTest, ALargeDocumentReadOnlyAsTextRenewsItsProcess) {
-  server_.Serve("/wordy",
-                Html("<html><body><p>x</p><!--" + std::string(400, '-') + "--></body></html>"));
+  test::LoopbackServer::Response wordy =
+      Html("<html><body><p>x</p><!--" + std::string(400, '-') + "--></body></html>");
+  server_.Serve("/wordy", wordy);
+  wordy.chunked = true;
+  server_.Serve("/wordy-chunked", wordy);
   server_.Serve("/next", Html("<html><body><p>the next one</p></body></html>"));
   ASSERT_NO_FATAL_FAILURE(Open());
   View(evText);
   window_->ForTests().WebBrowser1.SetProcessRenewalBytes(200);
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/wordy")));
-  ASSERT_EQ(View(evText), "x\r\n");  // a text far below the mark
-  const std::vector<pid_t> before = test::DescendantsNamed("WebKitWebProcess");
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/next")));
-  EXPECT_TRUE(WaitUntil([&] {
-    const std::vector<pid_t> now = test::DescendantsNamed("WebKitWebProcess");
-    return !now.empty() && std::none_of(now.begin(), now.end(), [&](pid_t pid) {
-      return std::find(before.begin(), before.end(), pid) != before.end();
-    });
-  }));
-  EXPECT_EQ(View(evText), "the next one\r\n");
+  for (const char* page : {"/wordy", "/wordy-chunked"}) {
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url(page)));
+    ASSERT_EQ(View(evText), "x\r\n");  // a text far below the mark
+    const std::vector<pid_t> before = test::DescendantsNamed("WebKitWebProcess");
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/next")));
+    EXPECT_TRUE(ProcessRenewed(before)) << page;
+    EXPECT_EQ(View(evText), "the next one\r\n");
+  }
 }
 
 // A page's process that held a very large document gets no other page (the
@@ -315,14 +326,7 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   ASSERT_NO_FATAL_FAILURE(Open());
   window_->ForTests().WebBrowser1.SetProcessRenewalBytes(40);
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/large")));
-  const auto renewed = [&](const std::vector<pid_t>& before) {
-    return WaitUntil([&] {
-      const std::vector<pid_t> now = test::DescendantsNamed("WebKitWebProcess");
-      return !now.empty() && std::none_of(now.begin(), now.end(), [&](pid_t pid) {
-        return std::find(before.begin(), before.end(), pid) != before.end();
-      });
-    });
-  };
+  const auto renewed = [&](const std::vector<pid_t>& before) { return ProcessRenewed(before); };
   const auto shows = [&](const char* marker) {
     EXPECT_NE(View(evHTML).find(marker), std::string::npos) << marker;
     EXPECT_FALSE(window_->ForTests().PageStoppedNotice().get_visible()) << marker;
@@ -410,29 +414,6 @@ TEST_F(ExtractionTest, APageAfterAVeryLargeDocumentGetsANewProcess) {
   ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/next")));
   EXPECT_EQ(test::DescendantsNamed("WebKitWebProcess"), before);
   for (const std::string& report : TakeErrorReports()) ADD_FAILURE() << "reported: " << report;
-}
-
-// Sent in chunks, with no length, a very large document counts by its body,
-// also where the view read of it is small.
-TEST_F(ExtractionTest, AChunkedVeryLargeDocumentCountsByItsBody) {
-  test::LoopbackServer::Response large = Html("<html><body><p>the large one</p><p hidden>" +
-                                              std::string(100, 'x') + "</p></body></html>");
-  large.chunked = true;
-  server_.Serve("/large", large);
-  server_.Serve("/next", Html("<html><body><p>the next one</p></body></html>"));
-  ASSERT_NO_FATAL_FAILURE(Open());
-  window_->ForTests().WebBrowser1.SetProcessRenewalBytes(100);
-  ASSERT_NO_FATAL_FAILURE(View(evText));
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/large")));
-  EXPECT_EQ(window_->ForTests().memSource.Text(), "the large one\r\n");
-  const std::vector<pid_t> before = test::DescendantsNamed("WebKitWebProcess");
-  ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/next")));
-  EXPECT_TRUE(WaitUntil([&] {
-    const std::vector<pid_t> now = test::DescendantsNamed("WebKitWebProcess");
-    return !now.empty() && std::none_of(now.begin(), now.end(), [&](pid_t pid) {
-      return std::find(before.begin(), before.end(), pid) != before.end();
-    });
-  }));
 }
 
 TEST_F(ExtractionTest, DecodesEveryViewFromThePagesCharacterSet) {
