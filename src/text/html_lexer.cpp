@@ -87,15 +87,17 @@ constexpr bool IsScriptWordByte(char c) {
          static_cast<unsigned char>(c) >= 0x80;
 }
 
+// A script's reserved words and literals, in order, for a binary search.
 bool IsScriptKeyword(std::string_view word) {
-  static constexpr std::array<std::string_view, 45> kKeywords = {
-      "async",    "await",   "break",    "case",  "catch",    "class",  "const",     "continue",
-      "debugger", "default", "delete",   "do",    "else",     "export", "extends",   "false",
-      "finally",  "for",     "function", "get",   "if",       "import", "in",        "instanceof",
-      "let",      "new",     "null",     "of",    "return",   "set",    "static",    "super",
-      "switch",   "this",    "throw",    "true",  "try",      "typeof", "undefined", "var",
-      "void",     "while",   "with",     "yield", "arguments"};
-  return std::find(kKeywords.begin(), kKeywords.end(), word) != kKeywords.end();
+  static constexpr std::array<std::string_view, 40> kKeywords = {
+      "async",    "await",   "break",    "case",      "catch",  "class",  "const",      "continue",
+      "debugger", "default", "delete",   "do",        "else",   "export", "extends",    "false",
+      "finally",  "for",     "function", "if",        "import", "in",     "instanceof", "let",
+      "new",      "null",    "return",   "static",    "super",  "switch", "this",       "throw",
+      "true",     "try",     "typeof",   "undefined", "var",    "void",   "while",      "yield"};
+  static_assert(std::is_sorted(kKeywords.begin(), kKeywords.end()));
+  return word.size() >= 2 && word.size() <= 10 &&
+         std::binary_search(kKeywords.begin(), kKeywords.end(), word);
 }
 
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
