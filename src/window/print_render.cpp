@@ -2,6 +2,8 @@
 
 #include <pango/pangocairo.h>
 
+#include <string>
+
 namespace velliper {
 namespace {
 
@@ -9,11 +11,47 @@ void SetText(const Glib::RefPtr<Pango::Layout>& layout, std::string_view text) {
   pango_layout_set_text(layout->gobj(), text.data(), static_cast<int>(text.size()));
 }
 
+int LogicalWidth(const Glib::RefPtr<Pango::Layout>& layout, std::string_view text) {
+  SetText(layout, text);
+  int width = 0, height = 0;
+  pango_layout_get_size(layout->gobj(), &width, &height);
+  return width;
+}
+
+// The one advance of every printable ASCII character in Pango units, where
+// the font gives them all the same and puts nothing between them (no
+// kerning: two of each are as wide as both alone); 0 otherwise.
+int FixedAsciiAdvance(const Glib::RefPtr<Pango::Layout>& layout) {
+  const int advance = LogicalWidth(layout, "x");
+  if (advance <= 0) return 0;
+  std::string pairs;
+  for (char c = ' '; c <= '~'; ++c) {
+    if (LogicalWidth(layout, std::string_view(&c, 1)) != advance) return 0;
+    pairs += c;
+    pairs += c;
+  }
+  return LogicalWidth(layout, pairs) == advance * static_cast<int>(pairs.size()) ? advance : 0;
+}
+
+bool PrintableAscii(std::string_view text) {
+  for (char c : text) {
+    if (c < ' ' || c > '~') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 PrintMetrics MeasurePrintFont(const Glib::RefPtr<Pango::Layout>& layout) {
   PrintMetrics metrics;
-  metrics.text_width = [layout](std::string_view text) {
+  // A fixed-width font's ASCII is measured by counting: the pages of a large
+  // text are laid out without shaping every piece twice.
+  const int advance = FixedAsciiAdvance(layout);
+  metrics.text_width = [layout, advance](std::string_view text) {
+    if (advance > 0 && PrintableAscii(text)) {
+      const long long units = static_cast<long long>(advance) * static_cast<long long>(text.size());
+      return static_cast<int>((units + PANGO_SCALE - 1) / PANGO_SCALE);
+    }
     SetText(layout, text);
     int width = 0, height = 0;
     layout->get_pixel_size(width, height);

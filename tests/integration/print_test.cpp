@@ -1,19 +1,23 @@
 // Printing the pane for real: the print path exporting to PDF, read back with
 // pdftotext, and the real print dialog cancelled.
+#include <cairo-pdf.h>
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtk/gtkunixprint.h>
 #include <gtkmm/pagesetup.h>
+#include <pango/pangocairo.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <random>
 
 #include "support/loopback_server.h"
 #include "support/wait.h"
 #include "support/window.h"
 #include "window/main_private.h"
+#include "window/print_render.h"
 
 namespace velliper {
 namespace {
@@ -97,6 +101,32 @@ class PrintTest : public testing::Test {
   std::unique_ptr<TVelliperMain> window_;
   std::optional<Gtk::PrintOperation::Result> done_;
 };
+
+// A fixed-width font's ASCII is measured by counting; the counts are the
+// widths the font gives, on a PDF page as a print job has it.
+TEST(PrintFont, CountedWidthsAreTheFontsOwn) {
+  cairo_surface_t* surface = cairo_pdf_surface_create(nullptr, 595, 842);
+  cairo_t* cr = cairo_create(surface);
+  PangoLayout* raw = pango_cairo_create_layout(cr);
+  auto layout = Glib::wrap(raw);
+  std::mt19937 random(4);
+  for (const char* font : {"Monospace 10", "Monospace 13", "Sans 10"}) {
+    layout->set_font_description(Pango::FontDescription(font));
+    const PrintMetrics metrics = MeasurePrintFont(layout);
+    for (int round = 0; round < 300; ++round) {
+      std::string text;
+      for (std::size_t n = random() % 200; n > 0; --n)
+        text += static_cast<char>(' ' + random() % 95);
+      const int counted = metrics.text_width(text);
+      pango_layout_set_text(layout->gobj(), text.data(), static_cast<int>(text.size()));
+      int width = 0, height = 0;
+      pango_layout_get_pixel_size(layout->gobj(), &width, &height);
+      ASSERT_EQ(counted, width) << font << ": " << text;
+    }
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
 
 TEST_F(PrintTest, PrintsThePaneLinesInThePanesFont) {
   window_->ForTests().memSource.SetWordWrap(false);
