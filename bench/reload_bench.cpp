@@ -1,6 +1,6 @@
 // One window loading a 50 MB markup page five times in a row, reading the
-// HTML view each time: every load must finish, each in a page process of
-// its own after the first. The page has no list items, whose images and
+// HTML view, or the Text view, each time: every load must finish, each in a
+// page process of its own after the first. The page has no list items, whose images and
 // numbering alone keep the engine's load of it going for many minutes.
 // Run under a display (xvfb-run). For runs beside it:
 // VELLIPER_BENCH_KEEP_PROCESS=1 keeps one page process for every load, as the
@@ -48,7 +48,11 @@ void BM_LoadFiveTimes(benchmark::State& state) {
   velliper::test::ScopedConnection stopping(
       window->ForTests().WebBrowser1.signal_page_stopped().connect([&] { ++stopped; }));
   velliper::test::WaitUntil([&] { return shown > 0; });
-  window->ForTests().Tab(velliper::evHTML).set_active(true);
+  const auto view = static_cast<std::size_t>(state.range(0));
+  window->ForTests().Tab(view).set_active(true);
+  // Every load shows the view the first showed; the HTML view holds most of the page.
+  const std::size_t least = view == velliper::evHTML ? page.size() / 2 : 1;
+  std::size_t first_shown = 0;
   // The engine's own behaviour, for a run beside ours: one page process for all.
   if (std::getenv("VELLIPER_BENCH_KEEP_PROCESS") != nullptr) {
     window->ForTests().WebBrowser1.SetProcessRenewalBytes(std::numeric_limits<std::size_t>::max());
@@ -78,7 +82,9 @@ void BM_LoadFiveTimes(benchmark::State& state) {
       }
       const int shown_before = shown;
       velliper::test::WaitUntil([&] { return shown > shown_before; }, std::chrono::minutes(5));
-      if (window->ForTests().memSource.Text().size() < page.size() / 2) {
+      const std::size_t size = window->ForTests().memSource.Text().size();
+      if (first_shown == 0) first_shown = size;
+      if (size < least || size != first_shown) {
         state.SkipWithError(("load " + std::to_string(load + 1) + " showed no view").c_str());
         break;
       }
@@ -92,6 +98,11 @@ void BM_LoadFiveTimes(benchmark::State& state) {
   state.counters["slowest_load_and_view_s"] = slowest;
   state.counters["page_MB"] = static_cast<double>(page.size()) / 1e6;
 }
-BENCHMARK(BM_LoadFiveTimes)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_LoadFiveTimes)
+    ->Arg(velliper::evHTML)
+    ->Arg(velliper::evText)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
