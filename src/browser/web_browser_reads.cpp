@@ -113,6 +113,12 @@ constexpr const char* kBodySizeScript =
     "(() => { const entry = performance.getEntriesByType('navigation')[0];"
     " return entry ? entry.decodedBodySize : -1; })()";
 
+// The size kBodySizeScript answered; -1 where it gave none.
+double BodySizeOf(const ScriptAnswer& answer) {
+  if (answer.error || !jsc_value_is_number(answer.value.get())) return -1;
+  return jsc_value_to_double(answer.value.get());
+}
+
 SourceSave SaveOutcome(SourceSave::Status status) {
   SourceSave save;
   save.status = status;
@@ -448,9 +454,7 @@ void WebBrowser::NoteBodySize() {
 }
 
 void WebBrowser::OnLoadedBodySize(GObject* view, GAsyncResult* result, gpointer self) {
-  ScriptAnswer answer = FinishScript(view, result);
-  if (answer.error || !jsc_value_is_number(answer.value.get())) return;
-  const double size = jsc_value_to_double(answer.value.get());
+  const double size = BodySizeOf(FinishScript(view, result));
   if (size > 0) static_cast<WebBrowser*>(self)->NoteDocumentBytes(static_cast<std::size_t>(size));
 }
 
@@ -458,8 +462,7 @@ void WebBrowser::OnBodySize(GObject* view, GAsyncResult* result, gpointer data) 
   std::unique_ptr<PendingSave> pending(static_cast<PendingSave*>(data));
   ScriptAnswer answer = FinishScript(view, result);
   if (pending->Stale(answer.error.get())) return;
-  const bool one = !answer.error && jsc_value_is_number(answer.value.get()) &&
-                   jsc_value_to_double(answer.value.get()) == 1;
+  const bool one = BodySizeOf(answer) == 1;
   static const guchar kNul = 0;
   FinishSave(std::move(pending), one ? &kNul : nullptr, one ? 1 : 0);
 }

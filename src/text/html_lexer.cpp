@@ -621,9 +621,7 @@ class Lexer {
         continue;
       }
       std::size_t end = at + 1;
-      while (end < text_.size() && IsWordByte(text_[end]) &&
-             text_[end] != static_cast<char>(s_.quote))
-        ++end;
+      while (end < text_.size() && IsWordByte(text_[end])) ++end;
       const bool name = IsPropertyName(at, end, static_cast<char>(s_.quote));
       Emit(at, end, name ? HtmlToken::kCodeProperty : HtmlToken::kAttributeValue);
       at = end;

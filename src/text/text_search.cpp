@@ -246,10 +246,13 @@ SearchQuery MakeQuery(std::string_view typed, bool match_case, bool whole_word) 
   SearchQuery query;
   query.ignore_case = !match_case;
   query.whole_word = whole_word;
+  auto ascii = [](const std::string& needle) {
+    return std::all_of(needle.begin(), needle.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
   if (match_case) {
     query.needle = typed;
-    query.ascii = std::all_of(typed.begin(), typed.end(),
-                              [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    query.ascii = ascii(query.needle);
     return query;
   }
   std::string& folded = query.needle;
@@ -258,7 +261,6 @@ SearchQuery MakeQuery(std::string_view typed, bool match_case, bool whole_word) 
   for (std::size_t i = 0; i < typed.size();) {
     const std::size_t length = CharLength(data + i, typed.size() - i);
     if (length == 1) {
-      if (data[i] >= 0x80) query.ascii = false;
       folded += static_cast<char>(Lower(data[i]));
     } else {
       const char32_t c = DecodeUtf8At(typed.data() + i);
@@ -271,9 +273,7 @@ SearchQuery MakeQuery(std::string_view typed, bool match_case, bool whole_word) 
     }
     i += length;
   }
-  query.ascii = query.ascii && std::all_of(folded.begin(), folded.end(), [](char c) {
-                  return static_cast<unsigned char>(c) < 0x80;
-                });
+  query.ascii = ascii(folded);
   for (const IrregularFold& fold : IrregularFolds()) {
     if (folded.find(fold.to) == std::string::npos) continue;
     std::string character;

@@ -12,9 +12,9 @@ DeveloperToolsWindow::DeveloperToolsWindow(Gtk::Widget& tools, const std::string
   // Screen readers would hear the engine's class name.
   SetAccessibleName(tools, "Developer Tools");
   // The keys that opened the tools close them, as Ctrl+W does.
-  BindWindowKeys(*this, {{"<Control><Shift>i", [this] { close(); }},
-                         {"F12", [this] { close(); }},
-                         {"<Control>w", [this] { close(); }}});
+  BindKeysFirst(*this, {{"<Control><Shift>i", [this] { close(); }},
+                        {"F12", [this] { close(); }},
+                        {"<Control>w", [this] { close(); }}});
 }
 
 void DeveloperToolsWindow::Release() {

@@ -1,8 +1,6 @@
 #include "window/page_menu.h"
 
-#include <gtkmm/shortcutcontroller.h>
-
-#include "widgets/key_commands.h"
+#include "window/window_keys.h"
 
 namespace velliper {
 
@@ -20,17 +18,8 @@ PageMenu::PageMenu(browser::WebBrowser& browser) : browser_(browser), model_(Gio
   menu_.signal_closed().connect([this] { browser_.widget().grab_focus(); });
 
   // Before the engine sees the keys.
-  auto keys = Gtk::ShortcutController::create();
-  keys->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-  for (const char* key : {"<Shift>F10", "Menu"}) {
-    keys->add_shortcut(Gtk::Shortcut::create(
-        KeyTrigger(key),
-        Gtk::CallbackAction::create([this](Gtk::Widget&, const Glib::VariantBase&) {
-          Open();
-          return true;
-        })));
-  }
-  browser_.widget().add_controller(keys);
+  BindKeysFirst(browser_.widget(),
+                {{"<Shift>F10", [this] { Open(); }}, {"Menu", [this] { Open(); }}});
 }
 
 PageMenu::~PageMenu() {

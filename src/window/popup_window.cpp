@@ -15,9 +15,9 @@ PopupWindow::PopupWindow(browser::WebBrowser& opener) : browser_(opener) {
   set_title(kApplicationTitle);
   set_default_size(640, 480);
   set_child(browser_.widget());
-  BindWindowKeys(*this, {{"<Control>w", [this] { close(); }},
-                         {"<Control><Shift>i", [this] { browser_.ToggleDeveloperTools(); }},
-                         {"F12", [this] { browser_.ToggleDeveloperTools(); }}});
+  BindKeysFirst(*this, {{"<Control>w", [this] { close(); }},
+                        {"<Control><Shift>i", [this] { browser_.ToggleDeveloperTools(); }},
+                        {"F12", [this] { browser_.ToggleDeveloperTools(); }}});
   browser_.signal_ready_to_show().connect([this] {
     // The size the page asked for, within the screen.
     browser::WebBrowser::Size size = browser_.RequestedSize();

@@ -18,10 +18,10 @@ void TurnOffToolkitDebuggerKeys() {
   (void)turned_off;
 }
 
-void BindWindowKeys(Gtk::Window& window, std::vector<WindowKey> keys) {
+void BindKeysFirst(Gtk::Widget& widget, std::vector<BoundKey> keys) {
   auto controller = Gtk::ShortcutController::create();
   controller->set_propagation_phase(Gtk::PropagationPhase::CAPTURE);
-  for (WindowKey& key : keys) {
+  for (BoundKey& key : keys) {
     controller->add_shortcut(Gtk::Shortcut::create(
         KeyTrigger(key.key),
         Gtk::CallbackAction::create(
@@ -30,7 +30,7 @@ void BindWindowKeys(Gtk::Window& window, std::vector<WindowKey> keys) {
               return true;
             })));
   }
-  window.add_controller(controller);
+  widget.add_controller(controller);
 }
 
 }  // namespace velliper

@@ -13,13 +13,14 @@ namespace velliper {
 // the debugger is one key away from a user who never asked for it.
 void TurnOffToolkitDebuggerKeys();
 
-// A key of a window, and what it does there.
-struct WindowKey {
+// A key of a window or a control, and what it does there.
+struct BoundKey {
   std::string key;  // as the toolkit writes accelerators
   std::function<void()> run;
 };
 
-// Binds `keys` on `window`, before any control in it sees them.
-void BindWindowKeys(Gtk::Window& window, std::vector<WindowKey> keys);
+// Binds `keys` on `widget` (a window, or a control the keys are taken from
+// before it sees them), before any control in it sees them.
+void BindKeysFirst(Gtk::Widget& widget, std::vector<BoundKey> keys);
 
 }  // namespace velliper
