@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "text/pattern_reach.h"
 #include "text/utf8.h"
 
 namespace velliper {
@@ -27,6 +28,13 @@ constexpr std::size_t kClockEvery = 64;
 // go on from the next place, so a pattern that needs longer is too complex.
 constexpr auto kOnePlace = std::chrono::milliseconds(200);
 constexpr unsigned kStepsBetweenClocks = 16;
+// Where a pattern repeats items without bound, its matches are known to
+// stay within a slice's text when that text holds more characters that only
+// its bounded items take than those items take together, counted up to this
+// many. The last bytes are left out: an item may look at the character
+// after those it takes.
+constexpr std::size_t kMostBlockers = 64;
+constexpr std::size_t kLookedAtAhead = 16;
 
 struct CodeFree {
   void operator()(pcre2_code* p) const { pcre2_code_free(p); }
@@ -68,6 +76,8 @@ struct Compiled {
   std::unique_ptr<pcre2_match_data, MatchDataFree> data;
   std::unique_ptr<pcre2_match_context, MatchContextFree> context;
   std::unique_ptr<pcre2_jit_stack, JitStackFree> stack;
+  const PCRE2_SIZE* ovector = nullptr;
+  std::size_t limit = 0;  // the offset limit set, plus one
 
   bool Make(const std::string& expression, uint32_t flags, uint32_t jit, int& error,
             PCRE2_SIZE& error_at) {
@@ -81,6 +91,7 @@ struct Compiled {
     // Without the JIT the same pattern still runs, only slower.
     pcre2_jit_compile(code.get(), jit);
     data.reset(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    ovector = pcre2_get_ovector_pointer(data.get());
     context.reset(pcre2_match_context_create(nullptr));
     stack.reset(pcre2_jit_stack_create(32 * 1024, kJitStack, nullptr));
     pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
@@ -91,25 +102,51 @@ struct Compiled {
   // after and before `to`.
   int Match(std::string_view text, std::size_t length, std::size_t at, std::size_t to,
             uint32_t options) {
-    pcre2_set_offset_limit(context.get(), to - 1);
+    if (to != limit) pcre2_set_offset_limit(context.get(), (limit = to) - 1);
     return pcre2_match(code.get(), reinterpret_cast<PCRE2_SPTR>(text.data()), length, at,
                        PCRE2_NOTEMPTY | options, data.get(), context.get());
   }
-  std::size_t Start() const { return pcre2_get_ovector_pointer(data.get())[0]; }
-  std::size_t End() const { return pcre2_get_ovector_pointer(data.get())[1]; }
+  std::size_t Start() const { return ovector[0]; }
+  std::size_t End() const { return ovector[1]; }
 };
 
 // The pattern twice. Searched as it is, by the JIT alone, a slice of the
 // text at a time with some text after it: that finds nearly every match
-// at the JIT's own speed. Where the slice's text is not enough (a partial
-// match at its end), the slice is searched again in the whole text with a
-// callout at every step of the pattern, which bounds the time one place of
-// the text may take, and a pattern that needs longer is too complex.
+// at the JIT's own speed. Where the pattern's syntax shows that no match
+// can reach the end of that text, it is matched as if the text ended there;
+// elsewhere partial matching tells where the text was not enough. Then the
+// slice is searched again in the whole text with a callout at every step
+// of the pattern, which bounds the time one place of the text may take, and
+// a pattern that needs longer is too complex.
 struct TextFinder::Pattern {
   Compiled fast;
   Compiled bounded;  // made the first time a slice needs it
   std::string expression;
   uint32_t flags = 0;
+  PatternReach reach;
+  Compiled blockers;  // where the reach has runs and few enough bounded items
+
+  void MakeReach() {
+    reach = ReachOf(expression);
+    if (!reach.known || reach.runs.empty() || reach.bounded >= kMostBlockers) return;
+    int error = 0;
+    PCRE2_SIZE error_at = 0;
+    // Anchored when compiled: the JIT does not take it at match time.
+    if (!blockers.Make(BlockersPattern(reach, reach.bounded + 1), flags | PCRE2_ANCHORED,
+                       PCRE2_JIT_COMPLETE, error, error_at))
+      reach.known = false;
+  }
+
+  // Whether no match that starts before `to` can look at the text past
+  // `length`.
+  bool EndsOutOfReach(std::string_view text, std::size_t to, std::size_t length) {
+    if (!reach.known || length - to <= kLookedAtAhead) return false;
+    if (reach.runs.empty()) return 4 * (reach.bounded + 1) + kLookedAtAhead < length - to;
+    if (!blockers.code) return false;
+    for (int ahead = 0; ahead < 3 && to < length && IsContinuationByte(text[to]); ++ahead) ++to;
+    return to + kLookedAtAhead < length &&
+           blockers.Match(text, length - kLookedAtAhead, to, to + 1, 0) > 0;
+  }
 
   struct Bounds {
     std::size_t place = 0;  // where a match was tried when the clock was read
@@ -130,11 +167,26 @@ struct TextFinder::Pattern {
     return 0;
   }
 
+  // How much of the text a slice that ends at `to` is matched in, and
+  // whether a match may be cut short there.
+  struct Cut {
+    std::size_t length = 0;
+    bool partial = false;
+  };
+  Cut CutAfter(std::string_view text, std::size_t to) {
+    Cut cut{std::min(text.size(), to + kLookahead)};
+    // Not within a character, where one is there to be cut.
+    for (int back = 0; back < 3 && cut.length < text.size() && IsContinuationByte(text[cut.length]);
+         ++back)
+      --cut.length;
+    cut.partial = cut.length < text.size() && !EndsOutOfReach(text, to, cut.length);
+    return cut;
+  }
+
   // A match that starts in [at, to); its place is in `fast` where `used_fast`.
-  int Match(std::string_view text, std::size_t at, std::size_t to, bool& used_fast) {
-    const std::size_t length = std::min(text.size(), to + kLookahead);
+  int Match(std::string_view text, std::size_t at, std::size_t to, Cut cut, bool& used_fast) {
     // Hard partial matching tells a match cut short by the slice's end.
-    const int rc = fast.Match(text, length, at, to, length < text.size() ? PCRE2_PARTIAL_HARD : 0);
+    const int rc = fast.Match(text, cut.length, at, to, cut.partial ? PCRE2_PARTIAL_HARD : 0);
     used_fast = rc != PCRE2_ERROR_PARTIAL;
     if (used_fast) return rc;
     if (!bounded.code) {
@@ -180,6 +232,7 @@ TextFinder::TextFinder(std::string_view typed, FindOptions options) {
   }
   pattern->expression = std::move(expression);
   pattern->flags = flags;
+  pattern->MakeReach();
   pattern_ = std::move(pattern);
 }
 
@@ -206,11 +259,16 @@ std::size_t TextFinder::Find(std::string_view text, std::size_t from, std::size_
   // Each search gets further, by a match or a slice, before the clock is read.
   std::size_t at = from;
   std::size_t matched = 0;
+  std::size_t slice_end = at;
+  Pattern::Cut cut;
   for (std::size_t found = 0; at < to;) {
     if (found == limit) return at;
-    const std::size_t slice_end = std::min(to, at + kSlice);
+    if (at >= slice_end) {
+      slice_end = std::min(to, at + kSlice);
+      cut = pattern_->CutAfter(text, slice_end);
+    }
     bool used_fast = true;
-    const int rc = pattern_->Match(text, at, slice_end, used_fast);
+    const int rc = pattern_->Match(text, at, slice_end, cut, used_fast);
     const Compiled& matched_by = used_fast ? pattern_->fast : pattern_->bounded;
     bool read_clock = true;
     if (rc == PCRE2_ERROR_NOMATCH) {

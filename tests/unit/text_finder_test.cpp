@@ -1,6 +1,8 @@
 #include "text/text_finder.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
 #include <gtest/gtest.h>
+#include <pcre2.h>
 
 #include <random>
 #include <string>
@@ -187,6 +189,81 @@ TEST(TextFinder, PiecesFindWhatOneScanFinds) {
       EXPECT_EQ(FindInPieces(text, finder, piece), whole) << typed << " in pieces of " << piece;
     }
   }
+}
+
+// PCRE2 over the whole text at once, as a reference.
+Ranges Pcre2FindsAll(const std::string& text, const std::string& expression, bool match_case) {
+  pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+  pcre2_set_newline(context, PCRE2_NEWLINE_ANYCRLF);
+  int error = 0;
+  PCRE2_SIZE error_at = 0;
+  pcre2_code* code =
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
+                    PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE |
+                        (match_case ? 0 : PCRE2_CASELESS),
+                    &error, &error_at, context);
+  Ranges out;
+  if (!code) {
+    ADD_FAILURE() << expression;
+  } else {
+    pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+    for (std::size_t at = 0; pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()),
+                                         text.size(), at, PCRE2_NOTEMPTY, data, nullptr) > 0;) {
+      const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+      out.emplace_back(ovector[0], ovector[1]);
+      at = ovector[1];
+    }
+    pcre2_match_data_free(data);
+  }
+  pcre2_code_free(code);
+  pcre2_compile_context_free(context);
+  return out;
+}
+
+// Texts far longer than one search's window, with runs longer than it at
+// random places, so that matches start just before where one window's text
+// ends and go on past it.
+TEST(TextFinder, MatchesPastOneWindowAreFoundAsInTheWholeText) {
+  std::mt19937 random(5);
+  const std::vector<std::string> alphabet = {"a", "b", "x",    "y",        "<",
+                                             ">", " ", "\r\n", "\xC3\xA9", "\xFF"};
+  const std::vector<std::string> runs = {"c", "\xC3\xA9", "b", " ", ">", "\x80"};
+  const std::pair<const char*, bool> patterns[] = {
+      {"<[^>]*>", false},        {"x[^y]*y", false},
+      {"a.*b", false},           {"(?=[^y]*y)x", false},
+      {"\\w+", false},           {"a.{3}b|<c{2,5}", true},
+      {"(?:ab|x>){2,4}", false}, {"b*+ *+x", true},
+      {"\\b\\w{3}\\b", false},   {"c+>", true},
+      {"(?<=c)a|y$", false},
+  };
+  for (int round = 0; round < 3; ++round) {
+    std::string text;
+    while (text.size() < (std::size_t{600} << 10)) {
+      for (int i = random() % 3000; i > 0; --i) text += alphabet[random() % alphabet.size()];
+      const std::string& run = runs[random() % runs.size()];
+      for (std::size_t i = 20000 + random() % 80000; i > 0; --i) text += run;
+    }
+    for (const auto& [expression, match_case] : patterns) {
+      TextFinder finder(expression, {match_case, false, true});
+      ASSERT_EQ(finder.Error(), "") << expression;
+      const Ranges expected = Pcre2FindsAll(text, expression, match_case);
+      EXPECT_EQ(FindAll(text, finder), expected) << expression << " in round " << round;
+      EXPECT_EQ(finder.Error(), "") << expression;
+    }
+  }
+  // A bounded repeat of characters of two bytes that starts before a
+  // window's end and ends past its text.
+  const std::string text = std::string(60000, 'q') + [] {
+    std::string run;
+    for (int i = 0; i < 40000; ++i) run += "\xC3\xA9";
+    return run;
+  }() + "x";
+  TextFinder finder(
+      "[\xC3\xA9"
+      "a]{40000}x",
+      kPattern);
+  EXPECT_EQ(FindAll(text, finder), (Ranges{{60000, text.size()}}));
 }
 
 TEST(TextFinder, MatchListFindsTheMatchesARowShows) {
