@@ -1,8 +1,9 @@
-// The pane's rows: laying out a 50 MB mixed text against a plain memchr
-// count of its line breaks; a screenful at the end of a 20 MB line against
-// one at the top of a short ASCII text; and the lines for Save against one
-// fwrite of the same bytes; the UTF-8 check the rows begin with, against
-// the same check a character at a time. All in one run.
+// The pane's rows: laying out a 50 MB mixed text (in parts, on the cores
+// there are) against a plain memchr count of its line breaks; a screenful
+// at the end of a 20 MB line against one at the top of a short ASCII text;
+// and the lines for Save against one fwrite of the same bytes; the UTF-8
+// check the rows begin with, against the same check a character at a time.
+// All in one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

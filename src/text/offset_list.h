@@ -28,6 +28,15 @@ class BasicOffsetList {
     low_.push_back(static_cast<std::uint32_t>(offset & kMask));
   }
 
+  // The offsets of `later`, the first of them at or after the last one here.
+  void Append(const BasicOffsetList& later) {
+    const std::size_t base = low_.size();
+    for (std::size_t k = blocks_.size(); k < later.blocks_.size(); ++k) {
+      blocks_.push_back(base + later.blocks_[k]);
+    }
+    low_.insert(low_.end(), later.low_.begin(), later.low_.end());
+  }
+
   std::size_t operator[](std::size_t index) const {
     std::size_t block =
         blocks_.empty()

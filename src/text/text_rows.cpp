@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "text/cell_width.h"
 #include "text/utf8.h"
@@ -214,9 +216,10 @@ std::size_t RowEnd(const std::string& text, std::size_t start, std::size_t colum
 
 }  // namespace
 
-TextRows::Builder::Builder(const std::string& text, std::size_t columns) : text_(text) {
+TextRows::Builder::Builder(const std::string& text, std::size_t columns, std::size_t from)
+    : text_(text), next_(from), plain_until_(from) {
   layout_.columns = columns;
-  layout_.starts.Reserve(text.size() / 64 + 1);
+  layout_.starts.Reserve((text.size() - std::min(from, text.size())) / 64 + 1);
 }
 
 bool TextRows::Builder::Advance(std::size_t bytes) {
@@ -329,21 +332,67 @@ void TextRows::SetText(std::string text) {
   text_ = std::move(text);
   const std::size_t columns = layout_.columns;
   layout_ = Layout();  // nothing of an earlier, longer text's rows is kept
+  layout_.columns = columns;
+
+  // Parts that each begin a line.
+  const std::size_t size = text_.size();
+  const std::size_t parts = std::min<std::size_t>(
+      {kMostParts, std::max(1u, std::thread::hardware_concurrency()), size / kPartBytes});
+  std::vector<std::size_t> cuts = {0};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t from = std::max(cuts.back(), size / parts * k);
+    const void* line_feed = memchr(text_.data() + from, '\n', size - from);
+    if (line_feed == nullptr) break;
+    const auto cut =
+        static_cast<std::size_t>(static_cast<const char*>(line_feed) - text_.data()) + 1;
+    if (cut < size) cuts.push_back(cut);
+  }
+  cuts.push_back(size);
+
+  std::vector<Layout> layouts(cuts.size() - 1);
+  std::vector<char> valid(layouts.size(), 0);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 1; k < layouts.size(); ++k) {
+      threads.emplace_back([&, k] { valid[k] = CheckAndLayOut(cuts[k], cuts[k + 1], layouts[k]); });
+    }
+    valid[0] = CheckAndLayOut(0, cuts[1], layouts[0]);
+  }
+  if (std::find(valid.begin(), valid.end(), 0) != valid.end()) {
+    text_ = MakeValidUtf8(std::move(text_));
+    return SetColumns(columns);
+  }
+  if (layouts.size() == 1) {
+    layout_ = std::move(layouts[0]);
+    return;
+  }
+  std::size_t rows = 0, checkpoints = 0;
+  for (const Layout& part : layouts) {
+    rows += part.starts.size();
+    checkpoints += part.checkpoints.size();
+  }
+  layout_.starts.Reserve(rows);
+  layout_.checkpoints.reserve(checkpoints);
+  for (const Layout& part : layouts) {
+    layout_.starts.Append(part.starts);
+    layout_.checkpoints.insert(layout_.checkpoints.end(), part.checkpoints.begin(),
+                               part.checkpoints.end());
+    layout_.widest = std::max(layout_.widest, part.widest);
+  }
+}
+
+bool TextRows::CheckAndLayOut(std::size_t from, std::size_t to, Layout& out) const {
   // The text is checked a piece at a time, and the rows of each piece's
   // lines are laid out while its bytes are still in the cache. A row reads
   // a character of more than a byte only inside its line, so only lines
   // checked to their end are laid out.
   const std::string_view all(text_);
-  const std::size_t size = text_.size();
-  Builder builder(text_, columns);
-  for (std::size_t checked = 0; checked < size;) {
-    const std::size_t until = std::min(size, checked + kCheckPieceBytes);
+  Builder builder(text_, layout_.columns, from);
+  for (std::size_t checked = from; checked < to;) {
+    const std::size_t until = std::min(to, checked + kCheckPieceBytes);
     const std::size_t fault = NextUtf8Fault(all.substr(0, until), checked);
     // A character that the piece's end cuts is checked with the next piece.
-    if (fault < until && (until == size || until - fault >= 4)) {
-      text_ = MakeValidUtf8(std::move(text_));
-      return SetColumns(columns);
-    }
+    if (fault < until && (until == to || until - fault >= 4)) return false;
     // After the last line break of the piece, if it has one.
     std::size_t lines_end = 0;
     for (const char line_break : {'\n', '\r'}) {
@@ -356,16 +405,16 @@ void TextRows::SetText(std::string text) {
     // is laid out, so that its check finds it in the cache.
     for (std::size_t at = checked; at < lines_end; at += kPrefetchStepBytes) {
       const std::size_t ahead = at + kCheckPieceBytes;
-      for (std::size_t line = ahead; line < std::min(size, ahead + kPrefetchStepBytes);
-           line += 64) {
+      for (std::size_t line = ahead; line < std::min(to, ahead + kPrefetchStepBytes); line += 64) {
         __builtin_prefetch(text_.data() + line);
       }
       builder.AdvanceTo(std::min(lines_end, at + kPrefetchStepBytes));
     }
     checked = fault;
   }
-  builder.AdvanceTo(kNone);
-  layout_ = builder.Take();
+  builder.AdvanceTo(to == text_.size() ? kNone : to);
+  out = builder.Take();
+  return true;
 }
 
 void TextRows::SetColumns(std::size_t columns) {

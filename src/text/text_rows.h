@@ -34,6 +34,11 @@ class TextRows {
   // A new text is checked as UTF-8 in pieces of this size, the rows of each
   // laid out after it, while its bytes are in a core's cache.
   static constexpr std::size_t kCheckPieceBytes = std::size_t{128} << 10;
+  // A text of at least two parts of this size is checked and laid out on
+  // as many threads as there are cores, up to kMostParts, split at line
+  // breaks: a row never reads past its line.
+  static constexpr std::size_t kPartBytes = std::size_t{8} << 20;
+  static constexpr std::size_t kMostParts = 8;
 
   // An empty text, of one empty row.
   TextRows() { SetColumns(0); }
@@ -95,7 +100,8 @@ class TextRows {
   };
   class Builder {
    public:
-    Builder(const std::string& text, std::size_t columns);
+    // Lays out the rows from `from`, a row's start.
+    Builder(const std::string& text, std::size_t columns, std::size_t from = 0);
     // Lays out rows over about `bytes` more bytes of text; true once done.
     bool Advance(std::size_t bytes);
     // Lays out the rows that begin before byte `until`.
@@ -125,6 +131,9 @@ class TextRows {
 
  private:
   Place Walk(std::size_t row, std::size_t until_offset, std::size_t until_cell) const;
+  // Checks the text from `from` to `to` (a line's start, or the end) and
+  // lays out its rows; false where it is no UTF-8.
+  bool CheckAndLayOut(std::size_t from, std::size_t to, Layout& out) const;
 
   std::string text_;
   Layout layout_;

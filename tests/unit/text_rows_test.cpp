@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/row_rules.h"
@@ -297,6 +298,16 @@ TEST(TextRows, OffsetListCrossesBlocks) {
   } cases[] = {{0, 0},  {1, 0},  {7, 2},  {8, 3},  {15, 4}, {16, 4},
                {29, 4}, {30, 5}, {40, 6}, {69, 6}, {70, 7}, {1000, 7}};
   for (const Case& c : cases) EXPECT_EQ(list.LastAtOrBefore(c.value), c.index) << c.value;
+  // Joined from two lists at every place, it is the same list.
+  for (std::size_t split = 0; split <= std::size(offsets); ++split) {
+    BasicOffsetList<3> first, second;
+    for (std::size_t i = 0; i < std::size(offsets); ++i)
+      (i < split ? first : second).PushBack(offsets[i]);
+    first.Append(second);
+    ASSERT_EQ(first.size(), std::size(offsets));
+    for (std::size_t i = 0; i < std::size(offsets); ++i) EXPECT_EQ(first[i], offsets[i]) << split;
+    for (const Case& c : cases) EXPECT_EQ(first.LastAtOrBefore(c.value), c.index) << split;
+  }
 }
 
 std::string RandomText(std::mt19937& random, std::size_t length) {
@@ -340,6 +351,47 @@ TEST(TextRows, RowsJoinBackIntoTheText) {
     ASSERT_EQ(pieces.RowCount(), rows.RowCount());
     for (std::size_t i = 0; i < rows.RowCount(); ++i) {
       ASSERT_EQ(pieces.RowAt(i).begin, rows.RowAt(i).begin);
+    }
+  }
+}
+
+// A long text is laid out in parts, each from a line break on: the rows are
+// those of one layout from the start, also where a long line, lines broken
+// by CR alone, or a byte of no character lie where the parts would meet.
+TEST(TextRows, ALongTextLaidOutInPartsIsLaidOutAsAtOnce) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: laid out in one part";
+  std::mt19937 random(3);
+  std::string text = RandomText(random, TextRows::kPartBytes);
+  std::string long_line;
+  while (long_line.size() < (std::size_t{1} << 20)) long_line += "word \xE4\xB8\xAD\t";
+  text += long_line + "\n";
+  for (int i = 0; i < 20000; ++i) text += "only a CR\r";
+  text += RandomText(random, TextRows::kPartBytes + (std::size_t{1} << 20));
+  for (const bool fault : {false, true}) {
+    std::string t = text;
+    if (fault) t.insert(t.size() - 1000, "\xFF");
+    for (std::size_t columns : {0, 7, 80}) {
+      SCOPED_TRACE(::testing::Message() << columns << " columns" << (fault ? ", a fault" : ""));
+      TextRows rows;
+      rows.SetColumns(columns);
+      rows.SetText(t);
+      ASSERT_EQ(rows.text(), MakeValidUtf8(t));
+      TextRows::Builder whole = rows.Relayout(columns);
+      whole.Advance(rows.text().size() + 1);
+      TextRows at_once;
+      at_once.SetText(rows.text());
+      at_once.Adopt(whole.Take());
+      ASSERT_EQ(rows.RowCount(), at_once.RowCount());
+      for (std::size_t i = 0; i < rows.RowCount(); ++i) {
+        ASSERT_EQ(rows.RowAt(i).begin, at_once.RowAt(i).begin) << "row " << i;
+      }
+      EXPECT_EQ(rows.WidestRowCells(), at_once.WidestRowCells());
+      // Around the long line, whose checkpoints give these.
+      for (std::size_t offset = TextRows::kPartBytes - 1000;
+           offset < TextRows::kPartBytes + (3 << 20); offset += 4099) {
+        while (IsContinuationByte(rows.text()[offset])) ++offset;
+        ASSERT_EQ(rows.CellOf(offset), at_once.CellOf(offset)) << offset;
+      }
     }
   }
 }
