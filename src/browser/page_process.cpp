@@ -20,15 +20,42 @@ PageProcess::~PageProcess() {
 }
 
 void PageProcess::NoteDocumentBytes(std::size_t bytes) {
+  if (bytes >= kMappingsLookBytes) held_large_ = true;
   if (renews_ && bytes >= renewal_bytes_ && !renewal_due_) {
     g_debug("a document of %zu bytes: the next page gets a new process", bytes);
     renewal_due_ = true;
   }
 }
 
+std::size_t PageProcess::MappingLimit() {
+  if (mapping_limit_ == 0) mapping_limit_ = platform::MappingLimit();
+  return mapping_limit_;
+}
+
+void PageProcess::LookAtMappings() {
+  if (!renews_ || renewal_due_ || !held_large_) return;
+  // The engine names no process of a view: each of ours is looked at.
+  for (pid_t pid : platform::DescendantsNamed("WebKitWebProcess")) {
+    const std::optional<std::size_t> mappings = platform::MappingCount(pid);
+    if (mappings && *mappings >= MappingLimit() / kRenewalShareOfMappings) {
+      g_debug("page process %d has %zu mappings of %zu: the next page gets a new process",
+              static_cast<int>(pid), *mappings, MappingLimit());
+      renewal_due_ = true;
+      return;
+    }
+  }
+}
+
+void PageProcess::LoadFinished() {
+  history_moves_.clear();
+  LookAtMappings();
+}
+
 void PageProcess::RenewIfDue() {
+  // Reads since the load may have left more.
+  LookAtMappings();
   if (!renewal_due_) return;
-  renewal_due_ = false;
+  renewal_due_ = held_large_ = false;
   history_moves_.clear();
   g_debug("renewing the page's process");
   renewing_ = true;
@@ -41,14 +68,12 @@ void PageProcess::LoadStarted() {
   mapping_watch_ = Glib::signal_timeout().connect_seconds(
       [this] {
         if (!webkit_web_view_is_loading(view_)) return false;
-        if (mapping_limit_ == 0) mapping_limit_ = platform::MappingLimit();
-        // The engine names no process of a view: each of ours is looked at.
         for (pid_t pid : platform::DescendantsNamed("WebKitWebProcess")) {
           const std::optional<std::size_t> mappings = platform::MappingCount(pid);
           // The engine reports the end as it reports a crash.
-          if (mappings && *mappings + kSpareMappings >= mapping_limit_) {
+          if (mappings && *mappings + kSpareMappings >= MappingLimit()) {
             g_debug("page process %d has %zu mappings of %zu: ended", static_cast<int>(pid),
-                    *mappings, mapping_limit_);
+                    *mappings, MappingLimit());
             ::kill(pid, SIGKILL);
           }
         }

@@ -33,6 +33,11 @@ class PageProcess {
   // split of a mapping makes two more).
   static constexpr unsigned int kMappingWatchSeconds = 2;
   static constexpr std::size_t kSpareMappings = 8;
+  // Smaller documents can leave as many mappings over several loads and
+  // reads: after one of this many bytes, a process with this share of the
+  // bound's mappings is renewed too, long before the watch would end it.
+  static constexpr std::size_t kMappingsLookBytes = std::size_t{1} << 20;
+  static constexpr std::size_t kRenewalShareOfMappings = 4;  // a quarter
 
   // The process of `view`, which outlives this. A window that a page opened
   // shares its opener's process and never `renews` it.
@@ -53,10 +58,10 @@ class PageProcess {
   void RenewIfDue();
   bool Renewing() const { return renewing_; }
   // The process ended, however: nothing of it is due any more.
-  void Ended() { renewal_due_ = false; }
+  void Ended() { renewal_due_ = held_large_ = false; }
   // A load started (and is watched until it ends) or finished.
   void LoadStarted();
-  void LoadFinished() { history_moves_.clear(); }
+  void LoadFinished();
   // The engine says whether the process answers.
   void ResponsivenessChanged();
   // The engine asks whether a load may go on. A page's own move to another
@@ -73,6 +78,7 @@ class PageProcess {
   std::size_t renewal_bytes_ = kRenewalBytes;
   bool renewal_due_ = false;  // the process held a document of renewal_bytes_
   bool renewing_ = false;     // the process is being ended, in RenewIfDue
+  bool held_large_ = false;   // a document of kMappingsLookBytes, since the process began
   // While renewal is due: the addresses of the moves in the history and
   // reloads the engine asked about since the last page loaded.
   std::vector<std::string> history_moves_;
@@ -80,6 +86,11 @@ class PageProcess {
   std::size_t mapping_limit_ = 0;   // 0 for the kernel's, read at the first look
   sigc::connection mapping_watch_;  // while a load is under way
   sigc::connection unresponsive_;   // the time left to a process that does not answer
+
+  std::size_t MappingLimit();
+  // Marks renewal due where a process of ours holds the share of the
+  // bound's mappings; looked at only after a large document.
+  void LookAtMappings();
 };
 
 }  // namespace velliper::browser

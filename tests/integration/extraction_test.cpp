@@ -315,6 +315,51 @@ TEST_F(ExtractionTest, ALargeDocumentReadOnlyAsTextRenewsItsProcess) {
   }
 }
 
+// A process that nears the bound on its mappings after a large document is
+// renewed before the next page, where the watch of a load would have had to
+// end it. The bound is lowered to near four times the mappings the process
+// has, a share it holds but far from the bound.
+TEST_F(ExtractionTest, AProcessWithManyMappingsIsRenewedBeforeTheNextPage) {
+  const std::string large = "<html><body><p>large</p><!--" +
+                            std::string(browser::PageProcess::kMappingsLookBytes, '-') +
+                            "--></body></html>";
+  server_.Serve("/large", Html(large));
+  server_.Serve("/small", Html("<html><body><p>small</p></body></html>"));
+  server_.Serve("/next", Html("<html><body><p>the next one</p></body></html>"));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  struct Step {
+    const char* before;
+    bool lowered;
+    bool renewed;
+  } steps[] = {
+      {"/small", true, false},   // nothing large held: not looked at
+      {"/large", false, false},  // far from the kernel's bound
+      {"/large", true, true},
+  };
+  for (const Step& step : steps) {
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url(step.before)));
+    const std::vector<pid_t> before = test::DescendantsNamed("WebKitWebProcess");
+    std::size_t mappings = 0;  // of the process that has most
+    for (pid_t pid : before) mappings = std::max(mappings, platform::MappingCount(pid).value_or(0));
+    ASSERT_GT(mappings, 0u);
+    window_->ForTests().WebBrowser1.SetMappingLimit(
+        step.lowered ? mappings * browser::PageProcess::kRenewalShareOfMappings * 9 / 10
+                     : platform::MappingLimit());
+    ASSERT_NO_FATAL_FAILURE(Go(server_.Url("/next")));
+    window_->ForTests().WebBrowser1.SetMappingLimit(platform::MappingLimit());
+    if (step.renewed) {
+      EXPECT_TRUE(ProcessRenewed(before)) << step.before;
+    } else {
+      const std::vector<pid_t> now = test::DescendantsNamed("WebKitWebProcess");
+      EXPECT_TRUE(std::any_of(before.begin(), before.end(), [&](pid_t pid) {
+        return std::find(now.begin(), now.end(), pid) != now.end();
+      })) << step.before;
+    }
+    EXPECT_NE(View(evHTML).find("the next one"), std::string::npos) << step.before;
+    EXPECT_FALSE(window_->ForTests().PageStoppedNotice().get_visible()) << step.before;
+  }
+}
+
 // A page's process that held a very large document gets no other page (the
 // engine's allocator can leave it unable to finish one): the next load, the
 // window's or the page's own, has a process of its own, with no word of a
