@@ -34,6 +34,19 @@ bool OpenToolkit() {
   return true;
 }
 
+// Nothing --dump reads is drawn on a screen: neither the toolkit nor the
+// engine sets up GL, which cost each run and each page's process more time
+// than any drawing saves (under a virtual display GL is drawn by the CPU
+// anyway). A setting of the user's own stays.
+void DrawWithoutGl() {
+  g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+  if (gtk_get_major_version() == 4 && gtk_get_minor_version() < 16) {
+    g_setenv("GDK_DEBUG", "gl-disable", FALSE);
+  } else {
+    g_setenv("GDK_DISABLE", "gl", FALSE);
+  }
+}
+
 // --dump: no window; a display of its own where there is none.
 int Dump(const velliper::DumpOptions& options) {
   using namespace velliper;
@@ -45,6 +58,7 @@ int Dump(const velliper::DumpOptions& options) {
       return kDumpStopped;
     }
   }
+  DrawWithoutGl();
   if (!OpenToolkit()) return kDumpStopped;
   Gtk::init_gtkmm_internals();
   return RunDump(options);
