@@ -271,6 +271,7 @@ void Register() {
       {1, Site::kPages}, {4, Site::kPages}, {8, Site::kPages}};
   std::vector<std::vector<int64_t>> velliper = jobs;
   velliper.push_back({4, 10 * Site::kPages});
+  velliper.push_back({8, 10 * Site::kPages});
   Register("BM_VelliperDump", BM_VelliperDump, velliper);
   if (!HaveChromium()) return;
   Register("BM_ChromiumDumpDom", BM_ChromiumDumpDom, jobs);

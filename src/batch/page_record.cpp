@@ -2,9 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <iterator>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "batch/command_line.h"
+#include "batch/json_string.h"
 
 namespace velliper {
 namespace {
@@ -28,31 +33,58 @@ const char* PageErrorKind(PageError error) {
 }
 
 std::string RecordLine(const PageRecord& record, RecordViews views) {
-  Json json;
-  json["id"] = record.id ? Json(*record.id) : Json();
-  json["url"] = record.url;
-  json["final_url"] = OrNull(record.final_url);
-  json["status"] = record.status != 0 ? Json(record.status) : Json();
-  json["mime_type"] = OrNull(record.mime_type);
-  json["charset"] = OrNull(record.charset);
-  Json texts = Json::object();
+  // The fields in their order, each as the library writes it, but for the
+  // views' texts, which are most of the line.
+  std::string line = "{";
+  auto key = [&](const std::string& name) {
+    if (line.size() > 1 && line.back() != '{') line += ',';
+    AppendJsonString(line, name);
+    line += ':';
+  };
+  auto field = [&](const std::string& name, const Json& value) {
+    key(name);
+    // A text that is no UTF-8 cannot reach here from the engine; a URL typed
+    // with odd bytes can, and is written with U+FFFD for them.
+    line += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  };
+  field("id", record.id ? Json(*record.id) : Json());
+  field("url", record.url);
+  field("final_url", OrNull(record.final_url));
+  field("status", record.status != 0 ? Json(record.status) : Json());
+  field("mime_type", OrNull(record.mime_type));
+  field("charset", OrNull(record.charset));
+  // A view named twice is written once, where it came first, as its last.
+  std::vector<std::pair<std::string, std::string_view>> texts;
   for (const ViewOutput& view : record.views) {
-    texts[ViewName(view.view)] =
-        views == RecordViews::kTexts ? view.text : ViewFileFor(view.view).name;
+    const std::string name = ViewName(view.view);
+    const std::string_view text =
+        views == RecordViews::kTexts ? std::string_view(view.text) : ViewFileFor(view.view).name;
+    auto same =
+        std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.first == name; });
+    if (same != texts.end()) {
+      same->second = text;
+    } else {
+      texts.emplace_back(name, text);
+    }
   }
-  json["views"] = std::move(texts);
-  json["error"] = record.error == PageError::kNone
-                      ? Json()
-                      : Json{{"kind", PageErrorKind(record.error)}, {"message", record.message}};
-  json["load_ms"] = record.load_ms;
-  json["total_ms"] = record.total_ms;
-  json["attempts"] = record.attempts;
-  json["settled"] = OrNull(record.settled);
-  json["requests_open"] = record.settled.empty() ? Json() : Json(record.requests_open);
-  if (views == RecordViews::kFiles) json["folder"] = record.folder;
-  // A text that is no UTF-8 cannot reach here from the engine; a URL typed
-  // with odd bytes can, and is written with U+FFFD for them.
-  return json.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
+  key("views");
+  line += '{';
+  for (const auto& [name, text] : texts) {
+    key(name);
+    AppendJsonString(line, text);
+  }
+  line += '}';
+  field("error", record.error == PageError::kNone
+                     ? Json()
+                     : Json{{"kind", PageErrorKind(record.error)}, {"message", record.message}});
+  field("load_ms", record.load_ms);
+  field("total_ms", record.total_ms);
+  field("attempts", record.attempts);
+  field("settled", OrNull(record.settled));
+  field("requests_open", record.settled.empty() ? Json() : Json(record.requests_open));
+  if (views == RecordViews::kFiles) field("folder", record.folder);
+  line += "}\n";
+  return line;
 }
 
 bool IsRecordLine(const std::string& line) {

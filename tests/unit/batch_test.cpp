@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/command_line.h"
 #include "batch/cookie_file.h"
 #include "batch/host_manners.h"
 #include "batch/list_input.h"
@@ -190,6 +191,60 @@ TEST(PageRecord, IsOneLineOfJsonWithNullsForWhatIsMissing) {
 
   for (const char* broken : {"", "{\"url\":\"x\"", "{\"url\":\"x\",\"total_ms\":1}", "[1]\n"}) {
     EXPECT_FALSE(IsRecordLine(broken)) << broken;
+  }
+}
+
+// A record is written byte for byte as the JSON library writes it, also
+// where its texts hold every byte that is escaped, at every place of a
+// block of bytes looked at at once, and where they are no UTF-8.
+TEST(PageRecord, IsWrittenAsTheJsonLibraryWritesIt) {
+  using Json = nlohmann::ordered_json;
+  auto library = [](const PageRecord& record, RecordViews views) {
+    Json json;
+    json["id"] = record.id ? Json(*record.id) : Json();
+    json["url"] = record.url;
+    json["final_url"] = record.final_url.empty() ? Json() : Json(record.final_url);
+    json["status"] = record.status != 0 ? Json(record.status) : Json();
+    json["mime_type"] = record.mime_type.empty() ? Json() : Json(record.mime_type);
+    json["charset"] = record.charset.empty() ? Json() : Json(record.charset);
+    Json texts = Json::object();
+    for (const ViewOutput& view : record.views) {
+      texts[ViewName(view.view)] =
+          views == RecordViews::kTexts ? view.text : ViewFileFor(view.view).name;
+    }
+    json["views"] = std::move(texts);
+    json["error"] = record.error == PageError::kNone
+                        ? Json()
+                        : Json{{"kind", PageErrorKind(record.error)}, {"message", record.message}};
+    json["load_ms"] = record.load_ms;
+    json["total_ms"] = record.total_ms;
+    json["attempts"] = record.attempts;
+    json["settled"] = record.settled.empty() ? Json() : Json(record.settled);
+    json["requests_open"] = record.settled.empty() ? Json() : Json(record.requests_open);
+    if (views == RecordViews::kFiles) json["folder"] = record.folder;
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
+  };
+  std::string every_byte;
+  for (int c = 0; c < 0x80; ++c) every_byte += static_cast<char>(c);
+  every_byte += "\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80";
+  std::vector<std::string> texts = {
+      "", "plain", every_byte.substr(1), every_byte, "a\xFF b \xE2\x80", "\"\\\"\\"};
+  for (std::size_t at = 0; at < 40; ++at) {
+    for (const char* escaped : {"\"", "\\", "\r\n", "\x1F", "\x7F"})
+      texts.push_back(std::string(at, 'x') + escaped + std::string(40 - at, 'y'));
+  }
+  for (const std::string& text : texts) {
+    PageRecord record;
+    record.id = text;
+    record.url = "http://a/" + text;
+    record.status = 200;
+    record.settled = "load";
+    record.views.push_back({evText, text, std::nullopt});
+    record.views.push_back({evSource, "<p>" + text, std::nullopt});
+    record.views.push_back({evText, text + "again", std::nullopt});  // named twice
+    for (RecordViews views : {RecordViews::kTexts, RecordViews::kFiles}) {
+      ASSERT_EQ(RecordLine(record, views), library(record, views)) << text;
+    }
   }
 }
 
