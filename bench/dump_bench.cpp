@@ -1,13 +1,15 @@
 // The command line's --dump over 200 local pages of about 100 KB with scripts,
 // from loopback: pages per second and the peak memory of all its processes,
-// at 1, 4 and 8 jobs; beside Chromium's --dump-dom, one process per page at
-// the same parallelism, and beside one headless Chromium that reuses its
-// tabs over its DevTools protocol (bench/chromium_tabs.py), where Debian's
-// chromium and python3-websocket are there. A 2,000-page run beside the
-// 200-page one shows that memory stays bounded. Run under a display.
+// for one page alone and at 1, 4 and 8 jobs; beside Chromium's --dump-dom,
+// one process per page at the same parallelism, and beside one headless
+// Chromium that reuses its tabs over its DevTools protocol
+// (bench/chromium_tabs.py), where Debian's chromium and python3-websocket
+// are there. A 2,000-page run beside the 200-page one shows that memory
+// stays bounded. Run under a display.
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -199,7 +201,7 @@ std::string ProgramPath() {
 
 void BM_VelliperDump(benchmark::State& state) {
   const int jobs = static_cast<int>(state.range(0));
-  const int pages = static_cast<int>(state.range(1)) / (Quick() ? 100 : 1);
+  const int pages = std::max(1, static_cast<int>(state.range(1)) / (Quick() ? 100 : 1));
   const std::string list = TheSite().List(pages);
   for (auto _ : state) {
     Report(
@@ -212,17 +214,18 @@ void BM_VelliperDump(benchmark::State& state) {
 
 void BM_ChromiumDumpDom(benchmark::State& state) {
   const int jobs = static_cast<int>(state.range(0));
+  const int pages = std::min(Site::Pages(), static_cast<int>(state.range(1)));
   std::vector<std::vector<std::string>> commands;
   const std::string profile = velliper::bench::TempPath("chromium-dump-dom");
   int n = 0;
-  for (const std::string& address : TheSite().Addresses(Site::Pages())) {
+  for (const std::string& address : TheSite().Addresses(pages)) {
     // A profile each: processes at once cannot share one.
     commands.push_back({"chromium", "--headless", "--no-sandbox", "--disable-gpu",
                         "--user-data-dir=" + profile + "/" + std::to_string(n++), "--dump-dom",
                         address});
   }
   for (auto _ : state) {
-    Report(state, Run(commands, static_cast<std::size_t>(jobs)), Site::Pages(), jobs);
+    Report(state, Run(commands, static_cast<std::size_t>(jobs)), pages, jobs);
   }
   std::filesystem::remove_all(profile);
 }
@@ -269,12 +272,15 @@ void Register(const char* name, void (*function)(benchmark::State&),
 void Register() {
   const std::vector<std::vector<int64_t>> jobs = {
       {1, Site::kPages}, {4, Site::kPages}, {8, Site::kPages}};
-  std::vector<std::vector<int64_t>> velliper = jobs;
+  // One page alone: a run's own start beside Chromium's.
+  std::vector<std::vector<int64_t>> velliper = {{1, 1}};
+  velliper.insert(velliper.end(), jobs.begin(), jobs.end());
+  std::vector<std::vector<int64_t>> dump_dom = velliper;
   velliper.push_back({4, 10 * Site::kPages});
   velliper.push_back({8, 10 * Site::kPages});
   Register("BM_VelliperDump", BM_VelliperDump, velliper);
   if (!HaveChromium()) return;
-  Register("BM_ChromiumDumpDom", BM_ChromiumDumpDom, jobs);
+  Register("BM_ChromiumDumpDom", BM_ChromiumDumpDom, dump_dom);
   if (HaveWebsocket()) Register("BM_ChromiumTabs", BM_ChromiumTabs, jobs);
 }
 
