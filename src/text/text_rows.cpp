@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -354,7 +355,13 @@ void TextRows::SetText(std::string text) {
   {
     std::vector<std::jthread> threads;
     for (std::size_t k = 1; k < layouts.size(); ++k) {
-      threads.emplace_back([&, k] { valid[k] = CheckAndLayOut(cuts[k], cuts[k + 1], layouts[k]); });
+      auto lay_out = [&, k] { valid[k] = CheckAndLayOut(cuts[k], cuts[k + 1], layouts[k]); };
+      // Where the system has no thread to give, the part is laid out here.
+      try {
+        threads.emplace_back(lay_out);
+      } catch (const std::system_error&) {
+        lay_out();
+      }
     }
     valid[0] = CheckAndLayOut(0, cuts[1], layouts[0]);
   }
