@@ -53,17 +53,20 @@ void ResetPeak() {
 struct Fixture {
   Fixture() {
     // VELLIPER_BENCH_PAGE_MB sets another size; VELLIPER_BENCH_PAGE=mixed a
-    // page mostly outside ASCII (Chinese, emoji, accents) instead of markup.
+    // page mostly outside ASCII (Chinese, emoji, accents) instead of markup,
+    // =scripts one whose bytes are mostly in scripts.
     // The markup has no list items, with which the engine's load of a page
     // of 10 MB and more often outlasted the wait below.
     const char* megabytes = std::getenv("VELLIPER_BENCH_PAGE_MB");
     const std::size_t size = velliper::bench::Scaled(
         static_cast<std::size_t>(megabytes ? std::atoi(megabytes) : 5) << 20);
     const char* kind = std::getenv("VELLIPER_BENCH_PAGE");
-    page = kind != nullptr && std::string(kind) == "mixed"
+    const std::string page_kind = kind != nullptr ? kind : "";
+    page = page_kind == "mixed"
                ? "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><pre>" +
                      velliper::bench::MixedPaneText(size) + "</pre></body></html>"
-               : velliper::bench::MarkupPage(size, false);
+           : page_kind == "scripts" ? velliper::bench::ScriptHeavyPage(size)
+                                    : velliper::bench::MarkupPage(size, false);
     server.Serve("/page", {200, "text/html; charset=utf-8", page, "", false});
     server.Serve("/start", {200, "text/html", "<html><body>idle</body></html>", "", false});
     velliper::MainOptions options;
@@ -80,9 +83,11 @@ struct Fixture {
     int completed = 0;
     auto connection = window->ForTests().WebBrowser1.signal_document_complete().connect(
         [&completed] { ++completed; });
+    const Clock::time_point load_start = Clock::now();
     window->ForTests().WebBrowser1.Navigate(server.Url("/page"));
     // Under a virtual display the engine takes many seconds to lay out the page.
     velliper::test::WaitUntil([&] { return completed > 0; }, std::chrono::seconds(180));
+    load_seconds = std::chrono::duration<double>(Clock::now() - load_start).count();
     connection.disconnect();
     if (completed == 0) {
       std::fprintf(stderr, "the page did not load\n");
@@ -97,9 +102,10 @@ struct Fixture {
   std::string page;
   velliper::test::LoopbackServer server;
   std::unique_ptr<TVelliperMain> window;
-  long start_idle = 0;  // idle on a small start page
-  long load_peak = 0;   // the peak up to the page's load
-  long page_idle = 0;   // idle once the page is loaded and drawn
+  long start_idle = 0;      // idle on a small start page
+  long load_peak = 0;       // the peak up to the page's load
+  long page_idle = 0;       // idle once the page is loaded and drawn
+  double load_seconds = 0;  // from the request to the document's completion
 };
 
 // Short names of the views for the counters.
@@ -234,6 +240,7 @@ void BM_PeakMemoryOfTheViews(benchmark::State& state) {
     }
   }
   state.counters["page_MB"] = page / 1e6;
+  state.counters["load_s"] = f.load_seconds;
   state.counters["above_page_idle_MB"] = static_cast<double>(views_peak - f.page_idle) / 1e6;
   state.counters["times_page"] = static_cast<double>(views_peak - f.page_idle) / page;
   state.counters["times_page_from_start"] =
