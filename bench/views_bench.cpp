@@ -1,14 +1,17 @@
-// The views of a 5 MB page from loopback, in the real window: the time the
-// engine takes to answer a read, against the time from its answer to the pane
-// holding the text. Run under a display (xvfb-run).
+// The views of a 5 MB page from loopback, in the real window: the page's
+// load beside a headless Chromium's of the same page (where chromium is
+// there), the time the engine takes to answer a read, against the time from
+// its answer to the pane holding the text. Run under a display (xvfb-run).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <gio/gio.h>
 #include <webkit/webkit.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -48,6 +51,40 @@ long StatusBytes(const std::string& wanted) {
 // Starts the peak over from the memory resident now.
 void ResetPeak() {
   std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Seconds a headless Chromium takes to load `address` and write its DOM,
+// less those it takes for an empty page: its load of the page, beside ours.
+// The server answers from this main loop meanwhile. 0 without Chromium.
+double ChromiumLoadSeconds(const std::string& address) {
+  if (std::getenv("VELLIPER_BENCH_QUICK") != nullptr ||
+      std::system("command -v chromium >/dev/null 2>&1") != 0)
+    return 0;
+  const std::string profile = velliper::bench::TempPath("views-bench-chromium");
+  auto run = [&](const std::string& url) {
+    const char* argv[] = {"chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                          nullptr,    "--dump-dom", url.c_str(),    nullptr};
+    const std::string data_dir = "--user-data-dir=" + profile;
+    argv[4] = data_dir.c_str();
+    const Clock::time_point start = Clock::now();
+    GSubprocess* process = g_subprocess_newv(
+        argv,
+        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE),
+        nullptr);
+    if (process == nullptr) return 0.0;
+    bool done = false;
+    g_subprocess_wait_async(
+        process, nullptr,
+        [](GObject*, GAsyncResult*, gpointer ended) { *static_cast<bool*>(ended) = true; }, &done);
+    while (!done) g_main_context_iteration(nullptr, TRUE);
+    g_object_unref(process);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  run("about:blank");  // the profile made, once
+  const double empty = run("about:blank");
+  const double page = run(address);
+  std::filesystem::remove_all(profile);
+  return std::max(0.0, page - empty);
 }
 
 struct Fixture {
@@ -97,6 +134,7 @@ struct Fixture {
     velliper::test::RunFor(std::chrono::milliseconds(500));
     load_peak = StatusBytes("VmHWM:");
     page_idle = StatusBytes("VmRSS:");
+    chromium_load_seconds = ChromiumLoadSeconds(server.Url("/page"));
   }
 
   std::string page;
@@ -106,6 +144,7 @@ struct Fixture {
   long load_peak = 0;       // the peak up to the page's load
   long page_idle = 0;       // idle once the page is loaded and drawn
   double load_seconds = 0;  // from the request to the document's completion
+  double chromium_load_seconds = 0;
 };
 
 // Short names of the views for the counters.
@@ -241,6 +280,7 @@ void BM_PeakMemoryOfTheViews(benchmark::State& state) {
   }
   state.counters["page_MB"] = page / 1e6;
   state.counters["load_s"] = f.load_seconds;
+  if (f.chromium_load_seconds > 0) state.counters["chromium_load_s"] = f.chromium_load_seconds;
   state.counters["above_page_idle_MB"] = static_cast<double>(views_peak - f.page_idle) / 1e6;
   state.counters["times_page"] = static_cast<double>(views_peak - f.page_idle) / page;
   state.counters["times_page_from_start"] =
