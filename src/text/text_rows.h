@@ -35,8 +35,8 @@ class TextRows {
   // laid out after it, while its bytes are in a core's cache.
   static constexpr std::size_t kCheckPieceBytes = std::size_t{128} << 10;
   // A text of at least two parts of this size is checked and laid out on
-  // as many threads as there are cores, up to kMostParts, split at line
-  // breaks: a row never reads past its line.
+  // as many threads as there are cores, up to kMostParts, split after line
+  // feeds: a row never reads past its line.
   static constexpr std::size_t kPartBytes = std::size_t{8} << 20;
   static constexpr std::size_t kMostParts = 8;
 
