@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/command_line.h"
 #include "batch/dump_run.h"
+#include "batch/reader_process.h"
 #include "core/identity.h"
 #include "platform/start_address.h"
 #include "platform/virtual_display.h"
@@ -48,11 +50,16 @@ void DrawWithoutGl() {
 }
 
 // --dump: no window; a display of its own where there is none.
-int Dump(const velliper::DumpOptions& options) {
+int Dump(const velliper::DumpOptions& options, std::vector<std::string> arguments) {
   using namespace velliper;
+  std::string error;
+  const std::optional<int> reader_jobs = TakeReaderJobs(error);
+  if (!error.empty()) {
+    std::cerr << "velliper: " << error << '\n';
+    return kDumpStopped;
+  }
   platform::VirtualDisplay virtual_display;
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    std::string error;
     if (!virtual_display.Start(error)) {
       std::cerr << "velliper: " << error << '\n';
       return kDumpStopped;
@@ -61,7 +68,8 @@ int Dump(const velliper::DumpOptions& options) {
   DrawWithoutGl();
   if (!OpenToolkit()) return kDumpStopped;
   Gtk::init_gtkmm_internals();
-  return RunDump(options);
+  if (reader_jobs) return RunReaderProcess(options, *reader_jobs);
+  return RunDump(options, std::move(arguments));
 }
 
 }  // namespace
@@ -69,8 +77,8 @@ int Dump(const velliper::DumpOptions& options) {
 int main(int argc, char** argv) {
   using namespace velliper;
 
-  const CommandLine command_line =
-      ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  const CommandLine command_line = ParseCommandLine(arguments);
   switch (command_line.action) {
     case CommandLine::Action::kHelp:
       std::cout << HelpText();
@@ -87,7 +95,7 @@ int main(int argc, char** argv) {
         std::cerr << *error << '\n';
         return 2;
       }
-      return Dump(dump);
+      return Dump(dump, std::move(arguments));
     }
     case CommandLine::Action::kRun:
       break;

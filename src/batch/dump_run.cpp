@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "batch/cookie_file.h"
+#include "batch/cookie_merge.h"
 #include "batch/host_manners.h"
 #include "batch/job_slots.h"
 #include "batch/out_folder.h"
@@ -29,6 +30,7 @@
 #include "batch/page_list.h"
 #include "batch/page_reader.h"
 #include "batch/progress.h"
+#include "batch/reading_processes.h"
 #include "batch/run_inputs.h"
 #include "batch/terminal_text.h"
 #include "batch/warc.h"
@@ -58,7 +60,8 @@ std::string Message(const std::string& text) {
 
 class DumpRun {
  public:
-  explicit DumpRun(const DumpOptions& options) : options_(options) {}
+  DumpRun(const DumpOptions& options, std::vector<std::string> arguments)
+      : options_(options), arguments_(std::move(arguments)) {}
   int Run();
 
  private:
@@ -75,14 +78,14 @@ class DumpRun {
     std::string root;
   };
   static Origin OriginOf(const std::string& url);
-  void FetchRobots(PageReader& reader, const Origin& origin);
+  void FetchRobots(PageJob& reader, const Origin& origin);
   // The readers take their first pages, once the selector of --wait-for is
   // known to be one.
-  void Start(std::vector<std::unique_ptr<PageReader>>& readers);
+  void Start(std::vector<std::unique_ptr<PageJob>>& readers);
   void WriteCookieJar(const std::vector<Cookie>& cookies);
   bool OpenWarc(std::string& error);
   // The reader's next page; or none until fewer records wait for their turn.
-  void Next(PageReader& reader);
+  void Next(PageJob& reader);
   // A page's end: its folder under --out, and its output once its turn comes.
   void Done(std::size_t slot, PageRecord record);
   // Writes the outputs whose turn has come, in the list's order.
@@ -96,6 +99,7 @@ class DumpRun {
   bool Finished() const { return next_write_ == slots_ && output_.Pending() == 0; }
 
   const DumpOptions& options_;
+  const std::vector<std::string> arguments_;  // the run's own, for its reading processes
   std::optional<OutFolder> out_;
   std::set<std::string> complete_;  // folders of pages an earlier run completed
   std::set<std::string> used_;      // folders of this run's pages
@@ -106,7 +110,7 @@ class DumpRun {
   // until fewer do, so that a slow page holds up no more than so many.
   std::map<std::size_t, std::string> ready_;
   std::size_t most_ready_ = 0;
-  std::vector<PageReader*> parked_;
+  std::vector<PageJob*> parked_;
   std::vector<bool> taken_;  // of to_read_: given to a reader
   std::optional<HostManners> manners_;
   UniqueFd warc_{-1};
@@ -204,23 +208,39 @@ int DumpRun::Run() {
   }
 
   std::optional<browser::SharedSession> session;
-  std::vector<std::unique_ptr<PageReader>> readers;
+  std::optional<ReadingProcesses> processes;
+  std::vector<std::unique_ptr<PageJob>> readers;
   if (!to_read_.empty() && !stopped_) {
-    session.emplace();
     const int jobs = options_.jobs > 0 ? options_.jobs : DefaultJobs();
     const std::size_t count = std::min(static_cast<std::size_t>(jobs), to_read_.size());
     most_ready_ = kReadyPerJob * count;
-    for (std::size_t i = 0; i < count; ++i) {
-      readers.push_back(std::make_unique<PageReader>(*session, options_));
-    }
-    if (options_.proxy) session->SetProxy(*options_.proxy);
-    if (options_.cookies_file) {
-      session->ReplaceCookies(cookies, [this, &readers](bool taken) {
-        if (!taken) return Stop("the engine took none of the cookies of " + *options_.cookies_file);
-        Start(readers);
+    if (count > ReadingProcesses::kJobsPerProcess) {
+      // Each process has a session of its own, with the proxy and the cookies.
+      processes.emplace([this](const std::string& message) {
+        Stop(message);
+        loop_->quit();
       });
+      if (processes->Start(arguments_, static_cast<int>(count), error)) {
+        readers = processes->Jobs();
+        Start(readers);
+      } else {
+        Stop(error);
+      }
     } else {
-      Start(readers);
+      session.emplace();
+      for (std::size_t i = 0; i < count; ++i) {
+        readers.push_back(std::make_unique<PageReader>(*session, options_));
+      }
+      if (options_.proxy) session->SetProxy(*options_.proxy);
+      if (options_.cookies_file) {
+        session->ReplaceCookies(cookies, [this, &readers](bool taken) {
+          if (!taken)
+            return Stop("the engine took none of the cookies of " + *options_.cookies_file);
+          Start(readers);
+        });
+      } else {
+        Start(readers);
+      }
     }
   }
   // Also for records that needed no page, which wait for standard output.
@@ -229,7 +249,13 @@ int DumpRun::Run() {
   if (stopped_) output_.EndLine(1000);
   if (options_.cookie_jar) {
     // What the pages left, or, with none read, what the run was given.
-    if (!session) {
+    if (processes) {
+      processes->ReadCookies([this, &cookies](const std::vector<std::vector<Cookie>>& held) {
+        WriteCookieJar(MergedCookies(cookies, held));
+        loop_->quit();
+      });
+      loop_->run();
+    } else if (!session) {
       WriteCookieJar(cookies);
     } else {
       session->ReadCookies([this](const std::vector<Cookie>& held) {
@@ -242,6 +268,7 @@ int DumpRun::Run() {
   wake_.disconnect();
   // The readers' page processes end with their views, before the session.
   readers.clear();
+  processes.reset();
   session.reset();
   progress.disconnect();
   for (guint source : signal_sources) g_source_remove(source);
@@ -249,7 +276,7 @@ int DumpRun::Run() {
   return status_;
 }
 
-void DumpRun::Start(std::vector<std::unique_ptr<PageReader>>& readers) {
+void DumpRun::Start(std::vector<std::unique_ptr<PageJob>>& readers) {
   if (options_.wait_for.empty()) {
     for (auto& reader : readers) Next(*reader);
     return;
@@ -356,7 +383,7 @@ void DumpRun::Prepare(PageRecord record) {
   taken_.push_back(false);
 }
 
-void DumpRun::Next(PageReader& reader) {
+void DumpRun::Next(PageJob& reader) {
   if (stopped_) return;
   while (next_read_ < to_read_.size() && taken_[next_read_]) ++next_read_;
   if (next_read_ == to_read_.size()) return;
@@ -395,12 +422,14 @@ void DumpRun::Next(PageReader& reader) {
       }
     }
     taken_[i] = true;
-    reader.Read(std::move(record),
-                [this, &reader, slot = slot, host = origin.host](PageRecord read) {
-                  if (manners_ && !host.empty()) manners_->Ended(host, g_get_monotonic_time());
-                  Done(slot, std::move(read));
-                  Next(reader);
-                });
+    reader.Read(
+        std::move(record),
+        [this, &reader, slot = slot, host = origin.host](PageRecord read) {
+          if (manners_ && !host.empty()) manners_->Ended(host, g_get_monotonic_time());
+          Done(slot, std::move(read));
+          Next(reader);
+        },
+        options_.views);
     return;
   }
   parked_.push_back(&reader);
@@ -417,7 +446,7 @@ void DumpRun::Next(PageReader& reader) {
   }
 }
 
-void DumpRun::FetchRobots(PageReader& reader, const Origin& origin) {
+void DumpRun::FetchRobots(PageJob& reader, const Origin& origin) {
   manners_->RobotsAsked(origin.host);
   manners_->Started(origin.host, g_get_monotonic_time());
   PageRecord robots;
@@ -495,9 +524,9 @@ std::size_t DumpRun::WrittenOut() {
 void DumpRun::EndIfFinished() {
   if (stopped_) return;
   // Each waiting reader looks again; Next keeps it waiting where it must.
-  std::vector<PageReader*> waiting;
+  std::vector<PageJob*> waiting;
   waiting.swap(parked_);
-  for (PageReader* reader : waiting) Next(*reader);
+  for (PageJob* reader : waiting) Next(*reader);
   if (Finished() && loop_) loop_->quit();
 }
 
@@ -527,12 +556,12 @@ int DefaultJobs() {
   return JobsFor(ReadSlotLimits());
 }
 
-int RunDump(const DumpOptions& options) {
+int RunDump(const DumpOptions& options, std::vector<std::string> arguments) {
   // A reader of the output that goes away is a write that fails, not an end.
   std::signal(SIGPIPE, SIG_IGN);
   // The built-in pages, which the window serves, can be read too.
   platform::RegisterResources();
-  DumpRun run(options);
+  DumpRun run(options, std::move(arguments));
   return run.Run();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "batch/command_line.h"
 
 namespace velliper {
@@ -15,7 +18,9 @@ enum DumpStatus {
 
 // Reads the pages of `options` to the end, on the main loop, with GTK
 // initialised; returns the exit status. Messages go to standard error.
-int RunDump(const DumpOptions& options);
+// `arguments`, those the options were read from, start the processes that
+// read for a run of many jobs.
+int RunDump(const DumpOptions& options, std::vector<std::string> arguments);
 
 // Pages at once when --jobs is not given: one per CPU the process may use
 // (its affinity, its cgroup's quota, Slurm's CPUs per task), at most 8, and

@@ -101,10 +101,6 @@ void PageReader::NewBrowser() {
   renew_now_ = false;
 }
 
-void PageReader::Read(PageRecord record, std::function<void(PageRecord)> done) {
-  Read(std::move(record), std::move(done), options_.views);
-}
-
 void PageReader::Read(PageRecord record, std::function<void(PageRecord)> done,
                       std::vector<TExtractionView> views) {
   views_ = std::move(views);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "batch/command_line.h"
+#include "batch/page_job.h"
 #include "batch/page_record.h"
 #include "browser/web_browser.h"
 #include "extract/view_text.h"
@@ -21,24 +22,16 @@ namespace velliper {
 // it loads the page, waits as the options say, and reads the views asked
 // for. A new view, with a new page process, takes over after `renew` pages
 // and after a page's process ended.
-class PageReader {
+class PageReader : public PageJob {
  public:
   PageReader(browser::SharedSession& session, const DumpOptions& options);
-  ~PageReader();
+  ~PageReader() override;
   PageReader(const PageReader&) = delete;
   PageReader& operator=(const PageReader&) = delete;
 
-  // Loads `record.url` and hands the record, filled in, to `done` from the
-  // main loop, once: whatever happens, within the timeout.
-  void Read(PageRecord record, std::function<void(PageRecord)> done);
-  // The same with these views in place of the options' (a host's robots.txt
-  // is read as its text).
   void Read(PageRecord record, std::function<void(PageRecord)> done,
-            std::vector<TExtractionView> views);
-
-  // Asks the engine, on an empty page, whether it takes the selector of
-  // --wait-for; `done` gets its message where it does not, or nothing.
-  void CheckSelector(std::function<void(std::optional<std::string> fault)> done);
+            std::vector<TExtractionView> views) override;
+  void CheckSelector(std::function<void(std::optional<std::string> fault)> done) override;
 
  private:
   // From kLoading on, a page is being read; the phases before it wait.

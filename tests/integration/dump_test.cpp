@@ -693,6 +693,82 @@ TEST_F(DumpTest, AWarcOfThePages) {
   EXPECT_EQ(after[8]["type"], "metadata");
 }
 
+// Past a few jobs, processes of the program's own read the pages, each with
+// its own views and session: the records, robots.txt, the check of the
+// selector, the cookie jar and the WARC are as one process makes them, and a
+// reading process that ends stops the run.
+
+TEST_F(DumpTest, ManyJobsAreReadByProcessesOfTheirOwn) {
+  server_.Serve("/robots.txt", Html("User-agent: *\nDisallow: /private\n", "text/plain"));
+  constexpr int kPages = 24;
+  std::vector<std::string> lines;
+  for (int i = 0; i < kPages; ++i) {
+    const std::string n = std::to_string(i);
+    test::LoopbackServer::Response page = Html("<html><body><p>page " + n + "</p></body></html>");
+    page.headers["Set-Cookie"] = "c" + n + "=" + n + "; Path=/; Max-Age=3600";
+    page.delay_ms = 100;
+    server_.Serve("/j" + n, page);
+    lines.push_back(server_.Url("/j" + n));
+  }
+  lines.insert(lines.begin() + 5, server_.Url("/private/page"));
+  const std::string given = root_ + "/cookies.txt";
+  std::ofstream(given) << "127.0.0.1\tFALSE\t/\tFALSE\t0\tgiven\tyes\n";
+  const std::string jar = root_ + "/jar.txt";
+  const std::string warc = root_ + "/pages.warc.gz";
+  DumpProcess dump({"--jobs=6", "--robots", "--cookies=" + given, "--cookie-jar=" + jar,
+                    "--warc=" + warc, "--views=text", "--urls=" + List(lines)});
+  ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/j0") > 0; }, 60s)) << dump.Err();
+  EXPECT_EQ(test::DescendantsNamed("--jobs=6", dump.Pid()).size(), 2u);
+  ASSERT_EQ(dump.Wait(), 1) << dump.Err();
+
+  const std::vector<json> records = dump.Records();
+  ASSERT_EQ(records.size(), lines.size()) << dump.Out();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(records[i]["url"], lines[i]);
+    if (i == 5) {
+      EXPECT_EQ(records[i]["error"]["kind"], "robots") << records[i];
+      continue;
+    }
+    const int page = static_cast<int>(i < 5 ? i : i - 1);
+    EXPECT_EQ(records[i]["views"]["text"], "page " + std::to_string(page) + "\n") << records[i];
+  }
+  EXPECT_EQ(server_.RequestsOf("/robots.txt"), 1);
+  EXPECT_EQ(server_.RequestsOf("/private/page"), 0);
+  EXPECT_NE(server_.HeaderOf("/j" + std::to_string(kPages - 1), "Cookie").find("given=yes"),
+            std::string::npos);
+  // Every process's cookies are in the one jar.
+  const std::string kept = ReadAll(jar);
+  EXPECT_NE(kept.find("\tgiven\tyes\n"), std::string::npos) << kept;
+  for (int i = 0; i < kPages; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_NE(kept.find("\tc" + n + "\t" + n + "\n"), std::string::npos) << n << kept;
+  }
+  // The responses came over as they were received.
+  int responses = 0;
+  for (const json& record : WarcRecords(warc)) {
+    if (record["type"] != "response") continue;
+    ++responses;
+    EXPECT_NE(record["body"].get<std::string>().find("<p>page "), std::string::npos) << record;
+  }
+  EXPECT_EQ(responses, kPages);
+
+  // A selector the engine refuses is checked in a reading process too.
+  DumpProcess selector({"--jobs=6", "--wait-for=p[", "--views=text", "--urls=" + List(lines)});
+  EXPECT_EQ(selector.Wait(), 2);
+  EXPECT_NE(selector.Err().find("not a valid selector"), std::string::npos) << selector.Err();
+
+  // A reading process that ends, for whatever reason, stops the run.
+  std::vector<std::string> hanging(lines.begin(), lines.begin() + 5);
+  hanging.push_back(server_.Url("/hang"));
+  DumpProcess ended({"--jobs=6", "--views=text", "--urls=" + List(hanging, "hanging")});
+  ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/hang") > 0; }, 60s)) << ended.Err();
+  const std::vector<pid_t> readers = test::DescendantsNamed("--jobs=6", ended.Pid());
+  ASSERT_EQ(readers.size(), 2u);
+  kill(readers.back(), SIGKILL);
+  EXPECT_EQ(ended.Wait(), 3);
+  EXPECT_NE(ended.Err().find("a process reading pages ended"), std::string::npos) << ended.Err();
+}
+
 // A signal ends the run at once, also while nobody reads its output.
 
 TEST_F(DumpTest, ASignalEndsARunWhoseOutputNobodyReads) {
@@ -744,10 +820,14 @@ TEST_F(DumpTest, ARunWithoutADisplayLeavesNoProcessBehind) {
   const std::vector<pid_t> before = left();
   server_.Serve("/page", Html("<html><body>page</body></html>"));
   {
-    DumpProcess dump({"--views=text", "--jobs=2", server_.Url("/page"), server_.Url("/page")},
-                     false);
-    ASSERT_EQ(dump.Wait(), 0) << dump.Err();
-    EXPECT_EQ(dump.Records().size(), 2u);
+    // In this process, and in processes that read for it.
+    for (int jobs : {2, 6}) {
+      std::vector<std::string> arguments = {"--views=text", "--jobs=" + std::to_string(jobs)};
+      for (int i = 0; i < jobs; ++i) arguments.push_back(server_.Url("/page"));
+      DumpProcess dump(arguments, false);
+      ASSERT_EQ(dump.Wait(), 0) << dump.Err();
+      EXPECT_EQ(dump.Records().size(), static_cast<std::size_t>(jobs));
+    }
   }
   EXPECT_TRUE(WaitUntil(
       [&] {
