@@ -1,6 +1,7 @@
 #include "batch/reading_processes.h"
 
 #include <glib.h>
+#include <glibmm/main.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 
@@ -118,7 +119,11 @@ void ReadingProcesses::ReadCookies(std::function<void(std::vector<std::vector<Co
   for (auto& process : processes_) {
     if (!process->channel->Ended()) ++answers->left;
   }
-  if (answers->left == 0) return answers->done({});
+  // From the main loop, as every other answer comes.
+  if (answers->left == 0) {
+    Glib::signal_idle().connect_once([answers] { answers->done({}); });
+    return;
+  }
   for (auto& process : processes_) {
     if (process->channel->Ended()) continue;
     process->cookies = [answers](std::optional<std::vector<Cookie>> cookies) {

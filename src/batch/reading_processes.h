@@ -37,7 +37,8 @@ class ReadingProcesses {
   bool Start(const std::vector<std::string>& arguments, int jobs, std::string& error);
   // The jobs, spread evenly over the processes.
   std::vector<std::unique_ptr<PageJob>> Jobs();
-  // The cookies each process's session holds, of those still there.
+  // The cookies each process's session holds, of those still there; from
+  // the main loop.
   void ReadCookies(std::function<void(std::vector<std::vector<Cookie>>)> done);
 
  private:

@@ -757,16 +757,20 @@ TEST_F(DumpTest, ManyJobsAreReadByProcessesOfTheirOwn) {
   EXPECT_EQ(selector.Wait(), 2);
   EXPECT_NE(selector.Err().find("not a valid selector"), std::string::npos) << selector.Err();
 
-  // A reading process that ends, for whatever reason, stops the run.
+  // Reading processes that end, for whatever reason, stop the run, which
+  // still writes the cookies it was given.
   std::vector<std::string> hanging(lines.begin(), lines.begin() + 5);
   hanging.push_back(server_.Url("/hang"));
-  DumpProcess ended({"--jobs=6", "--views=text", "--urls=" + List(hanging, "hanging")});
+  fs::remove(jar);
+  DumpProcess ended({"--jobs=6", "--views=text", "--cookies=" + given, "--cookie-jar=" + jar,
+                     "--urls=" + List(hanging, "hanging")});
   ASSERT_TRUE(WaitUntil([&] { return server_.RequestsOf("/hang") > 0; }, 60s)) << ended.Err();
   const std::vector<pid_t> readers = test::DescendantsNamed("--jobs=6", ended.Pid());
   ASSERT_EQ(readers.size(), 2u);
-  kill(readers.back(), SIGKILL);
+  for (pid_t reader : readers) kill(reader, SIGKILL);
   EXPECT_EQ(ended.Wait(), 3);
   EXPECT_NE(ended.Err().find("a process reading pages ended"), std::string::npos) << ended.Err();
+  EXPECT_NE(ReadAll(jar).find("\tgiven\tyes\n"), std::string::npos);
 }
 
 // A signal ends the run at once, also while nobody reads its output.
