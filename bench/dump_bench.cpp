@@ -5,7 +5,8 @@
 // Chromium that reuses its tabs over its DevTools protocol
 // (bench/chromium_tabs.py), where Debian's chromium and python3-websocket
 // are there. A 2,000-page run beside the 200-page one shows that memory
-// stays bounded. Run under a display.
+// stays bounded. Each view of a 20 MB page of scripts alone, beside
+// Chromium's --dump-dom of it: the whole time of each. Run under a display.
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
 
@@ -74,6 +75,18 @@ class Site {
     return addresses;
   }
 
+  // The views benchmark's page of scripts, served from its first use.
+  std::string ScriptPage() {
+    if (!script_page_) {
+      server_.Serve(
+          "/scripts",
+          {200, "text/html", velliper::bench::ScriptHeavyPage(velliper::bench::Scaled(20u << 20)),
+           "", false});
+      script_page_ = true;
+    }
+    return server_.Url("/scripts");
+  }
+
   std::string List(int count) const {
     const std::string path = velliper::bench::TempPath("dump-list-" + std::to_string(count));
     std::ofstream list(path);
@@ -83,6 +96,7 @@ class Site {
 
  private:
   LoopbackServer server_;
+  bool script_page_ = false;
 };
 
 Site& TheSite() {
@@ -241,6 +255,27 @@ void BM_ChromiumTabs(benchmark::State& state) {
   }
 }
 
+// One view of the page of scripts, from the start of the run to its end.
+void VelliperScriptPage(benchmark::State& state, const std::string& view) {
+  const std::string url = TheSite().ScriptPage();
+  for (auto _ : state) {
+    Report(state, Run({{ProgramPath(), "--dump", "-q", "--views=" + view, url}}, 1), 1, 1);
+  }
+}
+
+void BM_ChromiumScriptPage(benchmark::State& state) {
+  const std::string url = TheSite().ScriptPage();
+  const std::string profile = velliper::bench::TempPath("chromium-script-page");
+  for (auto _ : state) {
+    Report(state,
+           Run({{"chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                 "--user-data-dir=" + profile, "--dump-dom", url}},
+               1),
+           1, 1);
+  }
+  std::filesystem::remove_all(profile);
+}
+
 bool HaveChromium() {
   const bool chromium = !Quick() && std::system("command -v chromium >/dev/null 2>&1") == 0;
   if (!chromium)
@@ -279,7 +314,18 @@ void Register() {
   velliper.push_back({4, 10 * Site::kPages});
   velliper.push_back({8, 10 * Site::kPages});
   Register("BM_VelliperDump", BM_VelliperDump, velliper);
+  for (const char* view : {"source", "html", "noscripts", "text"}) {
+    benchmark::RegisterBenchmark((std::string("BM_VelliperScriptPage/") + view).c_str(),
+                                 VelliperScriptPage, std::string(view))
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kSecond);
+  }
   if (!HaveChromium()) return;
+  benchmark::RegisterBenchmark("BM_ChromiumScriptPage", BM_ChromiumScriptPage)
+      ->Iterations(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kSecond);
   Register("BM_ChromiumDumpDom", BM_ChromiumDumpDom, dump_dom);
   if (HaveWebsocket()) Register("BM_ChromiumTabs", BM_ChromiumTabs, jobs);
 }
