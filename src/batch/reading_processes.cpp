@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "batch/reader_process.h"
@@ -67,19 +68,20 @@ bool ReadingProcesses::Start(const std::vector<std::string>& arguments, int jobs
     }
     UniqueFd ours(sockets[0]);
     UniqueFd theirs(sockets[1]);
-    char** environment = g_environ_setenv(g_get_environ(), kReaderJobsVariable,
-                                          std::to_string(process->jobs).c_str(), TRUE);
+    const std::unique_ptr<gchar*, void (*)(gchar**)> environment(
+        g_environ_setenv(g_get_environ(), kReaderJobsVariable,
+                         std::to_string(process->jobs).c_str(), TRUE),
+        g_strfreev);
     const int source_fds[] = {theirs.get()};
     const int target_fds[] = {kReaderSocket};
     GError* raw_error = nullptr;
     GPid pid = -1;
     const gboolean spawned = g_spawn_async_with_pipes_and_fds(
-        nullptr, argv.data(), environment,
+        nullptr, argv.data(), environment.get(),
         GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDIN_FROM_DEV_NULL |
                     G_SPAWN_STDOUT_TO_DEV_NULL),
         nullptr, nullptr, -1, -1, -1, source_fds, target_fds, 1, &pid, nullptr, nullptr, nullptr,
         &raw_error);
-    g_strfreev(environment);
     platform::GErrorPtr spawn_error(raw_error);
     if (!spawned) {
       error = std::string("cannot start a process to read pages: ") + spawn_error->message;
