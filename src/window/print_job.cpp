@@ -21,6 +21,7 @@ struct PrintJob::Pages {
   std::size_t next_line = 0;            // the first not laid out yet
   std::size_t next_byte = 0;            // of it, where it was given in pieces
   std::optional<PageLayout> paging;
+  std::optional<PrintPainter> painter;
   std::vector<PrintPage> pages;
   Glib::RefPtr<Pango::Layout> layout;
 };
@@ -72,6 +73,7 @@ PrintJob::PrintJob(const Memo& pane)
           pages->paging.emplace(static_cast<int>(context->get_width()),
                                 static_cast<int>(context->get_height()),
                                 MeasurePrintFont(pages->layout));
+          pages->painter.emplace(pages->layout);
         });
         if (!begun) op->cancel();
       }));
@@ -88,8 +90,8 @@ PrintJob::PrintJob(const Memo& pane)
   connections_.push_back(operation_->signal_draw_page().connect(
       [pages, op](const Glib::RefPtr<Gtk::PrintContext>& context, int page) {
         const bool drawn = RunGuarded("Printing a page", [&] {
-          DrawPrintPage(context->get_cairo_context(), pages->layout,
-                        pages->pages.at(static_cast<std::size_t>(page)));
+          pages->painter->Draw(context->get_cairo_context(),
+                               pages->pages.at(static_cast<std::size_t>(page)));
         });
         if (!drawn) op->cancel();
       }));

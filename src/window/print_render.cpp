@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <string>
+#include <vector>
 
 namespace velliper {
 namespace {
@@ -67,13 +68,80 @@ PrintMetrics MeasurePrintFont(const Glib::RefPtr<Pango::Layout>& layout) {
   return metrics;
 }
 
-void DrawPrintPage(const Cairo::RefPtr<Cairo::Context>& cr,
-                   const Glib::RefPtr<Pango::Layout>& layout, const PrintPage& page) {
+PrintPainter::PrintPainter(Glib::RefPtr<Pango::Layout> layout) : layout_(std::move(layout)) {
+  advance_ = FixedAsciiAdvance(layout_);
+  if (advance_ == 0) return;
+  std::string all;
+  std::string pairs;
+  for (char c = ' '; c <= '~'; ++c) {
+    all += c;
+    pairs += {c, c};
+  }
+  // The same glyphs alone and beside themselves: nothing the font does
+  // between characters (a ligature, a contextual form) changes them.
+  std::array<unsigned long, 2 * kAscii> doubled{};
+  if (!ShapeOneToOne(all, glyphs_.data()) || !ShapeOneToOne(pairs, doubled.data())) {
+    advance_ = 0;
+    return;
+  }
+  for (std::size_t i = 0; i < glyphs_.size(); ++i) {
+    if (doubled[2 * i] != glyphs_[i] || doubled[2 * i + 1] != glyphs_[i]) {
+      advance_ = 0;
+      return;
+    }
+  }
+  SetText(layout_, all);
+  baseline_ = static_cast<double>(pango_layout_get_baseline(layout_->gobj())) / PANGO_SCALE;
+}
+
+bool PrintPainter::ShapeOneToOne(std::string_view text, unsigned long* glyphs) {
+  SetText(layout_, text);
+  if (pango_layout_get_line_count(layout_->gobj()) != 1) return false;
+  PangoLayoutLine* line = pango_layout_get_line_readonly(layout_->gobj(), 0);
+  if (line->runs == nullptr || line->runs->next != nullptr) return false;
+  const auto* run = static_cast<const PangoGlyphItem*>(line->runs->data);
+  const PangoGlyphString* shaped = run->glyphs;
+  if (shaped->num_glyphs != static_cast<int>(text.size())) return false;
+  for (int i = 0; i < shaped->num_glyphs; ++i) {
+    const PangoGlyphInfo& glyph = shaped->glyphs[i];
+    if (shaped->log_clusters[i] != i || glyph.geometry.width != advance_ ||
+        glyph.geometry.x_offset != 0 || glyph.geometry.y_offset != 0 ||
+        (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG) != 0) {
+      return false;
+    }
+    glyphs[i] = glyph.glyph;
+  }
+  cairo_scaled_font_t* font =
+      pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+  if (font == nullptr) return false;
+  if (!font_) font_.reset(cairo_scaled_font_reference(font));
+  return font_.get() == font;
+}
+
+void PrintPainter::Draw(const Cairo::RefPtr<Cairo::Context>& cr, const PrintPage& page) const {
   cr->set_source_rgb(0, 0, 0);
+  std::vector<cairo_glyph_t> glyphs;
+  std::vector<cairo_text_cluster_t> clusters;
   for (const PrintPiece& piece : page) {
-    SetText(layout, piece.text);
+    if (advance_ > 0 && !piece.text.empty() && PrintableAscii(piece.text)) {
+      glyphs.resize(piece.text.size());
+      clusters.assign(piece.text.size(), cairo_text_cluster_t{1, 1});
+      for (std::size_t i = 0; i < piece.text.size(); ++i) {
+        glyphs[i] = {glyphs_[static_cast<std::size_t>(piece.text[i] - ' ')],
+                     piece.x + static_cast<double>(advance_) * static_cast<double>(i) / PANGO_SCALE,
+                     piece.y + baseline_};
+      }
+      // The text with its glyphs, as Pango gives a PDF, so that it can be
+      // searched and copied.
+      cairo_set_scaled_font(cr->cobj(), font_.get());
+      cairo_show_text_glyphs(cr->cobj(), piece.text.data(), static_cast<int>(piece.text.size()),
+                             glyphs.data(), static_cast<int>(glyphs.size()), clusters.data(),
+                             static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
+      continue;
+    }
+    SetText(layout_, piece.text);
     cr->move_to(piece.x, piece.y);
-    pango_cairo_show_layout(cr->cobj(), layout->gobj());
+    pango_cairo_show_layout(cr->cobj(), layout_->gobj());
   }
 }
 

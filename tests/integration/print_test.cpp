@@ -1,6 +1,7 @@
 // Printing the pane for real: the print path exporting to PDF, read back with
 // pdftotext, and the real print dialog cancelled.
 #include <cairo-pdf.h>
+#include <cairomm/surface.h>
 #include <glibmm/main.h>
 #include <gtest/gtest.h>
 #include <gtk/gtkunixprint.h>
@@ -61,6 +62,51 @@ std::vector<Word> WordsOf(const std::string& pdf, int* pages) {
     }
   }
   return words;
+}
+
+// Pieces of a fixed-width font's printable ASCII are drawn as its glyphs,
+// without Pango laying them out: they land where Pango puts them, with their
+// text; other pieces, and other fonts, go through Pango.
+TEST(PrintFont, GlyphsDrawnDirectlyAreWherePangoDrawsThem) {
+  const PrintPage page = {{0, 0, "plain ascii, with punctuation: {}[]~ 0123456789"},
+                          {37, 15, "  two spaces  before"},
+                          {5, 300, "caf\xC3\xA9 goes through Pango"},
+                          {200, 600, "x"}};
+  const std::string home = std::getenv("HOME");
+  auto draw = [&](const std::string& name, const char* font, bool painted) {
+    auto surface = Cairo::PdfSurface::create(home + "/" + name, 595, 842);
+    auto cr = Cairo::Context::create(surface);
+    auto layout = Pango::Layout::create(cr);
+    layout->set_font_description(Pango::FontDescription(font));
+    const PrintPainter painter(layout);
+    if (painted) {
+      painter.Draw(cr, page);
+    } else {
+      for (const PrintPiece& piece : page) {
+        layout->set_text(piece.text);
+        cr->move_to(piece.x, piece.y);
+        pango_cairo_show_layout(cr->cobj(), layout->gobj());
+      }
+    }
+    cr->show_page();
+    surface->finish();
+    return painter.DrawsGlyphsDirectly();
+  };
+  EXPECT_TRUE(draw("direct.pdf", "Monospace 10", true));
+  draw("pango.pdf", "Monospace 10", false);
+  int pages = 0;
+  const std::vector<Word> direct = WordsOf(home + "/direct.pdf", &pages);
+  const std::vector<Word> pango = WordsOf(home + "/pango.pdf", &pages);
+  ASSERT_EQ(direct.size(), 14u);
+  ASSERT_EQ(direct.size(), pango.size());
+  for (std::size_t i = 0; i < direct.size(); ++i) {
+    EXPECT_EQ(direct[i].text, pango[i].text);
+    EXPECT_NEAR(direct[i].x_min, pango[i].x_min, 0.01) << direct[i].text;
+    EXPECT_NEAR(direct[i].y_min, pango[i].y_min, 0.01) << direct[i].text;
+    EXPECT_NEAR(direct[i].x_max, pango[i].x_max, 0.01) << direct[i].text;
+    EXPECT_NEAR(direct[i].y_max, pango[i].y_max, 0.01) << direct[i].text;
+  }
+  EXPECT_FALSE(draw("sans.pdf", "Sans 10", true));
 }
 
 class PrintTest : public testing::Test {
@@ -176,7 +222,7 @@ TEST_F(PrintTest, PrintsThePaneLinesInThePanesFont) {
 // at its edge, and the window answers while one line fills many pages.
 TEST_F(PrintTest, ALongLineIsPrintedWholeWhileTheWindowAnswers) {
   window_->ForTests().memSource.SetWordWrap(false);
-  for (std::size_t length : {std::size_t{10000}, std::size_t{400000}}) {
+  for (std::size_t length : {std::size_t{10000}, std::size_t{1500000}}) {
     window_->ForTests().memSource.SetText(std::string(length, 'y') + "\r\nend");
     std::string pdf;
     int ticks_during_job = 0;
