@@ -28,8 +28,8 @@
 #include "batch/out_folder.h"
 #include "batch/output_queue.h"
 #include "batch/page_list.h"
-#include "batch/page_reader.h"
 #include "batch/progress.h"
+#include "batch/reader_session.h"
 #include "batch/reading_processes.h"
 #include "batch/run_inputs.h"
 #include "batch/terminal_text.h"
@@ -81,7 +81,7 @@ class DumpRun {
   void FetchRobots(PageJob& reader, const Origin& origin);
   // The readers take their first pages, once the selector of --wait-for is
   // known to be one.
-  void Start(std::vector<std::unique_ptr<PageJob>>& readers);
+  void Start(const std::vector<PageJob*>& readers);
   void WriteCookieJar(const std::vector<Cookie>& cookies);
   bool OpenWarc(std::string& error);
   // The reader's next page; or none until fewer records wait for their turn.
@@ -207,9 +207,9 @@ int DumpRun::Run() {
         250);
   }
 
-  std::optional<browser::SharedSession> session;
+  std::optional<ReaderSession> session;
   std::optional<ReadingProcesses> processes;
-  std::vector<std::unique_ptr<PageJob>> readers;
+  std::vector<PageJob*> readers;
   if (!to_read_.empty() && !stopped_) {
     const int jobs = options_.jobs > 0 ? options_.jobs : DefaultJobs();
     const std::size_t count = std::min(static_cast<std::size_t>(jobs), to_read_.size());
@@ -227,20 +227,12 @@ int DumpRun::Run() {
         Stop(error);
       }
     } else {
-      session.emplace();
-      for (std::size_t i = 0; i < count; ++i) {
-        readers.push_back(std::make_unique<PageReader>(*session, options_));
-      }
-      if (options_.proxy) session->SetProxy(*options_.proxy);
-      if (options_.cookies_file) {
-        session->ReplaceCookies(cookies, [this, &readers](bool taken) {
-          if (!taken)
-            return Stop("the engine took none of the cookies of " + *options_.cookies_file);
-          Start(readers);
-        });
-      } else {
+      session.emplace(options_, count);
+      readers = session->Jobs();
+      session->Begin(cookies, [this, &readers](std::optional<std::string> fault) {
+        if (fault) return Stop(*fault);
         Start(readers);
-      }
+      });
     }
   }
   // Also for records that needed no page, which wait for standard output.
@@ -266,7 +258,7 @@ int DumpRun::Run() {
     }
   }
   wake_.disconnect();
-  // The readers' page processes end with their views, before the session.
+  // The jobs go before what holds them.
   readers.clear();
   processes.reset();
   session.reset();
@@ -276,7 +268,7 @@ int DumpRun::Run() {
   return status_;
 }
 
-void DumpRun::Start(std::vector<std::unique_ptr<PageJob>>& readers) {
+void DumpRun::Start(const std::vector<PageJob*>& readers) {
   if (options_.wait_for.empty()) {
     for (auto& reader : readers) Next(*reader);
     return;

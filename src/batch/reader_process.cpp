@@ -15,7 +15,7 @@
 
 #include "batch/dump_run.h"
 #include "batch/frame_channel.h"
-#include "batch/page_reader.h"
+#include "batch/reader_session.h"
 #include "batch/reading_processes.h"
 #include "batch/record_wire.h"
 #include "batch/run_inputs.h"
@@ -54,17 +54,14 @@ int RunReaderProcess(const DumpOptions& options, int jobs) {
   }
   int status = kDumpAllRead;
   Glib::RefPtr<Glib::MainLoop> loop = Glib::MainLoop::create();
-  browser::SharedSession session;
-  if (options.proxy) session.SetProxy(*options.proxy);
-  std::vector<std::unique_ptr<PageReader>> readers;
-  readers.reserve(static_cast<std::size_t>(jobs));
-  for (int i = 0; i < jobs; ++i) readers.push_back(std::make_unique<PageReader>(session, options));
-
   std::optional<FrameChannel> channel;
+  // After the channel, so that the views end first.
+  ReaderSession readers(options, static_cast<std::size_t>(jobs));
+
   auto answer = [&channel](const WireMessage& message) { channel->Send(WireFrame(message)); };
   auto received = [&](std::string_view bytes) {
     std::optional<WireMessage> message = ParseWire(bytes);
-    if (!message || message->job >= readers.size()) {
+    if (!message || message->job >= readers.JobCount()) {
       std::cerr << "velliper: a message from the run is none\n";
       status = kDumpStopped;
       return loop->quit();
@@ -72,7 +69,7 @@ int RunReaderProcess(const DumpOptions& options, int jobs) {
     const std::uint32_t job = message->job;
     switch (message->kind) {
       case WireMessage::Kind::kRead:
-        return readers[job]->Read(
+        return readers.Job(job).Read(
             std::move(message->record),
             [answer, job](PageRecord read) {
               WireMessage record(WireMessage::Kind::kRecord, job);
@@ -81,13 +78,13 @@ int RunReaderProcess(const DumpOptions& options, int jobs) {
             },
             std::move(message->views));
       case WireMessage::Kind::kCheck:
-        return readers[job]->CheckSelector([answer, job](std::optional<std::string> fault) {
+        return readers.Job(job).CheckSelector([answer, job](std::optional<std::string> fault) {
           WireMessage checked(WireMessage::Kind::kChecked, job);
           checked.fault = std::move(fault);
           answer(checked);
         });
       case WireMessage::Kind::kCookies:
-        return session.ReadCookies([answer](std::vector<Cookie> held) {
+        return readers.ReadCookies([answer](std::vector<Cookie> held) {
           WireMessage cookies(WireMessage::Kind::kHeldCookies, 0);
           cookies.cookies = std::move(held);
           answer(cookies);
@@ -99,24 +96,16 @@ int RunReaderProcess(const DumpOptions& options, int jobs) {
     }
   };
   // Nothing is read before the session holds the cookies.
-  auto serve = [&] {
-    channel.emplace(UniqueFd(kReaderSocket), received, [&loop] { loop->quit(); });
-  };
-  if (options.cookies_file) {
-    session.ReplaceCookies(cookies, [&](bool taken) {
-      if (taken) return serve();
-      std::cerr << "velliper: the engine took none of the cookies of " << *options.cookies_file
-                << '\n';
-      status = kDumpStopped;
-      loop->quit();
-    });
-  } else {
-    serve();
-  }
+  readers.Begin(cookies, [&](std::optional<std::string> fault) {
+    if (!fault) {
+      channel.emplace(UniqueFd(kReaderSocket), received, [&loop] { loop->quit(); });
+      return;
+    }
+    std::cerr << "velliper: " << *fault << '\n';
+    status = kDumpStopped;
+    loop->quit();
+  });
   loop->run();
-  // The views' page processes end with them, before the session.
-  readers.clear();
-  channel.reset();
   return status;
 }
 

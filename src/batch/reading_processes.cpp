@@ -96,17 +96,17 @@ bool ReadingProcesses::Start(const std::vector<std::string>& arguments, int jobs
           if (auto cookies = std::exchange(started.cookies, nullptr)) cookies(std::nullopt);
           Fail("a process reading pages ended");
         });
+    for (int job = 0; job < started.jobs; ++job) {
+      jobs_.push_back(std::make_unique<Job>(started, static_cast<std::uint32_t>(job)));
+    }
   }
   return true;
 }
 
-std::vector<std::unique_ptr<PageJob>> ReadingProcesses::Jobs() {
-  std::vector<std::unique_ptr<PageJob>> jobs;
-  for (auto& process : processes_) {
-    for (int i = 0; i < process->jobs; ++i) {
-      jobs.push_back(std::make_unique<Job>(*process, static_cast<std::uint32_t>(i)));
-    }
-  }
+std::vector<PageJob*> ReadingProcesses::Jobs() const {
+  std::vector<PageJob*> jobs;
+  jobs.reserve(jobs_.size());
+  for (const auto& job : jobs_) jobs.push_back(job.get());
   return jobs;
 }
 

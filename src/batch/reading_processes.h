@@ -35,8 +35,8 @@ class ReadingProcesses {
   // Starts processes for `jobs` jobs, each running this program with
   // `arguments`, the run's own; false with `error` where one cannot start.
   bool Start(const std::vector<std::string>& arguments, int jobs, std::string& error);
-  // The jobs, spread evenly over the processes.
-  std::vector<std::unique_ptr<PageJob>> Jobs();
+  // The jobs, spread evenly over the processes, which hold them.
+  std::vector<PageJob*> Jobs() const;
   // The cookies each process's session holds, of those still there; from
   // the main loop.
   void ReadCookies(std::function<void(std::vector<std::vector<Cookie>>)> done);
@@ -58,6 +58,7 @@ class ReadingProcesses {
   std::function<void(std::string)> failed_;
   bool failed_once_ = false;
   std::vector<std::unique_ptr<Process>> processes_;
+  std::vector<std::unique_ptr<PageJob>> jobs_;
 };
 
 }  // namespace velliper
